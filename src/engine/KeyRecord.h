@@ -1,0 +1,19 @@
+#pragma once
+// One key (pad) file known to the program, as kept in the key history.
+
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+// Paths are held within the platform's classic limit of 260 characters with the terminator.
+inline constexpr std::size_t kMaxPath = 259;
+
+struct KeyRecord {
+    std::int32_t writable = 0;  // 1 when the file opened for update at the last measurement
+    std::uint32_t consumed = 0; // pad position reached; stored in the settings file
+    std::uint32_t size = 0;     // file size at the last measurement (not stored)
+    std::string path;           // full path of the key file; stored in the settings file
+};
+
+} // namespace qm
