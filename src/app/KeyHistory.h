@@ -1,0 +1,59 @@
+#pragma once
+// The key history: up to eight key files, most recently used first, entry 0 current.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/KeyUi.h"
+#include "app/Settings.h"
+
+namespace qm {
+
+// Makes the key file at path entry 0. An entry whose path equals path wins; otherwise the first
+// entry whose path begins with path (the key box's cut lines); otherwise a new entry, measured,
+// with consumed 0, pushing out entry 7 when the history is full.
+void UseKeyFile(Settings& settings, std::string_view path);
+
+// Sets size and writable from the file. A file of 4 GiB or more is measured as 4294967295 bytes.
+void MeasureKey(KeyRecord& key);
+
+// "1023", "   1.0 KB", "1024.0 KB", "   1.0 MB" ...
+std::string FormatByteCount(std::int32_t n);
+
+// One line of the key box: "path (consumed / size, percent%)" with " - rd" for a read-only key.
+std::string KeyLabel(const KeyRecord& key);
+
+// Measures every entry and returns their labels, line i for entry i.
+std::vector<std::string> MeasureKeyLabels(Settings& settings);
+
+// Measures every entry and shows the labels in the key box with line 0 selected.
+void FillKeyBox(Settings& settings, KeyUi& ui);
+
+// The path part of a key box line: the text before the first " (", or the whole line.
+std::string KeyPathFromBoxLine(std::string_view line);
+
+// A line was picked in the key box: makes its key current and warns when it is read-only.
+// The box and the file are left as they are.
+void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui);
+
+// A key file was chosen with the browse button: makes it current, refills the box, warns when
+// it is read-only, saves the settings and shows "Bereit.". Returns the save's result.
+bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string& settingsPath, KeyUi& ui);
+
+// True when the key has fewer than needed unconsumed bytes (a shrunken file has a negative
+// count, so any positive need is short).
+bool KeyIsShort(std::int64_t needed, const KeyRecord& key);
+
+// Reports a shortage on the status line and in a message box; true when short (the caller
+// then abandons the encryption).
+bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui);
+
+// True when used key bytes are to be erased but the key file cannot be written.
+bool NeedsReadOnlyWarning(const Settings& settings, const KeyRecord& key);
+
+// Beeps and shows the read-only warning with the key's path when it applies.
+void WarnReadOnlyKey(const Settings& settings, const KeyRecord& key, KeyUi& ui);
+
+} // namespace qm

@@ -1,0 +1,24 @@
+#pragma once
+// What the key history needs to show things to the user; the main window implements it.
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+enum class MessageIcon { Warning, Error, Information };
+
+class KeyUi {
+public:
+    virtual ~KeyUi() = default;
+
+    // Replaces the key box's lines and selects line 0 (nothing when there are no lines).
+    virtual void setKeyLines(const std::vector<std::string>& lines) = 0;
+    virtual void setStatus(const std::string& text) = 0;
+    // The default beep.
+    virtual void beep() = 0;
+    // A message box with one OK button.
+    virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+};
+
+} // namespace qm
