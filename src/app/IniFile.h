@@ -21,6 +21,8 @@ public:
     explicit IniFile(std::string path);
 
     bool exists() const { return m_exists; }
+    // True when a file is there but could not be read; save() then refuses to replace it.
+    bool unreadable() const { return m_unreadable; }
     const std::string& path() const { return m_path; }
 
     // The value read as an integer the way the profile functions do: leading blanks, an
@@ -37,8 +39,9 @@ public:
     bool hasKey(std::string_view section, std::string_view key) const;
 
     // Replaces the key's line in place, or appends the key to its section, creating the
-    // section at the end of the file when it is missing.
-    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    // section at the end of the file when it is missing. False, changing nothing, when section,
+    // key or value hold a line break (which would forge lines).
+    bool writeString(std::string_view section, std::string_view key, std::string_view value);
 
     // Removes the key's line; nothing happens when it is missing.
     void deleteKey(std::string_view section, std::string_view key);
@@ -62,6 +65,7 @@ private:
     std::string m_path;
     std::vector<std::string> m_lines;
     bool m_exists = false;
+    bool m_unreadable = false;
 };
 
 // Writes text to path atomically (temporary file beside it, fsync, rename).

@@ -11,16 +11,23 @@
 
 namespace qm {
 
+// The longest key path that survives the settings file (the stored value, quotes included, is
+// read back cut to kMaxStoredKeyPath characters).
+inline constexpr std::size_t kMaxKeyPathLength = kMaxStoredKeyPath - 1;
+
 // Makes the key file at path entry 0. An entry whose path equals path wins; otherwise the first
 // entry whose path begins with path (the key box's cut lines); otherwise a new entry, measured,
-// with consumed 0, pushing out entry 7 when the history is full.
-void UseKeyFile(Settings& settings, std::string_view path);
+// with consumed 0, pushing out entry 7 when the history is full. False, changing nothing, when
+// path is empty or would be a new entry that the settings file cannot hold (longer than
+// kMaxKeyPathLength, or holding a line break).
+bool UseKeyFile(Settings& settings, std::string_view path);
 
 // Sets size and writable from the file. A file of 4 GiB or more is measured as 4294967295 bytes.
 void MeasureKey(KeyRecord& key);
 
-// "1023", "   1.0 KB", "1024.0 KB", "   1.0 MB" ...
-std::string FormatByteCount(std::int32_t n);
+// "1023", " 1.0 KB", "1024.0 KB", " 1.0 MB" ...; 64-bit so that keys of 2 GiB and more show
+// their size rather than a negative number.
+std::string FormatByteCount(std::int64_t n);
 
 // One line of the key box: "path (consumed / size, percent%)" with " - rd" for a read-only key.
 std::string KeyLabel(const KeyRecord& key);
@@ -34,12 +41,17 @@ void FillKeyBox(Settings& settings, KeyUi& ui);
 // The path part of a key box line: the text before the first " (", or the whole line.
 std::string KeyPathFromBoxLine(std::string_view line);
 
+// The key path a key box line stands for: the longest entry path that the line begins with,
+// followed by " (" (so paths holding " (" themselves are found); else KeyPathFromBoxLine.
+std::string KeyPathForBoxLine(const Settings& settings, std::string_view line);
+
 // A line was picked in the key box: makes its key current and warns when it is read-only.
 // The box and the file are left as they are.
 void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui);
 
 // A key file was chosen with the browse button: makes it current, refills the box, warns when
-// it is read-only, saves the settings and shows "Bereit.". Returns the save's result.
+// it is read-only, saves the settings and shows "Bereit.". A path the history refuses gives a
+// beep and changes nothing. True when the key was taken and the settings saved.
 bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string& settingsPath, KeyUi& ui);
 
 // True when the key has fewer than needed unconsumed bytes (a shrunken file has a negative
