@@ -1,0 +1,107 @@
+#include "armor/Ascii6File.h"
+
+#include "armor/Ascii6Stream.h"
+#include "platform/BinaryFile.h"
+#include "platform/FileIdentity.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// 3000 bytes give exactly 4000 characters, 100 full lines; only the last block has a tail.
+constexpr std::int64_t kEncodeBlock = 3000;
+constexpr std::int64_t kDecodeBlock = 4000;
+
+struct OpenFiles {
+    BinaryFile input;
+    BinaryFile output;
+    std::int64_t length = -1;
+};
+
+// Opens both files, the output even when the input failed (an empty output is left behind then),
+// and measures the input. Returns false when either failed.
+bool openBoth(const std::string& inputPath, const std::string& outputPath, OpenFiles& files)
+{
+    const bool inputOpen = files.input.open(inputPath, BinaryFile::Mode::Read);
+    const bool outputOpen = files.output.open(outputPath, BinaryFile::Mode::Create);
+    if (!inputOpen || !outputOpen)
+        return false;
+    files.length = files.input.size();
+    return files.length >= 0;
+}
+
+// Reads up to size bytes; false on a read error (a short read at the end is no error).
+bool readBlock(BinaryFile& file, void* data, std::size_t size, std::size_t& got)
+{
+    got = file.read(data, size);
+    return got == size || !file.hasError();
+}
+
+bool writeAll(BinaryFile& file, const void* data, std::size_t size)
+{
+    return size == 0 || file.write(data, size) == size;
+}
+
+} // namespace
+
+bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPath)
+{
+    if (SameFile(inputPath, outputPath))
+        return false;
+    OpenFiles files;
+    if (!openBoth(inputPath, outputPath, files))
+        return false;
+
+    std::vector<std::uint8_t> bytes(kEncodeBlock);
+    std::vector<char> text(static_cast<std::size_t>(Ascii6TextLength(kEncodeBlock)));
+    bool ok = true;
+    for (std::int64_t done = 0; ok && done < files.length;) {
+        const auto want = static_cast<std::size_t>(std::min(kEncodeBlock, files.length - done));
+        std::size_t got = 0;
+        ok = readBlock(files.input, bytes.data(), want, got);
+        if (!ok || got == 0)
+            break; // an input that ends early ends the text there
+        const std::size_t characters = Ascii6EncodeLines(bytes.data(), static_cast<std::int32_t>(got), text.data());
+        ok = writeAll(files.output, text.data(), characters);
+        done += static_cast<std::int64_t>(got);
+        if (got < want)
+            break;
+    }
+    // A failed flush on closing is a lost write as well.
+    return files.output.close() && ok;
+}
+
+bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath)
+{
+    if (SameFile(inputPath, outputPath))
+        return false;
+    OpenFiles files;
+    if (!openBoth(inputPath, outputPath, files))
+        return false;
+
+    std::vector<char> text(kDecodeBlock);
+    std::vector<std::uint8_t> bytes(Ascii6Decoder::maxFeedOutput(kDecodeBlock));
+    Ascii6Decoder decoder; // carries the values of an incomplete group from block to block
+    bool ok = true;
+    for (std::int64_t done = 0; ok && done < files.length;) {
+        const auto want = static_cast<std::size_t>(std::min(kDecodeBlock, files.length - done));
+        std::size_t got = 0;
+        ok = readBlock(files.input, text.data(), want, got);
+        if (!ok || got == 0)
+            break;
+        ok = writeAll(files.output, bytes.data(), decoder.feed(text.data(), got, bytes.data()));
+        done += static_cast<std::int64_t>(got);
+        if (got < want)
+            break;
+    }
+    // The tail is decoded only once the whole input was read, so grouping ignores block limits.
+    if (ok)
+        ok = writeAll(files.output, bytes.data(), decoder.finish(bytes.data()));
+    return files.output.close() && ok;
+}
+
+} // namespace qm

@@ -1,0 +1,16 @@
+#pragma once
+// Whole-file conversion between binary data and ASCII-6-bit text, streamed in fixed blocks.
+
+#include <string>
+
+namespace qm {
+
+// Encodes the input file into laid-out text (lines of 40 characters, CR LF). True on success.
+// Refused before anything is opened when the output names the input itself.
+bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPath);
+
+// Decodes any ASCII-6-bit text file, ignoring characters outside the alphabet. True on success.
+// Refused before anything is opened when the output names the input itself.
+bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath);
+
+} // namespace qm
