@@ -1,0 +1,70 @@
+#include "app/IniFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/BinaryFile.h"
+
+namespace qm {
+
+namespace {
+
+// Makes the rename durable: the directory entry itself must reach the disk.
+void SyncDirectoryOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool WriteAll(BinaryFile& file, std::string_view text)
+{
+    return file.write(text.data(), text.size()) == text.size() && file.sync() && file.close();
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view text)
+{
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    // A read-only settings file stays as it is, as the profile functions leave it.
+    if (replacing && ::access(path.c_str(), W_OK) != 0)
+        return false;
+
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string temporary =
+            path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        BinaryFile file;
+        errno = 0;
+        if (!file.open(temporary, BinaryFile::Mode::CreateExclusive)) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        bool ok = WriteAll(file, text);
+        if (ok && replacing)
+            ok = ::chmod(temporary.c_str(), old.st_mode & 07777) == 0;
+        if (ok)
+            ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+        if (!ok) {
+            file.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+        SyncDirectoryOf(path);
+        return true;
+    }
+    return false;
+}
+
+} // namespace qm

@@ -1,0 +1,187 @@
+#include "app/KeyHistory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "app/IniText.h"
+#include "app/Messages.h"
+#include "files/FileUtil.h"
+
+namespace qm {
+
+namespace {
+
+std::size_t ValidCount(const Settings& settings)
+{
+    return static_cast<std::size_t>(std::clamp<std::int32_t>(settings.keyCount, 0, kMaxKeys));
+}
+
+// Moves entry i to slot 0, entries 0 .. i - 1 one slot down.
+void MoveToFront(Settings& settings, std::size_t i)
+{
+    std::rotate(settings.keys.begin(), settings.keys.begin() + static_cast<std::ptrdiff_t>(i),
+                settings.keys.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+}
+
+std::ptrdiff_t FindEntry(const Settings& settings, std::string_view path)
+{
+    const std::size_t count = ValidCount(settings);
+    for (std::size_t i = 0; i < count; ++i)
+        if (settings.keys[i].path == path)
+            return static_cast<std::ptrdiff_t>(i);
+    for (std::size_t i = 0; i < count; ++i)
+        if (settings.keys[i].path.starts_with(path))
+            return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+bool CanStoreKeyPath(std::string_view path)
+{
+    return !path.empty() && path.size() <= kMaxKeyPathLength && !HoldsLineBreak(path);
+}
+
+template <typename... Args>
+std::string Format(const char* format, Args... args)
+{
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+} // namespace
+
+bool UseKeyFile(Settings& settings, std::string_view path)
+{
+    if (path.empty())
+        return false;
+    const std::ptrdiff_t found = FindEntry(settings, path);
+    if (found >= 0) {
+        MoveToFront(settings, static_cast<std::size_t>(found));
+        return true;
+    }
+    if (!CanStoreKeyPath(path))
+        return false;
+    std::move_backward(settings.keys.begin(), settings.keys.end() - 1, settings.keys.end());
+    KeyRecord& key = settings.keys[0];
+    key = KeyRecord{};
+    key.path = std::string(path);
+    MeasureKey(key);
+    settings.keyCount = static_cast<std::int32_t>(std::min(ValidCount(settings) + 1, kMaxKeys));
+    return true;
+}
+
+void MeasureKey(KeyRecord& key)
+{
+    std::int32_t writable = 0;
+    const std::int64_t size = FileSize(key.path, &writable);
+    constexpr std::int64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+    key.size = static_cast<std::uint32_t>(std::clamp<std::int64_t>(size, 0, kLargest));
+    key.writable = writable == 1 ? 1 : 0;
+}
+
+std::string FormatByteCount(std::int64_t n)
+{
+    if (n < 1024)
+        return std::to_string(n);
+    if (n < 1048576)
+        return Format("%4.1f KB", static_cast<double>(n) / 1024.0);
+    return Format("%4.1f MB", static_cast<double>(n) / 1048576.0);
+}
+
+std::string KeyLabel(const KeyRecord& key)
+{
+    const double percent = key.size == 0 ? 0.0 : static_cast<double>(key.consumed) * 100.0 / key.size;
+    return Format("%s (%s / %s, %5.2f%%%s)", key.path.c_str(), FormatByteCount(key.consumed).c_str(),
+                  FormatByteCount(key.size).c_str(), percent, key.writable == 1 ? "" : " - rd");
+}
+
+std::vector<std::string> MeasureKeyLabels(Settings& settings)
+{
+    std::vector<std::string> labels;
+    const std::size_t count = ValidCount(settings);
+    for (std::size_t i = 0; i < count; ++i) {
+        MeasureKey(settings.keys[i]);
+        labels.push_back(KeyLabel(settings.keys[i]));
+    }
+    return labels;
+}
+
+void FillKeyBox(Settings& settings, KeyUi& ui)
+{
+    ui.setKeyLines(MeasureKeyLabels(settings));
+}
+
+std::string KeyPathFromBoxLine(std::string_view line)
+{
+    return std::string(line.substr(0, line.find(" (")));
+}
+
+std::string KeyPathForBoxLine(const Settings& settings, std::string_view line)
+{
+    const std::size_t count = ValidCount(settings);
+    const std::string* best = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& path = settings.keys[i].path;
+        const bool labelOf = line.starts_with(path) && line.substr(path.size()).starts_with(" (");
+        if (labelOf && (!best || path.size() > best->size()))
+            best = &path;
+    }
+    return best ? *best : KeyPathFromBoxLine(line);
+}
+
+void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui)
+{
+    UseKeyFile(settings, KeyPathForBoxLine(settings, line));
+    WarnReadOnlyKey(settings, settings.keys[0], ui);
+}
+
+bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string& settingsPath, KeyUi& ui)
+{
+    bool taken = UseKeyFile(settings, path);
+    if (taken) {
+        FillKeyBox(settings, ui);
+        WarnReadOnlyKey(settings, settings.keys[0], ui);
+        taken = SaveSettings(settings, settingsPath);
+    } else {
+        ui.beep();
+    }
+    ui.setStatus(AppString(AppText::Ready));
+    return taken;
+}
+
+bool KeyIsShort(std::int64_t needed, const KeyRecord& key)
+{
+    const std::int64_t unconsumed = std::int64_t{key.size} - std::int64_t{key.consumed};
+    return needed > unconsumed;
+}
+
+bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui)
+{
+    if (!KeyIsShort(needed, key))
+        return false;
+    ui.setStatus(AppString(AppText::KeyShortageStatus));
+    ui.showMessage(AppString(AppText::KeyShortage), AppString(AppText::Attention), MessageIcon::Error);
+    return true;
+}
+
+bool NeedsReadOnlyWarning(const Settings& settings, const KeyRecord& key)
+{
+    return settings.ConsumeKey != 0 && key.writable != 1 && !key.path.empty();
+}
+
+void WarnReadOnlyKey(const Settings& settings, const KeyRecord& key, KeyUi& ui)
+{
+    if (!NeedsReadOnlyWarning(settings, key))
+        return;
+    std::string text = AppString(AppText::ReadOnlyKey);
+    text.replace(text.find("%s"), 2, key.path);
+    ui.beep();
+    ui.showMessage(text, AppString(AppText::Attention), MessageIcon::Warning);
+}
+
+} // namespace qm
