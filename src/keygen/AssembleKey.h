@@ -1,0 +1,33 @@
+#pragma once
+// Writes a key (pad) file from an ordered list of key sources, or appends them to it.
+
+#include "keygen/ProgressSink.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// Handed to the progress sink before each block.
+struct AssemblyProgress {
+    std::int32_t sourceNumber = 0; // current entry, counted from 1
+    std::int32_t sourceCount = 0;  // number of entries
+    std::string_view entry;        // the current entry as passed in (valid during the call)
+    std::int64_t done = 0;         // bytes of this entry already written
+    std::int64_t total = 0;        // bytes this entry contributes
+};
+
+// extend false: create or truncate the key file (owner-only permissions for a new file).
+// extend true: append to the existing key file; a missing key file fails and creates nothing.
+// The entries are already cut before their annotations (see CutAnnotations). Returns false when
+// the key file or a source cannot be opened or read, or a write fails; what was written before
+// stays. A stop through the sink is no failure.
+bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
+                 const ProgressSink<AssemblyProgress>& sink);
+
+// "\nParameter: %d von %d\n\nOperation: \n%s\nBlock: %lu von %lu (%2.0f %%)"
+std::string FormatAssemblyProgress(const AssemblyProgress& progress);
+
+} // namespace qm

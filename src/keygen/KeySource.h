@@ -1,0 +1,40 @@
+#pragma once
+// Key source entries as the key sources list shows them:
+//   "file: <path> (<size>)"                 bytes copied from a file
+//   "rnd: <seed> <count> (<count>)"         bytes drawn from the generator
+// The number in parentheses is an annotation (expected contribution), cut off before assembly.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+inline constexpr std::string_view kFileSourcePrefix = "file: ";
+
+struct KeySource {
+    enum class Kind { File, Random };
+    Kind kind = Kind::File;
+    std::string path;        // file source
+    std::uint32_t seed = 0;  // pseudo-random run
+    std::int32_t count = 0;  // pseudo-random run; 0 or less contributes nothing
+};
+
+// The entry without its annotation: cut at the last " (" (a path may itself contain " (").
+std::string_view CutAnnotation(std::string_view entry);
+std::vector<std::string> CutAnnotations(const std::vector<std::string>& entries);
+
+// Reads an entry that has already been cut. The first character decides the kind: 'r' is a
+// pseudo-random run, anything else a file. Empty for a run whose seed and count cannot be read.
+std::optional<KeySource> ParseKeySource(std::string_view entry);
+
+// "rnd: <seed> <count> (<count>)"
+std::string FormatRandomSource(std::uint32_t seed, std::uint32_t count);
+
+// The sum of the annotations of the entries: the number after the last "(" of each entry (its
+// leading digits; none counts 0). This is the projected size shown beside the key path.
+std::int64_t ProjectedKeySize(const std::vector<std::string>& entries);
+
+} // namespace qm
