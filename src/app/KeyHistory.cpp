@@ -36,9 +36,12 @@ std::ptrdiff_t FindEntry(const Settings& settings, std::string_view path)
     return -1;
 }
 
+// The settings file keeps a path in double quotes on one line and reads it back cut to a fixed
+// length; a path that would not come back the same would lose its pad position.
 bool CanStoreKeyPath(std::string_view path)
 {
-    return !path.empty() && path.size() <= kMaxKeyPathLength && !HoldsLineBreak(path);
+    return !path.empty() && path.size() <= kMaxKeyPathLength && !HoldsLineBreak(path) &&
+           path.find('"') == std::string_view::npos;
 }
 
 template <typename... Args>

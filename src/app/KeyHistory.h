@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxKeyPathLength = kMaxStoredKeyPath - 1;
 // entry whose path begins with path (the key box's cut lines); otherwise a new entry, measured,
 // with consumed 0, pushing out entry 7 when the history is full. False, changing nothing, when
 // path is empty or would be a new entry that the settings file cannot hold (longer than
-// kMaxKeyPathLength, or holding a line break).
+// kMaxKeyPathLength, or holding a line break or a double quote).
 bool UseKeyFile(Settings& settings, std::string_view path);
 
 // Sets size and writable from the file. A file of 4 GiB or more is measured as 4294967295 bytes.
