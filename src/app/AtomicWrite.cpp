@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -32,8 +33,15 @@ bool WriteAll(BinaryFile& file, std::string_view text)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view text)
+bool WriteFileAtomically(const std::string& linkOrPath, std::string_view text)
 {
+    std::error_code error;
+    std::string path = linkOrPath;
+    if (std::filesystem::is_symlink(linkOrPath, error)) {
+        path = std::filesystem::weakly_canonical(linkOrPath, error).string();
+        if (error)
+            return false;
+    }
     struct stat old {};
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     // A read-only settings file stays as it is, as the profile functions leave it.

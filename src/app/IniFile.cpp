@@ -111,7 +111,14 @@ IniFile::IniFile(std::string path) : m_path(std::move(path))
         m_exists = false;
         return;
     }
-    m_lines = SplitLines(text);
+    // Editors that save UTF-8 may put a byte order mark first; it must not hide the first section.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view body = text;
+    if (body.starts_with(kByteOrderMark)) {
+        m_byteOrderMark = true;
+        body.remove_prefix(kByteOrderMark.size());
+    }
+    m_lines = SplitLines(body);
 }
 
 std::ptrdiff_t IniFile::findSection(std::string_view section) const
@@ -212,7 +219,7 @@ void IniFile::deleteKey(std::string_view section, std::string_view key)
 
 std::string IniFile::text() const
 {
-    std::string text;
+    std::string text = m_byteOrderMark ? "\xEF\xBB\xBF" : "";
     for (const std::string& line : m_lines) {
         text += line;
         text += "\r\n";

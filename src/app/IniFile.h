@@ -66,9 +66,11 @@ private:
     std::vector<std::string> m_lines;
     bool m_exists = false;
     bool m_unreadable = false;
+    bool m_byteOrderMark = false;
 };
 
-// Writes text to path atomically (temporary file beside it, fsync, rename).
+// Writes text to path atomically (temporary file beside it, fsync, rename). A symbolic link is
+// followed, so the file it points to is replaced and the link stays.
 bool WriteFileAtomically(const std::string& path, std::string_view text);
 
 } // namespace qm

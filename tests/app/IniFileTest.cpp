@@ -122,6 +122,20 @@ TEST(IniFile, FailedSaveLeavesOldFileIntact)
     }
 }
 
+TEST(IniFile, KeepsByteOrderMarkAndSymbolicLink)
+{
+    qmtest::TempDir dir;
+    const std::string target = dir.file("real.ini");
+    qmtest::writeFile(target, "\xEF\xBB\xBF[S]\nk=1\n");
+    std::filesystem::create_symlink(target, dir.file("link.ini"));
+    IniFile ini(dir.file("link.ini"));
+    EXPECT_EQ(ini.readInt("S", "k", 0), 1u);
+    ini.writeString("S", "k", "2");
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(ReadText(target), "\xEF\xBB\xBF[S]\r\nk=2\r\n");
+}
+
 TEST(IniFile, SaveKeepsThePermissionsOfTheOldFile)
 {
     qmtest::TempDir dir;

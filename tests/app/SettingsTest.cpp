@@ -141,6 +141,7 @@ TEST_F(SettingsFile, NoFileGivesTheDefaults)
 
     WindowRect rect{1, 2, 3, 4};
     EXPECT_FALSE(LoadWindowPos(path, rect));
+    EXPECT_FALSE(SaveSettings(loaded, "")); // no usable settings path
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.height, 0);
 }
