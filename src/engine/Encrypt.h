@@ -5,6 +5,7 @@
 #include "engine/KeyRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,16 @@ namespace qm {
 // Block size of file encryption and the pad window size used per block.
 inline constexpr std::int32_t kCipherBlock = 8192;
 
+// Called after every block with the plaintext bytes done and the plaintext total. Returning true
+// asks to stop: EncryptFile then ends the run at once and returns false, the output incomplete.
+using EncryptProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
 // password: the password's bytes (Windows-1252), without terminator.
 // When encrypting, key.consumed advances past the pad read (also after a failure once the pad was opened).
+// Sizes are 64-bit: inputs of 2 GiB and more are processed like any other.
+// Fails without opening anything for writing when outputPath names the input file itself.
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key);
+                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress = {});
 
 // Returns the number of bytes written to output (length + 4 encrypting, length - 4 decrypting) or -1.
 // output must not overlap input.

@@ -1,0 +1,195 @@
+#include "engine/Cipher.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+#include <new>
+
+namespace qm {
+
+namespace {
+
+std::uint32_t BigEndianWord(const Md5Digest& d, int i)
+{
+    return std::uint32_t{d[i]} << 24 | std::uint32_t{d[i + 1]} << 16 | std::uint32_t{d[i + 2]} << 8 | d[i + 3];
+}
+
+std::uint32_t LittleEndianWord(const Md5Digest& d, int i)
+{
+    return std::uint32_t{d[i]} | std::uint32_t{d[i + 1]} << 8 | std::uint32_t{d[i + 2]} << 16
+           | std::uint32_t{d[i + 3]} << 24;
+}
+
+// Transposition count of the current byte: two-bit field c of the mask table, plus one.
+int TranspositionCount(const std::uint8_t* maskTable, int c)
+{
+    return ((maskTable[c >> 2] >> (2 * (c & 3))) & 3) + 1;
+}
+
+void ExchangeMaskBytes(CipherContext& context)
+{
+    const int r = RandomBelow(context.maskState, 256);
+    std::uint8_t& a = context.maskTable[r >> 4];
+    std::uint8_t& b = context.maskTable[r & 15];
+    const std::uint8_t t = a;
+    a = b;
+    b = t;
+}
+
+void ExchangeSboxEntries(CipherContext& context, RandomState& first, RandomState& second)
+{
+    const int p = RandomBelow(first, 256);
+    const int q = RandomBelow(second, 256);
+    if (p == q)
+        return;
+    const std::uint8_t x = context.sbox[p];
+    const std::uint8_t y = context.sbox[q];
+    context.sbox[p] = y;
+    context.sbox[q] = x;
+    const std::uint8_t t = context.sboxInverse[x];
+    context.sboxInverse[x] = context.sboxInverse[y];
+    context.sboxInverse[y] = t;
+}
+
+} // namespace
+
+bool InitCipherContext(int mode, std::string_view password, KeyRecord& key, std::int32_t windowSize,
+                       CipherContext& context)
+{
+    WipeCipherContext(context);
+    context.mode = mode;
+    context.key = &key;
+
+    Md5Digest d;
+    const bool hashed = ComputeMd5(password, d);
+
+    for (int j = 0; j < 4; ++j)
+        context.boxStates[j] = BigEndianWord(d, 4 * j);
+
+    std::uint32_t x = 0, sumB = 0, y = 0, sumL = 0;
+    for (int i = 0; i <= 12; ++i) {
+        const std::uint32_t b = BigEndianWord(d, i);
+        const std::uint32_t l = LittleEndianWord(d, i);
+        x ^= b;
+        sumB += b;
+        y ^= l;
+        sumL += l;
+    }
+
+    for (int i = 0; i < 256; ++i)
+        context.sbox[i] = static_cast<std::uint8_t>(i);
+    RandomState g1 = sumB ^ x;
+    RandomState g2 = sumL ^ y;
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < d[i]; ++k) {
+            const int p = RandomBelow(g1, 256);
+            const int q = RandomBelow(g2, 256);
+            if (p != q) {
+                const std::uint8_t t = context.sbox[p];
+                context.sbox[p] = context.sbox[q];
+                context.sbox[q] = t;
+            }
+        }
+    }
+    for (int j = 0; j < 256; ++j)
+        context.sboxInverse[context.sbox[j]] = static_cast<std::uint8_t>(j);
+
+    context.digest = d;
+    std::memcpy(context.maskTable, d.data(), sizeof context.maskTable);
+    context.swapStateA = x;
+    context.swapStateB = y;
+    context.maskState = y ^ x;
+    context.headerStateA = context.boxStates[3] ^ context.boxStates[0];
+    context.headerStateB = context.boxStates[2] ^ context.boxStates[1];
+    context.countIndex = d[0] & 63;
+    context.maskIndex = 0;
+    context.padOffset = key.consumed;
+    context.windowSize = windowSize;
+
+    OPENSSL_cleanse(d.data(), d.size());
+    OPENSSL_cleanse(&g1, sizeof g1);
+    OPENSSL_cleanse(&g2, sizeof g2);
+
+    if (windowSize < 0)
+        return false;
+    context.window.reset(new (std::nothrow) std::uint8_t[windowSize > 0 ? windowSize : 1]);
+    if (!context.window)
+        return false;
+    std::memset(context.window.get(), 0xFF, static_cast<std::size_t>(windowSize));
+    return hashed;
+}
+
+std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count, const std::uint8_t* first,
+                          const std::uint8_t* second)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t k = direction == 1 ? i : count - 1 - i;
+        const unsigned a = first[k] & 31u;
+        const unsigned b = second[k] & 31u;
+        const std::uint32_t differ = ((value >> a) ^ (value >> b)) & 1u;
+        value ^= differ << a | differ << b;
+    }
+    return value;
+}
+
+void ShuffleSbox(CipherContext& context)
+{
+    RandomState* s = context.boxStates;
+    ExchangeSboxEntries(context, s[0], s[3]);
+    ExchangeSboxEntries(context, s[1], s[2]);
+    ExchangeSboxEntries(context, s[2], s[1]);
+    ExchangeSboxEntries(context, s[3], s[0]);
+}
+
+void CipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& context)
+{
+    const std::uint8_t* window = context.window.get();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const int n = TranspositionCount(context.maskTable, context.countIndex);
+        const std::uint8_t mask = context.maskTable[context.maskIndex];
+        std::uint8_t a[4];
+        std::uint8_t b[4];
+        for (int k = 0; k < n; ++k) {
+            a[k] = static_cast<std::uint8_t>(RandomBelow(context.swapStateA, 8));
+            b[k] = static_cast<std::uint8_t>(RandomBelow(context.swapStateB, 8));
+        }
+        if (context.mode == kModeEncrypt) {
+            const std::uint32_t v = PermuteBits(1, input[i] ^ mask ^ window[i], n, a, b);
+            output[i] = context.sbox[v];
+        } else {
+            const std::uint32_t u = PermuteBits(0, context.sboxInverse[input[i]], n, a, b);
+            output[i] = static_cast<std::uint8_t>(u ^ window[i] ^ mask);
+        }
+        ExchangeMaskBytes(context);
+        ShuffleSbox(context);
+        context.maskIndex = (context.maskIndex + 1) & 15;
+        context.countIndex = (context.countIndex + 1) & 63;
+    }
+}
+
+void WipeCipherContext(CipherContext& context)
+{
+    context.padFile.close();
+    if (context.window)
+        OPENSSL_cleanse(context.window.get(), static_cast<std::size_t>(context.windowSize > 0 ? context.windowSize : 0));
+    context.window.reset();
+    OPENSSL_cleanse(context.header, sizeof context.header);
+    OPENSSL_cleanse(context.digest.data(), context.digest.size());
+    OPENSSL_cleanse(context.maskTable, sizeof context.maskTable);
+    OPENSSL_cleanse(context.sbox, sizeof context.sbox);
+    OPENSSL_cleanse(context.sboxInverse, sizeof context.sboxInverse);
+    OPENSSL_cleanse(context.boxStates, sizeof context.boxStates);
+    for (RandomState* state : {&context.swapStateA, &context.swapStateB, &context.headerStateA,
+                               &context.headerStateB, &context.maskState})
+        OPENSSL_cleanse(state, sizeof *state);
+    context.mode = context.consume = 0;
+    context.key = nullptr;
+    context.padOffset = 0;
+    context.windowSize = 0;
+    context.maskIndex = context.countIndex = 0;
+    context.padOpened = false;
+    context.startConsumed = 0;
+    context.padBytesRead = 0;
+}
+
+} // namespace qm

@@ -1,0 +1,69 @@
+#pragma once
+// The cipher context derived from a password, and the per-byte cipher that runs through it.
+// Calling order of a run: InitCipherContext, OpenPad, then per block FillPadWindow and
+// CipherBytes, and always CloseCipherContext last (Pad.h).
+
+#include "engine/KeyRecord.h"
+#include "engine/Md5.h"
+#include "engine/Random.h"
+#include "platform/BinaryFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace qm {
+
+inline constexpr int kModeDecrypt = 0;
+inline constexpr int kModeEncrypt = 1;
+
+struct CipherContext {
+    std::int32_t mode = 0;    // 1 encrypt, 0 decrypt
+    std::int32_t consume = 0; // 1 while pad bytes are overwritten as they are read
+    std::uint8_t header[4] = {};
+    KeyRecord* key = nullptr;
+    Md5Digest digest = {};
+    std::uint8_t maskTable[16] = {}; // XOR masks; its 64 two-bit fields are transposition counts
+    RandomState swapStateA = 0;
+    RandomState swapStateB = 0;
+    RandomState headerStateA = 0;
+    RandomState headerStateB = 0;
+    RandomState maskState = 0;
+    RandomState boxStates[4] = {};
+    std::uint8_t sbox[256] = {};
+    std::uint8_t sboxInverse[256] = {};
+    std::int64_t padOffset = 0; // file position of the next pad byte
+    BinaryFile padFile;
+    std::unique_ptr<std::uint8_t[]> window;
+    std::int32_t windowSize = 0;
+    std::int32_t maskIndex = 0;  // 0..15
+    std::int32_t countIndex = 0; // 0..63
+
+    // Where the key stood when the pad was opened, and how many pad bytes were read since:
+    // closing an encryption records their sum, never a position wrapped back into used key.
+    bool padOpened = false;
+    std::uint32_t startConsumed = 0;
+    std::int64_t padBytesRead = 0;
+};
+
+// Builds the context from the password. False when the window cannot be allocated (also for a
+// negative size); the tables are complete either way and the context must still be closed.
+bool InitCipherContext(int mode, std::string_view password, KeyRecord& key, std::int32_t windowSize,
+                       CipherContext& context);
+
+// Applies count bit exchanges first[k] <-> second[k] (bit numbers taken modulo 32) to value:
+// ascending k for direction 1, descending for direction 0, so that 0 undoes 1.
+std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count, const std::uint8_t* first,
+                          const std::uint8_t* second);
+
+// The per-byte reshuffle of sbox and sboxInverse.
+void ShuffleSbox(CipherContext& context);
+
+// Enciphers (mode 1) or deciphers (mode 0) count bytes with window[0 .. count-1];
+// count <= windowSize. input and output may be the same buffer.
+void CipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& context);
+
+// Wipes the password-derived state and the window; leaves the context empty.
+void WipeCipherContext(CipherContext& context);
+
+} // namespace qm

@@ -1,0 +1,99 @@
+#pragma once
+// Shared helpers of the engine tests: known answers, formula pads and plaintexts, hex text,
+// and a guard that restores the generator's built-in parameters.
+
+#include "engine/KeyRecord.h"
+#include "engine/Random.h"
+#include "support/TempDir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qmtest {
+
+inline const nlohmann::json& KnownAnswers()
+{
+    static const nlohmann::json answers = [] {
+        std::ifstream in(QUILLMARK_TEST_DATA "/engine.json");
+        return nlohmann::json::parse(in);
+    }();
+    return answers;
+}
+
+inline std::vector<std::uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+inline std::string ToHex(const std::uint8_t* data, std::size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < size; ++i) {
+        hex += digits[data[i] >> 4];
+        hex += digits[data[i] & 15];
+    }
+    return hex;
+}
+
+inline std::string ToHex(const std::vector<std::uint8_t>& bytes)
+{
+    return ToHex(bytes.data(), bytes.size());
+}
+
+inline std::string PasswordFromHex(const std::string& hex)
+{
+    const auto bytes = FromHex(hex);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The known answers' pad: byte i is (i*37 + 11) mod 256.
+inline std::vector<std::uint8_t> FormulaPad(std::size_t size)
+{
+    std::vector<std::uint8_t> pad(size);
+    for (std::size_t i = 0; i < size; ++i)
+        pad[i] = static_cast<std::uint8_t>((i * 37 + 11) % 256);
+    return pad;
+}
+
+// The known answers' plaintext: byte i is (i*7 + 3) mod 256.
+inline std::vector<std::uint8_t> FormulaPlaintext(std::size_t size)
+{
+    std::vector<std::uint8_t> text(size);
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<std::uint8_t>((i * 7 + 3) % 256);
+    return text;
+}
+
+inline qm::KeyRecord WriteKey(const std::string& path, const std::vector<std::uint8_t>& pad,
+                              std::uint32_t consumed = 0)
+{
+    writeFile(path, pad);
+    qm::KeyRecord key;
+    key.writable = 1;
+    key.consumed = consumed;
+    key.size = static_cast<std::uint32_t>(pad.size());
+    key.path = path;
+    return key;
+}
+
+// Sets generator parameters for one test and restores the built-in ones afterwards.
+class ParametersGuard {
+public:
+    ParametersGuard(std::uint32_t multiplier = qm::kDefaultRndMul, std::uint32_t addend = qm::kDefaultRndAdd)
+    {
+        qm::SetRandomParameters(multiplier, addend);
+    }
+    ~ParametersGuard() { qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd); }
+    ParametersGuard(const ParametersGuard&) = delete;
+    ParametersGuard& operator=(const ParametersGuard&) = delete;
+};
+
+} // namespace qmtest
