@@ -12,9 +12,11 @@ namespace qm {
 
 namespace {
 
-// 3000 bytes give exactly 4000 characters, 100 full lines; only the last block has a tail.
-constexpr std::int64_t kEncodeBlock = 3000;
-constexpr std::int64_t kDecodeBlock = 4000;
+// 3000 bytes give exactly 4000 characters, 100 full lines, so only the last block has a tail.
+// Many blocks are read at once to save system calls; the text does not depend on it.
+constexpr std::int64_t kBlocksPerRead = 64;
+constexpr std::int64_t kEncodeBlock = 3000 * kBlocksPerRead;
+constexpr std::int64_t kDecodeBlock = 4000 * kBlocksPerRead;
 
 struct OpenFiles {
     BinaryFile input;

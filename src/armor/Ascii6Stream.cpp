@@ -2,7 +2,6 @@
 
 #include "armor/Ascii6.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -37,6 +36,27 @@ void encodeFullLine(const std::uint8_t* bytes, char* text, const char* pairs)
         std::memcpy(text, pairs + 2 * (v & 0xFFF), 2);
         std::memcpy(text + 2, pairs + 2 * (v >> 12), 2);
     }
+}
+
+// The value of a character at each of the four places of a group, already shifted into place;
+// characters outside the alphabet set a bit that no value reaches.
+constexpr std::uint32_t kNotInAlphabet = 1u << 31;
+
+struct DecodeTables {
+    std::uint32_t shifted[4][256] {};
+    DecodeTables()
+    {
+        const std::uint8_t* reverse = Ascii6Reverse();
+        for (int place = 0; place < 4; ++place)
+            for (int c = 0; c < 256; ++c)
+                shifted[place][c] = reverse[c] == 0xFF ? kNotInAlphabet : std::uint32_t(reverse[c]) << (6 * place);
+    }
+};
+
+const DecodeTables& decodeTables()
+{
+    static const DecodeTables tables;
+    return tables;
 }
 
 } // namespace
@@ -78,25 +98,43 @@ std::size_t Ascii6EncodeLines(const std::uint8_t* bytes, std::int32_t count, cha
 
 std::size_t Ascii6Decoder::feed(const char* text, std::size_t count, std::uint8_t* out)
 {
+    const std::uint32_t(*const shifted)[256] = decodeTables().shifted;
     const std::uint8_t* reverse = Ascii6Reverse();
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = in + count;
     std::uint8_t* const start = out;
-    while (count > 0) {
-        const std::int32_t take =
-            static_cast<std::int32_t>(std::min<std::size_t>(count, kValueBlock - m_carried));
-        const std::int32_t values = m_carried + Ascii6FromText(reverse, take, text, m_values + m_carried);
-        const std::int32_t complete = values - values % 4;
-        out += Ascii6Unpack(complete, m_values, out);
-        m_carried = values - complete;
-        std::memmove(m_values, m_values + complete, static_cast<std::size_t>(m_carried));
-        text += take;
-        count -= static_cast<std::size_t>(take);
+    while (in != end) {
+        if (m_carried == 0) {
+            // Fast path: whole groups of four alphabet characters, as lines of 40 are made of.
+            while (end - in >= 4) {
+                const std::uint32_t v = shifted[0][in[0]] | shifted[1][in[1]] | shifted[2][in[2]] | shifted[3][in[3]];
+                if (v & kNotInAlphabet)
+                    break;
+                out[0] = static_cast<std::uint8_t>(v);
+                out[1] = static_cast<std::uint8_t>(v >> 8);
+                out[2] = static_cast<std::uint8_t>(v >> 16);
+                out += 3;
+                in += 4;
+            }
+            if (in == end)
+                break;
+        }
+        // One character at a time until a group is complete again, skipping what is not in the alphabet.
+        const std::uint8_t value = reverse[*in++];
+        if (value == 0xFF)
+            continue;
+        m_group[m_carried++] = value;
+        if (m_carried == 4) {
+            out += Ascii6Unpack(4, m_group, out);
+            m_carried = 0;
+        }
     }
     return static_cast<std::size_t>(out - start);
 }
 
 std::size_t Ascii6Decoder::finish(std::uint8_t* out)
 {
-    const std::int32_t written = Ascii6Unpack(m_carried, m_values, out);
+    const std::int32_t written = Ascii6Unpack(m_carried, m_group, out);
     m_carried = 0;
     return static_cast<std::size_t>(written);
 }

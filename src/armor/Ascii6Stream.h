@@ -33,8 +33,7 @@ public:
     std::size_t finish(std::uint8_t* out);
 
 private:
-    static constexpr std::int32_t kValueBlock = 4000;
-    std::uint8_t m_values[kValueBlock];
+    std::uint8_t m_group[4] = {};
     std::int32_t m_carried = 0;
 };
 

@@ -150,13 +150,24 @@ TEST(Ascii6Layout, MatchesPrimitivesForManySizes)
 
 TEST(Ascii6Decoder, GroupingIgnoresWherePiecesAreCut)
 {
+    // Text with stray characters everywhere and a damaged tail; the decoder's fast path must give
+    // what the primitives give for the whole text, wherever the pieces are cut.
     const Bytes data = randomBytes(1001, 7);
-    std::string text = qm::Ascii6EncodeBytes(data);
-    text.insert(5, "  \t");
-    text += "x"; // damaged: one value more than any encoder writes
-    const Bytes whole = qm::Ascii6DecodeText(text);
+    const std::string clean = qm::Ascii6EncodeBytes(data);
+    std::mt19937 generator(11);
+    const char junkChars[] = " \t\r\n=.-\0\x80\xff";
+    const std::string junk(junkChars, sizeof junkChars - 1);
+    std::string text;
+    for (char c : clean) {
+        text += c;
+        if (generator() % 7 == 0)
+            text += junk[generator() % junk.size()];
+    }
+    text += "x";
+    const Bytes whole = fromTextUnpack(text);
     ASSERT_EQ(whole.size(), data.size() + 1);
-    for (std::size_t cut : {1u, 2u, 3u, 5u, 7u, 41u, 4000u}) {
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), whole.begin()));
+    for (std::size_t cut : {1u, 2u, 3u, 5u, 7u, 41u, 4000u, 100000u}) {
         qm::Ascii6Decoder decoder;
         Bytes pieces(qm::Ascii6Decoder::maxFeedOutput(text.size()));
         std::size_t written = 0;

@@ -54,16 +54,16 @@ TEST_F(Ascii6FileTest, EncodesBlocksIntoFullLines)
     }
 }
 
-TEST_F(Ascii6FileTest, DecodingSpansReadsLikeOnePiece)
+TEST_F(Ascii6FileTest, DecodesBlockTailsLikeOnePiece)
 {
-    // 4002 alphabet characters with CR LF after every 40 span two reads of 4000 characters.
+    // 4002 alphabet characters with CR LF after every 40: one block of 4000 and a tail of 2.
     const Bytes data = randomBytes(3001, 4);
     const std::string text = qm::Ascii6EncodeBytes(data);
     writeFile(armored, text);
     ASSERT_TRUE(qm::Ascii6DecodeFile(armored, decoded));
     EXPECT_EQ(readFile(decoded), data);
 
-    // The same characters with the carry crossing a read: 3999 of them up front, one line apiece.
+    // The same characters with a group split over two lines: 3999 of them up front.
     std::string unwrapped;
     for (char c : text)
         if (c != '\r' && c != '\n')
@@ -76,7 +76,8 @@ TEST_F(Ascii6FileTest, DecodingSpansReadsLikeOnePiece)
 
 TEST_F(Ascii6FileTest, IgnoresCharactersOutsideTheAlphabetAnywhere)
 {
-    const Bytes data = randomBytes(5000, 5);
+    // Large enough to take several reads, with stray characters shifting the groups across them.
+    const Bytes data = randomBytes(400001, 5);
     std::string messy = "\r\n\r\n   ";
     const std::string clean = qm::Ascii6EncodeBytes(data);
     for (std::size_t at = 0; at < clean.size(); ++at) {
@@ -111,7 +112,7 @@ TEST_F(Ascii6FileTest, EmptyInputGivesEmptyOutput)
 
 TEST_F(Ascii6FileTest, RoundTripIsByteIdentical)
 {
-    for (std::size_t size : {1u, 2u, 29u, 30u, 31u, 2999u, 9001u, 70001u}) {
+    for (std::size_t size : {1u, 2u, 29u, 30u, 31u, 2999u, 9001u, 192000u, 192001u, 500002u}) {
         const Bytes data = randomBytes(size, static_cast<unsigned>(size));
         writeFile(plain, data);
         ASSERT_TRUE(qm::Ascii6EncodeFile(plain, armored));
