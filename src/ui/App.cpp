@@ -1,0 +1,23 @@
+#include "ui/App.h"
+
+#include "ui/MainDialog.h"
+
+namespace qm {
+
+App::App(std::string programName) : m_programName(std::move(programName)) {}
+
+int App::run()
+{
+    m_settings = Settings{};
+    // Taken once: the file dialogs may change the working directory later.
+    m_settingsPath = SettingsPath(m_programName);
+    LoadSettings(m_settings, m_settingsPath);
+    {
+        MainDialog window(m_settings, m_settingsPath);
+        window.exec();
+    }
+    SaveSettings(m_settings, m_settingsPath);
+    return 0;
+}
+
+} // namespace qm

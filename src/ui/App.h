@@ -1,0 +1,28 @@
+#pragma once
+// The program's life: settings loaded, the main window run modally as the one main loop,
+// settings saved on every way out.
+
+#include "app/Settings.h"
+
+#include <string>
+
+namespace qm {
+
+class App {
+public:
+    // programName names the INI file: programName without extension, followed by ".INI".
+    explicit App(std::string programName);
+
+    // Needs a QApplication. Returns the process's exit code.
+    int run();
+
+    const Settings& settings() const { return m_settings; }
+    const std::string& settingsPath() const { return m_settingsPath; }
+
+private:
+    std::string m_programName;
+    Settings m_settings;
+    std::string m_settingsPath;
+};
+
+} // namespace qm

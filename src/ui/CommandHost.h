@@ -1,0 +1,42 @@
+#pragma once
+// What the commands of the main window need from it: the settings, the key box, the status
+// line, message boxes, the password and file dialogs. Tests script it.
+
+#include "app/KeyUi.h"
+#include "ui/Strings.h"
+
+#include <QString>
+
+#include <string>
+
+class QWidget;
+
+namespace qm {
+
+struct Settings;
+class SecretBuffer;
+
+class CommandHost : public KeyUi {
+public:
+    // The owner of the dialogs and progress windows that commands open.
+    virtual QWidget* ownerWindow() = 0;
+    virtual Settings& settings() = 0;
+    virtual const std::string& settingsPath() const = 0;
+    // Measures the key files and shows the history in the key box.
+    virtual void refreshKeyBox() = 0;
+    // Runs the password dialog; true when output holds the password.
+    virtual bool askPassword(SecretBuffer& output) = 0;
+    // An existing file chosen by the user, or an empty text when cancelled.
+    virtual QString chooseFileToOpen(const QString& title, const QString& filter, const QString& initial) = 0;
+    // A file name to write, overwriting confirmed, or an empty text when cancelled.
+    virtual QString chooseFileToSave(const QString& title, const QString& filter, const QString& defaultSuffix) = 0;
+
+    void setStatus(Str id) { setStatus(Text(id).toStdString()); }
+    void message(const QString& text, const QString& caption, MessageIcon icon)
+    {
+        showMessage(text.toStdString(), caption.toStdString(), icon);
+    }
+    using KeyUi::setStatus;
+};
+
+} // namespace qm

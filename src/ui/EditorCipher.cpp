@@ -1,0 +1,59 @@
+#include "ui/EditorCipher.h"
+
+#include "armor/Ascii6.h"
+#include "armor/Ascii6Text.h"
+#include "engine/Encrypt.h"
+
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace qm {
+
+namespace {
+constexpr std::int64_t kHeaderSize = 4;
+constexpr std::int64_t kMaxBuffer = std::numeric_limits<std::int32_t>::max() - kHeaderSize;
+} // namespace
+
+std::int64_t EditorCipherTextLength(std::int64_t plainLength)
+{
+    const std::int64_t bytes = plainLength + kHeaderSize;
+    const std::int64_t characters = (4 * bytes + 2) / 3;
+    const std::int64_t lines = (characters + Ascii6LineLength - 1) / Ascii6LineLength;
+    return characters + 2 * lines;
+}
+
+bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
+                      std::string& text)
+{
+    text.clear();
+    if (static_cast<std::int64_t>(plain.size()) > kMaxBuffer)
+        return false;
+    const auto length = static_cast<std::int32_t>(plain.size());
+    std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
+    const std::int32_t written = EncryptBuffer(1, consume, password, length,
+                                               reinterpret_cast<const std::uint8_t*>(plain.data()),
+                                               cipher.data(), key);
+    if (written != length + kHeaderSize)
+        return false;
+    text = Ascii6EncodeBytes(cipher);
+    return true;
+}
+
+bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,
+                      std::string& plain)
+{
+    plain.clear();
+    const std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
+    if (cipher.size() < kHeaderSize || static_cast<std::int64_t>(cipher.size()) > kMaxBuffer)
+        return false;
+    const auto length = static_cast<std::int32_t>(cipher.size());
+    std::vector<std::uint8_t> bytes(cipher.size());
+    const std::int32_t written = EncryptBuffer(0, consume, password, length, cipher.data(), bytes.data(), key);
+    if (written < 0 || written != length - kHeaderSize)
+        return false;
+    plain.assign(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(written));
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+// The editor's text encrypted in place: cipher bytes laid out as ASCII-6-bit text, and back.
+
+#include "engine/KeyRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// Bytes of the cipher text that plainLength bytes of text become in the editor: the 4-byte key
+// header and one byte per text byte, as ASCII-6-bit characters in lines of 40 with CR LF.
+std::int64_t EditorCipherTextLength(std::int64_t plainLength);
+
+// Encrypts plain with the key; text receives the laid-out cipher text. False when the
+// encryption failed (the key's consumed offset may still have moved on).
+bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
+                      std::string& text);
+
+// Decrypts ASCII-6-bit text, ignoring every character outside its alphabet; plain receives the
+// decrypted bytes. False when decryption failed or the text holds less than a key header.
+bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,
+                      std::string& plain);
+
+} // namespace qm

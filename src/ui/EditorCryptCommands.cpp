@@ -1,0 +1,101 @@
+#include "ui/EditorCryptCommands.h"
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "ui/CommandHost.h"
+#include "ui/EditorCipher.h"
+#include "ui/EditorText.h"
+#include "ui/SecretBuffer.h"
+#include "ui/TextEditor.h"
+
+namespace qm {
+
+void EditorCryptCommands::encryptText()
+{
+    if (m_editor.isEmpty()) {
+        finish();
+        return;
+    }
+    std::string plain;
+    QString bad;
+    if (!m_editor.textBytes(plain, &bad)) {
+        m_host.beep();
+        m_host.message(Text(Str::TextNotRepresentable, bad), Text(Str::ErrorCaption), MessageIcon::Warning);
+        m_host.setStatus(Str::OperationFailed);
+        return;
+    }
+    // Refused before the password is asked for: a cipher text that the editor cannot hold whole
+    // could never be decrypted.
+    if (EditorCipherTextLength(static_cast<std::int64_t>(plain.size())) > kEditorTextLimit) {
+        m_host.beep();
+        m_host.message(Text(Str::EditorCipherTooLong), Text(Str::ErrorCaption), MessageIcon::Warning);
+        return;
+    }
+    Settings& settings = m_host.settings();
+    KeyRecord& key = settings.keys[0];
+    if (ReportKeyShortage(static_cast<std::int64_t>(plain.size()), key, m_host))
+        return;
+
+    SecretBuffer password;
+    if (!m_host.askPassword(password)) {
+        m_host.beep();
+        return;
+    }
+    const std::uint32_t consumedBefore = key.consumed;
+    std::string cipherText;
+    if (EncryptTextBytes(plain, password.view(), settings.ConsumeKey, key, cipherText)) {
+        m_editor.setTextBytes(cipherText);
+        m_host.setStatus(Str::Ready);
+    } else {
+        m_host.beep();
+        m_host.setStatus(Str::OperationFailed);
+    }
+    password.wipe();
+    if (key.consumed != consumedBefore)
+        saveKeyPosition();
+    finish();
+}
+
+void EditorCryptCommands::decryptText()
+{
+    if (m_editor.isEmpty()) {
+        finish();
+        return;
+    }
+    SecretBuffer password;
+    if (!m_host.askPassword(password)) {
+        m_host.beep();
+        return;
+    }
+    // Characters outside the alphabet are skipped by the decoder, so the text's UTF-8 form
+    // serves as well as its code-page bytes and needs no refusal.
+    const std::string text = m_editor.rawText().toStdString();
+    Settings& settings = m_host.settings();
+    std::string plain;
+    if (DecryptTextBytes(text, password.view(), settings.ConsumeKey, settings.keys[0], plain)) {
+        m_editor.setTextBytes(plain);
+        m_host.setStatus(Str::Ready);
+    } else {
+        m_host.beep();
+        m_host.setStatus(Str::OperationFailed);
+    }
+    password.wipe();
+    finish();
+}
+
+void EditorCryptCommands::finish()
+{
+    m_host.refreshKeyBox();
+    m_editor.setFocus();
+}
+
+void EditorCryptCommands::saveKeyPosition()
+{
+    if (SaveSettingsNow(m_host.settings(), m_host.settingsPath()))
+        return;
+    m_host.beep();
+    m_host.message(Text(Str::SettingsNotSaved, QString::fromStdString(m_host.settingsPath())),
+                   Text(Str::AttentionCaption), MessageIcon::Warning);
+}
+
+} // namespace qm

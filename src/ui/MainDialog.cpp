@@ -1,0 +1,460 @@
+#include "ui/MainDialog.h"
+
+#include "app/KeyHistory.h"
+#include "app/Messages.h"
+#include "engine/Random.h"
+#include "ui/AboutDialog.h"
+#include "ui/CommandIds.h"
+#include "ui/Icons.h"
+#include "ui/PasswordDialog.h"
+#include "ui/SettingsDialog.h"
+#include "ui/TextEditor.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace qm {
+
+namespace {
+
+constexpr int kMinimumWidth = 350;
+constexpr int kMinimumHeight = 250;
+constexpr WindowRect kDefaultRect{0, 0, 500, 500};
+
+struct MenuItem {
+    int id; // 0 for a separator
+    const char* text;
+};
+
+struct MenuDefinition {
+    const char* title;
+    std::initializer_list<MenuItem> items;
+};
+
+// The menu bar, item by item. The texts after a tab name the editor's own keys; the window
+// defines no shortcuts of its own.
+const MenuDefinition kMenus[] = {
+    {"&Datei",
+     {{CmdLoadText, "&Öffnen .."},
+      {CmdSaveText, "&Speichern unter.."},
+      {0, nullptr},
+      {CmdEncryptText, "&Verschlüsseln"},
+      {CmdDecryptText, "&Entschlüsseln"},
+      {0, nullptr},
+      {CmdClose, "&Schliessen"}}},
+    {"&Bearbeiten",
+     {{CmdUndo, "&Rückgängig\tCtrl+Z"},
+      {0, nullptr},
+      {CmdCut, "&Ausschneiden\tCtrl+X"},
+      {CmdCopy, "&Kopieren\tCtrl+C"},
+      {CmdPaste, "&Einfügen\tCtrl+V"},
+      {0, nullptr},
+      {CmdSelectAll, "Alles &markieren"},
+      {0, nullptr},
+      {CmdClear, "&Löschen"}}},
+    {"&Kryptographie",
+     {{CmdKeyWizard, "&Schlüssel Generator .."},
+      {0, nullptr},
+      {CmdEncryptFiles, "Datei(en) &verschlüsseln .."},
+      {CmdDecryptFiles, "Datei(en) &entschlüsseln .."},
+      {0, nullptr},
+      {CmdEncryptFilesAscii6, "Datei(en) verschlüsseln (ASCII-6 Bit) .."},
+      {CmdDecryptFilesAscii6, "Datei(en) entschlüsseln (ASCII-6 Bit) .."},
+      {0, nullptr},
+      {CmdToAscii6, "Datei(en) umwandeln: &Binär--> ASCII-6 Bit .."},
+      {CmdFromAscii6, "Datei(en) umwandeln: &ASCII-6 Bit --> Binär .."}}},
+    {"&Einstellungen",
+     {{CmdSettings, "&Einstellungen ..."},
+      {0, nullptr},
+      {CmdSelfTest, "&Testen (verschlüsseln/entschlüsseln/kodieren) .."}}},
+    // The about box also stands here, as the window system gives no portable system menu.
+    {"&?", {{CmdAbout, "&Info über .."}}},
+};
+
+QPushButton* MakeButton(const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setAutoDefault(true);
+    return button;
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+QString FileDialogFilter(const QString& pairs)
+{
+    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (description.contains(QLatin1Char('(')) ? description : description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+MainDialog::MainDialog(Settings& settings, std::string settingsPath, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_settingsPath(std::move(settingsPath))
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(AppIcon());
+    setWindowTitle(Text(Str::MainTitle));
+    setSizeGripEnabled(false);
+
+    buildControls();
+    m_editorCommands = std::make_unique<EditorCommands>(*m_editor, *this);
+    m_cryptCommands = std::make_unique<EditorCryptCommands>(*m_editor, *this);
+    buildMenu();
+    routeCommands();
+
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    refreshKeyBox();
+    setStatus(Str::Ready);
+    m_editor->setFocus();
+    restoreWindowRect();
+}
+
+void MainDialog::buildControls()
+{
+    m_client = new QWidget(this);
+    m_client->installEventFilter(this);
+
+    m_editor = new TextEditor(m_client);
+    m_picture = new QLabel(m_client);
+    m_picture->setPixmap(KeyPicture(32));
+    m_encrypt = MakeButton("&Verschlüsseln", m_client);
+    m_decrypt = MakeButton("&Entschlüsseln", m_client);
+    m_exit = MakeButton("&Beenden", m_client);
+    m_keyLabel = new QLabel(QString::fromUtf8("&Schlüssel:"), m_client);
+    m_keyBox = new QComboBox(m_client);
+    m_keyBox->setEditable(false);
+    m_keyBox->setInsertPolicy(QComboBox::NoInsert);
+    m_keyLabel->setBuddy(m_keyBox);
+    m_browse = MakeButton("&...", m_client);
+    m_status = new QLabel(QStringLiteral("?"), m_client);
+    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_status->setTextFormat(Qt::PlainText);
+
+    m_keyBox->installEventFilter(this);
+    m_keyBox->view()->installEventFilter(this);
+
+    setTabOrder(m_editor, m_encrypt);
+    setTabOrder(m_encrypt, m_decrypt);
+    setTabOrder(m_decrypt, m_exit);
+    setTabOrder(m_exit, m_keyBox);
+    setTabOrder(m_keyBox, m_browse);
+
+    m_menuBar = new QMenuBar(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setMenuBar(m_menuBar);
+    column->addWidget(m_client);
+}
+
+void MainDialog::buildMenu()
+{
+    for (const MenuDefinition& definition : kMenus) {
+        QMenu* menu = m_menuBar->addMenu(QString::fromUtf8(definition.title));
+        connect(menu, &QMenu::aboutToShow, this, &MainDialog::updateMenuState);
+        for (const MenuItem& item : definition.items) {
+            if (!item.id) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+            m_actions[id] = action;
+        }
+    }
+}
+
+void MainDialog::routeCommands()
+{
+    EditorCommands& edit = *m_editorCommands;
+    EditorCryptCommands& crypt = *m_cryptCommands;
+    m_handlers = {
+        {CmdLoadText, [&edit] { edit.loadTextFile(); }},
+        {CmdSaveText, [&edit] { edit.saveTextFile(); }},
+        {CmdEncryptText, [&crypt] { crypt.encryptText(); }},
+        {CtlEncryptButton, [&crypt] { crypt.encryptText(); }},
+        {CmdDecryptText, [&crypt] { crypt.decryptText(); }},
+        {CtlDecryptButton, [&crypt] { crypt.decryptText(); }},
+        {CmdClose, [this] { accept(); }},
+        {CtlExitButton, [this] { accept(); }},
+        {CmdUndo, [&edit] { edit.undo(); }},
+        {CmdCut, [&edit] { edit.cut(); }},
+        {CmdCopy, [&edit] { edit.copyAll(); }},
+        {CmdPaste, [&edit] { edit.paste(); }},
+        {CmdSelectAll, [&edit] { edit.selectAll(); }},
+        {CmdClear, [&edit] { edit.clear(); }},
+        {CmdSettings, [this] { runSettingsDialog(); }},
+        {CmdAbout, [this] { runAboutDialog(); }},
+        {CtlBrowseButton, [this] { browseKeyFile(); }},
+    };
+    const std::pair<QPushButton*, int> buttons[] = {
+        {m_encrypt, CtlEncryptButton}, {m_decrypt, CtlDecryptButton}, {m_exit, CtlExitButton}, {m_browse, CtlBrowseButton}};
+    for (const auto& [button, id] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, id = id] { runCommand(id); });
+    connect(m_keyBox, &QComboBox::currentIndexChanged, this, &MainDialog::keyLineChosen);
+}
+
+void MainDialog::runCommand(int id)
+{
+    const auto handler = m_handlers.find(id);
+    if (handler != m_handlers.end() && handler->second) {
+        handler->second();
+        return;
+    }
+    // The file batches, conversions, key wizard, self-test and generator test are routed here
+    // by their own modules; until one is, its command only beeps.
+    beep();
+}
+
+void MainDialog::setCommandHandler(int id, std::function<void()> handler)
+{
+    m_handlers[id] = std::move(handler);
+}
+
+QAction* MainDialog::action(int commandId) const
+{
+    const auto found = m_actions.find(commandId);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+QWidget* MainDialog::control(int controlId) const
+{
+    switch (controlId) {
+    case CtlEditor:
+        return m_editor;
+    case CtlEncryptButton:
+        return m_encrypt;
+    case CtlDecryptButton:
+        return m_decrypt;
+    case CtlBrowseButton:
+        return m_browse;
+    case CtlKeyBox:
+        return m_keyBox;
+    case CtlExitButton:
+        return m_exit;
+    case CtlPicture:
+        return m_picture;
+    case CtlKeyLabel:
+        return m_keyLabel;
+    case CtlStatusLine:
+        return m_status;
+    default:
+        return nullptr;
+    }
+}
+
+void MainDialog::updateMenuState()
+{
+    const bool hasText = !m_editor->isEmpty();
+    const bool hasSelection = m_editor->hasSelection();
+    m_actions[CmdUndo]->setEnabled(m_editor->canUndo());
+    m_actions[CmdCopy]->setEnabled(hasSelection);
+    m_actions[CmdCut]->setEnabled(hasSelection);
+    m_actions[CmdEncryptText]->setEnabled(hasText);
+    m_actions[CmdDecryptText]->setEnabled(hasText);
+}
+
+void MainDialog::layOut(int cx, int cy)
+{
+    m_editor->setGeometry(10, 10, cx - 130, cy - 70);
+    m_encrypt->setGeometry(cx - 110, 50, 100, 25);
+    m_decrypt->setGeometry(cx - 110, 85, 100, 25);
+    m_exit->setGeometry(cx - 110, cy - 85, 100, 25);
+    m_picture->setGeometry(cx - 76, 10, 32, 32);
+    m_keyLabel->setGeometry(10, cy - 50, 60, 20);
+    m_keyBox->setGeometry(70, cy - 55, cx - 220, 20);
+    m_browse->setGeometry(cx - 140, cy - 55, 20, 22);
+    m_status->setGeometry(10, cy - 25, cx - 20, 20);
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        layOut(m_client->width(), m_client->height());
+        return false;
+    }
+    if ((watched == m_keyBox || watched == m_keyBox->view()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter in the key box takes the highlighted line, closes the list and moves on to
+            // the editor, instead of pressing a button.
+            if (watched == m_keyBox->view() && m_keyBox->view()->currentIndex().isValid())
+                m_keyBox->setCurrentIndex(m_keyBox->view()->currentIndex().row());
+            m_keyBox->hidePopup();
+            m_editor->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape never closes the program's window.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainDialog::restoreWindowRect()
+{
+    WindowRect stored;
+    m_outerRect = LoadWindowPos(m_settingsPath, stored) ? stored : kDefaultRect;
+    move(m_outerRect.left, m_outerRect.top);
+    resize(m_outerRect.width, m_outerRect.height);
+}
+
+void MainDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_frameAdjusted) {
+        m_frameAdjusted = true;
+        // The frame's size is known only once the window is shown.
+        QTimer::singleShot(0, this, &MainDialog::applyOuterRect);
+    }
+}
+
+void MainDialog::applyOuterRect()
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return;
+    move(m_outerRect.left, m_outerRect.top);
+    resize(m_outerRect.width - frame.width(), m_outerRect.height - frame.height());
+}
+
+void MainDialog::done(int result)
+{
+    const QRect outer = frameGeometry();
+    SaveWindowPos(m_settingsPath, WindowRect{outer.x(), outer.y(), outer.width(), outer.height()});
+    QDialog::done(result);
+}
+
+void MainDialog::setKeyLines(const std::vector<std::string>& lines)
+{
+    const QSignalBlocker blocker(m_keyBox);
+    m_keyBox->clear();
+    for (const std::string& line : lines)
+        m_keyBox->addItem(QString::fromStdString(line));
+    m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
+}
+
+void MainDialog::setStatus(const std::string& text)
+{
+    m_status->setText(QString::fromStdString(text));
+}
+
+void MainDialog::beep()
+{
+    QApplication::beep();
+}
+
+void MainDialog::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
+{
+    QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainDialog::refreshKeyBox()
+{
+    FillKeyBox(m_settings, *this);
+}
+
+bool MainDialog::askPassword(SecretBuffer& output)
+{
+    return AskPassword(this, output);
+}
+
+QString MainDialog::chooseFileToOpen(const QString& title, const QString& filter, const QString& initial)
+{
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!initial.isEmpty() && !initial.contains(QLatin1Char('*')))
+        dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString MainDialog::chooseFileToSave(const QString& title, const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void MainDialog::browseKeyFile()
+{
+    const QString current = m_settings.keyCount > 0 ? QString::fromStdString(m_settings.keys[0].path) : QString();
+    const QString path = chooseFileToOpen(QString::fromUtf8(AppString(AppText::ChooseKeyTitle)),
+                                          FileDialogFilter(QString::fromUtf8(kKeyFileFilter)), current);
+    if (path.isEmpty()) {
+        setStatus(Str::Ready);
+        return;
+    }
+    ChooseKeyFile(m_settings, path.toStdString(), m_settingsPath, *this);
+}
+
+void MainDialog::keyLineChosen(int index)
+{
+    if (index < 0)
+        return;
+    SelectKeyBoxLine(m_settings, m_keyBox->itemText(index).toStdString(), *this);
+}
+
+void MainDialog::runSettingsDialog()
+{
+    SettingsDialog dialog(m_settings, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        SetRandomParameters(m_settings.RndMul, m_settings.RndAdd);
+        SaveSettings(m_settings, m_settingsPath);
+    }
+    setStatus(Str::Ready);
+}
+
+void MainDialog::runAboutDialog()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+    setStatus(Str::Ready);
+}
+
+} // namespace qm

@@ -1,0 +1,114 @@
+#pragma once
+// The program's one top-level window: the editor, the buttons that encrypt and decrypt its
+// text, the key box with its browse button, the status line and the menu. Every menu item and
+// button runs one command, routed by its number.
+
+#include "app/Settings.h"
+#include "ui/CommandHost.h"
+#include "ui/EditorCommands.h"
+#include "ui/EditorCryptCommands.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+
+namespace qm {
+
+class TextEditor;
+
+class MainDialog : public QDialog, public CommandHost {
+    Q_OBJECT
+public:
+    // Works on the process-wide settings; the window's rectangle is read from and written to
+    // the INI file at settingsPath.
+    MainDialog(Settings& settings, std::string settingsPath, QWidget* parent = nullptr);
+
+    // Runs the command or control with this number; commands that have no handler beep.
+    void runCommand(int id);
+    // Routes a command to a handler, replacing the one it had.
+    void setCommandHandler(int id, std::function<void()> handler);
+
+    // Enables the menu items that depend on the editor's state, as each opening of a menu does.
+    void updateMenuState();
+
+    QAction* action(int commandId) const;
+    QWidget* control(int controlId) const;
+    TextEditor* editor() const { return m_editor; }
+    QComboBox* keyBox() const { return m_keyBox; }
+    QLabel* statusLine() const { return m_status; }
+    // The area below the menu bar in which the controls are laid out.
+    QWidget* clientArea() const { return m_client; }
+
+    // KeyUi
+    void setKeyLines(const std::vector<std::string>& lines) override;
+    void setStatus(const std::string& text) override;
+    void beep() override;
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    using CommandHost::setStatus;
+
+    // CommandHost
+    QWidget* ownerWindow() override { return this; }
+    Settings& settings() override { return m_settings; }
+    const std::string& settingsPath() const override { return m_settingsPath; }
+    void refreshKeyBox() override;
+    bool askPassword(SecretBuffer& output) override;
+    QString chooseFileToOpen(const QString& title, const QString& filter, const QString& initial) override;
+    QString chooseFileToSave(const QString& title, const QString& filter, const QString& defaultSuffix) override;
+
+public slots:
+    // Every way out of the window ends here: the rectangle is stored first.
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void routeCommands();
+    void layOut(int cx, int cy);
+    void restoreWindowRect();
+    void applyOuterRect();
+    void browseKeyFile();
+    void keyLineChosen(int index);
+    void runSettingsDialog();
+    void runAboutDialog();
+
+    Settings& m_settings;
+    std::string m_settingsPath;
+    WindowRect m_outerRect;
+    bool m_frameAdjusted = false;
+
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_client = nullptr;
+    TextEditor* m_editor = nullptr;
+    QLabel* m_picture = nullptr;
+    QPushButton* m_encrypt = nullptr;
+    QPushButton* m_decrypt = nullptr;
+    QPushButton* m_exit = nullptr;
+    QLabel* m_keyLabel = nullptr;
+    QComboBox* m_keyBox = nullptr;
+    QPushButton* m_browse = nullptr;
+    QLabel* m_status = nullptr;
+
+    std::unique_ptr<EditorCommands> m_editorCommands;
+    std::unique_ptr<EditorCryptCommands> m_cryptCommands;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_handlers;
+};
+
+// A filter of the form "description|pattern|...|" in the form the file dialogs take.
+QString FileDialogFilter(const QString& pairs);
+
+} // namespace qm

@@ -1,0 +1,136 @@
+#include "ui/SettingsDialog.h"
+
+#include "app/Settings.h"
+#include "engine/Random.h"
+#include "ui/Icons.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, const std::string& value, QWidget* parent)
+{
+    auto* field = new QLineEdit(QString::fromStdString(value), parent);
+    field->setMinimumWidth(160);
+    auto* caption = new QLabel(label, parent);
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(field, row, 1);
+    return field;
+}
+
+} // namespace
+
+std::uint32_t ParseSignedField(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+}
+
+std::string SettingText(const QString& text)
+{
+    std::string result;
+    int characters = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const std::string next = QString::fromUcs4(&c, 1).toStdString();
+        if (characters == static_cast<int>(kMaxSettingText) || result.size() + next.size() > kMaxSettingText)
+            break;
+        result += next;
+        ++characters;
+    }
+    return result;
+}
+
+SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent) : QDialog(parent), m_settings(settings)
+{
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowIcon(AppIcon());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* grid = new QGridLayout;
+    m_decodePrefix = AddField(grid, 0, QString::fromUtf8("Dateipräfix für &Entschlüsselung/Dekodierung:"),
+                              settings.DecodePrefix, this);
+    m_cipherSuffix = AddField(grid, 1, QString::fromUtf8("Dateiendung für &Verschlüsselung:"),
+                              settings.CipherSuffix, this);
+    m_asciiSuffix = AddField(grid, 2, QString::fromUtf8("Dateiendung für &ASCII-6-Bit Kodierung:"),
+                             settings.AsciiSuffix, this);
+    m_multiplier = AddField(grid, 3, QStringLiteral("Zufallszahlengenerator: &Multiplikand:"),
+                            std::to_string(settings.RndMul), this);
+    m_addend = AddField(grid, 4, QStringLiteral("Zufallszahlengenerator: &Summand:"),
+                        std::to_string(settings.RndAdd), this);
+
+    m_consumeKey = new QCheckBox(QString::fromUtf8("Schlüssel nach dem Verbrauchen löschen"), this);
+    m_consumeKey->setChecked(settings.ConsumeKey != 0);
+    m_deleteSources = new QCheckBox(QString::fromUtf8("Quell-Dateien nach Operation &löschen"), this);
+    m_deleteSources->setChecked(settings.DeleteafterOperation != 0);
+    grid->addWidget(m_consumeKey, 5, 0, 1, 2);
+    grid->addWidget(m_deleteSources, 6, 0, 1, 2);
+
+    auto* line = new QFrame(this);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_defaults = new QPushButton(QStringLiteral("&Standardwerte"), this);
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    m_defaults->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
+    connect(m_defaults, &QPushButton::clicked, this, &SettingsDialog::putDefaults);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_defaults);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(grid);
+    column->addWidget(line);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_decodePrefix->setFocus();
+}
+
+void SettingsDialog::putDefaults()
+{
+    const Settings defaults = DefaultSettings();
+    m_decodePrefix->setText(QString::fromStdString(defaults.DecodePrefix));
+    m_cipherSuffix->setText(QString::fromStdString(defaults.CipherSuffix));
+    m_asciiSuffix->setText(QString::fromStdString(defaults.AsciiSuffix));
+    m_multiplier->setText(QString::number(kDefaultRndMul));
+    m_addend->setText(QString::number(kDefaultRndAdd));
+    m_consumeKey->setChecked(false);
+    m_deleteSources->setChecked(false);
+}
+
+void SettingsDialog::accept()
+{
+    m_settings.DecodePrefix = SettingText(m_decodePrefix->text());
+    m_settings.CipherSuffix = SettingText(m_cipherSuffix->text());
+    m_settings.AsciiSuffix = SettingText(m_asciiSuffix->text());
+    m_settings.RndMul = ParseSignedField(m_multiplier->text());
+    m_settings.RndAdd = ParseSignedField(m_addend->text());
+    m_settings.DeleteafterOperation = m_deleteSources->isChecked() ? 1 : 0;
+    m_settings.ConsumeKey = m_consumeKey->isChecked() ? 1 : 0;
+    QDialog::accept();
+}
+
+} // namespace qm

@@ -1,0 +1,57 @@
+#pragma once
+// Edits the file-naming settings, the generator's multiplier and addend and the two switches
+// for erasing used key bytes and deleting source files, directly on the settings record.
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qm {
+
+struct Settings;
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettingsDialog(Settings& settings, QWidget* parent);
+
+    QLineEdit* decodePrefixField() const { return m_decodePrefix; }
+    QLineEdit* cipherSuffixField() const { return m_cipherSuffix; }
+    QLineEdit* asciiSuffixField() const { return m_asciiSuffix; }
+    QLineEdit* multiplierField() const { return m_multiplier; }
+    QLineEdit* addendField() const { return m_addend; }
+    QCheckBox* consumeKeyBox() const { return m_consumeKey; }
+    QCheckBox* deleteSourcesBox() const { return m_deleteSources; }
+    QPushButton* defaultsButton() const { return m_defaults; }
+
+public slots:
+    void accept() override;
+    // Puts the defaults into the fields; the record changes only with OK.
+    void putDefaults();
+
+private:
+    Settings& m_settings;
+    QLineEdit* m_decodePrefix = nullptr;
+    QLineEdit* m_cipherSuffix = nullptr;
+    QLineEdit* m_asciiSuffix = nullptr;
+    QLineEdit* m_multiplier = nullptr;
+    QLineEdit* m_addend = nullptr;
+    QCheckBox* m_consumeKey = nullptr;
+    QCheckBox* m_deleteSources = nullptr;
+    QPushButton* m_defaults = nullptr;
+};
+
+// A field's number as the platform's signed conversion reads it: optional blanks and sign, then
+// decimal digits only, within the signed 32-bit range, stored as its unsigned equivalent;
+// anything else gives 0.
+std::uint32_t ParseSignedField(const QString& text);
+
+// A text field's value for the record: at most 31 characters, and no more than 31 bytes of UTF-8
+// so that the stored value reads back whole.
+std::string SettingText(const QString& text);
+
+} // namespace qm

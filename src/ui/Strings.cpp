@@ -1,0 +1,104 @@
+#include "ui/Strings.h"
+
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+struct Entry {
+    Str id;
+    const char* text; // UTF-8
+};
+
+constexpr Entry kTexts[] = {
+    {Str::AboutMenuItem, "Inf&o über Vexo - Quillmark..."},
+    {Str::MainTitle, "Vexo - Quill-Mark Ciphering System"},
+    {Str::SaveTextTitle, "Text Datei speichern"},
+    {Str::LoadTextTitle, "Text Datei laden"},
+    {Str::DecryptFilesAscii6Title, "ASCII-6Bit Datei(en) entschlüsseln"},
+    {Str::EncryptFilesAscii6Title, "ASCII-6Bit Datei(en) verschlüsseln"},
+    {Str::DecryptFilesTitle, "Datei(en) entschlüsseln"},
+    {Str::EncryptFilesTitle, "Datei(en) verschlüsseln"},
+    {Str::DecodeAscii6Title, "ASCII 6-Bit Datei(en) dekodieren"},
+    {Str::EncodeAscii6Title, "ASCII 6-Bit Datei(en) kodieren"},
+    {Str::ChooseKeyTitle, "Schlüsseldatei definieren"},
+    {Str::PasswordMismatch,
+     "Passwort stimmt nicht überein!\nBitte geben Sie erneut identische Passwörter ein."},
+    {Str::PasswordErrorCaption, "Passwort Fehler!"},
+    {Str::PasswordPrompt, "Passwort eingabe:"},
+    {Str::ImportFilesTitle, "Dateien importieren"},
+    {Str::KeySourcesMissing, "Quelldaten für Schlüsseldatei fehlen!"},
+    {Str::ErrorCaption, "Fehler!"},
+    {Str::KeyNotCreated, "Schlüsseldatei konnte nicht erstellt werden!"},
+    {Str::CreateKeyTitle, "Schlüsseldatei erstellen"},
+    {Str::KeyNotProcessed, "Schlüsseldatei konnte nicht bearbeitet werden!"},
+    {Str::MixKeyTitle, "Schlüsseldatei mischen"},
+    {Str::NormalizeKeyTitle, "Schlüsseldatei normalisieren"},
+    {Str::DataStatisticsTitle, "Statistik über Daten"},
+    {Str::HistogramStatisticsTitle, "Statistik über Histogramm"},
+    {Str::TextTooLong, "Text zu lang! Text wird abgeschnitten!"},
+    {Str::SaveFailed, "Fehler beim Speichern!"},
+    {Str::LoadFailed, "Fehler beim Laden!"},
+    {Str::DeleteSourcesQuestion, "Nach der Operation Quelldateien wirklich löschen?"},
+    {Str::DeleteCaption, "Löschen"},
+    {Str::KeyShortage,
+     "Zur Verschlüsselung stehen nicht genügend Schlüssel zur Verfügung!\nBitte erweitern Sie den "
+     "aktuellen Schlüssel oder generieren Sie\nneuen Schlüssel mit dem Schlüsselgenerator."},
+    {Str::AttentionCaption, "Achtung!"},
+    {Str::Ready, "Bereit."},
+    {Str::OperationFailed, "Operation war wegen Fehler nicht erfolgreich!"},
+    {Str::TextTruncated, "Text wurde wegen Überlauf abgeschnitten!"},
+    {Str::KeyShortageStatus, "Nicht genug Schlüssel zur Verschlüsselung vorhanden!"},
+    {Str::EncryptingFilesTitle, "Verschlüssele Datei(en)"},
+    {Str::EncryptingFile, "\nVerschlüssele Datei:\n\n%s"},
+    {Str::OperationCancelled, "Operation abgebrochen."},
+    {Str::DecryptingFilesTitle, "Entschlüssele Datei(en)"},
+    {Str::DecryptingFile, "\nEntschlüssele Datei:\n\n%s"},
+    {Str::ContinueAfterError, "Fehler bei der Operation aufgetreten!\nDatei: %s\nMöchten Sie fortfahren?"},
+    {Str::ReadOnlyKey,
+     "Die Schlüsseldatei \"%s\" ist schreibgeschützt.\nDas Löschen von verbrauchten Schlüssel beim "
+     "Ver- bzw. Entschlüsseln ist nicht möglich!"},
+    {Str::CipherFilesDescription, "Verschlüsselte Dateien"},
+    {Str::Ascii6FilesDescription, "ASCII 6-Bit Dateien"},
+    {Str::SelfTestTitle, "Test: verschlüsseln/entschlüsseln/überprüfen"},
+    {Str::TestingFile, "\nTeste Datei:\n\n%s"},
+    {Str::TestFailedForFile, "Testfehler bei der Datei:\n%s"},
+    {Str::TestResultCaption, "Test-Ergebnis"},
+    {Str::TestPassed, "Test war erfolgreich."},
+    {Str::EditorCipherTooLong,
+     "Der Text ist zu lang, um im Editor verschlüsselt zu werden!\nDer verschlüsselte Text passt "
+     "nicht mehr in den Editor.\nBitte verschlüsseln Sie lange Texte als Datei (Menü "
+     "\"Kryptographie\", \"Datei(en) verschlüsseln ..\")."},
+    {Str::TextNotRepresentable,
+     "Der Text enthält das Zeichen \"%s\", das im Zeichensatz Windows-1252 nicht darstellbar "
+     "ist!\nBitte entfernen oder ersetzen Sie dieses Zeichen."},
+    {Str::PasswordNotRepresentable,
+     "Das Passwort enthält ein Zeichen, das im Zeichensatz Windows-1252 nicht darstellbar ist!\n"
+     "Bitte verwenden Sie nur Zeichen dieses Zeichensatzes."},
+    {Str::SettingsNotSaved,
+     "Die Einstellungen und der Schlüsselverbrauch konnten nicht in\n\"%s\"\ngespeichert werden!\n"
+     "Ohne gespeicherten Verbrauch könnte derselbe Schlüssel erneut verwendet werden."},
+};
+
+} // namespace
+
+QString Text(Str id)
+{
+    for (const Entry& entry : kTexts) {
+        if (entry.id == id)
+            return QString::fromUtf8(entry.text);
+    }
+    return QString();
+}
+
+QString Text(Str id, const QString& argument)
+{
+    QString text = Text(id);
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, argument);
+    return text;
+}
+
+} // namespace qm

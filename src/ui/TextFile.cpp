@@ -1,0 +1,57 @@
+#include "ui/TextFile.h"
+
+#include "platform/BinaryFile.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+constexpr std::int64_t kBlock = 8192;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path, std::int64_t& size, std::int64_t maxBytes)
+{
+    size = 0;
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    if (!file.isOpen())
+        return std::nullopt;
+    size = file.size();
+    if (size < 0) {
+        size = 0;
+        return std::nullopt;
+    }
+    const std::int64_t wanted = std::clamp<std::int64_t>(size, 0, std::max<std::int64_t>(maxBytes, 0));
+    std::string bytes(static_cast<std::size_t>(wanted), '\0');
+    std::int64_t done = 0;
+    while (done < wanted) {
+        const auto chunk = static_cast<std::size_t>(std::min(kBlock, wanted - done));
+        const std::size_t got = file.read(bytes.data() + done, chunk);
+        done += static_cast<std::int64_t>(got);
+        if (got < chunk)
+            break;
+    }
+    if (file.hasError())
+        return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(done));
+    return bytes;
+}
+
+bool WriteTextFile(const std::string& path, std::string_view bytes)
+{
+    BinaryFile file(path, BinaryFile::Mode::Create);
+    if (!file.isOpen())
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t chunk = std::min<std::size_t>(kBlock, bytes.size() - done);
+        const std::size_t put = file.write(bytes.data() + done, chunk);
+        done += put;
+        if (put < chunk)
+            break;
+    }
+    const bool closed = file.close();
+    return closed && done == bytes.size();
+}
+
+} // namespace qm
