@@ -67,7 +67,7 @@ Outcome appendFile(BinaryFile& key, const KeySource& source, AssemblyProgress& p
         if (key.write(block.data(), got) != got)
             return Outcome::Failed;
         done += static_cast<std::int64_t>(got);
-        if (in.atEnd())
+        if (done >= size || got < wanted) // reached the end measured at the start, or the file shrank
             return Outcome::Done;
     }
 }
