@@ -31,7 +31,7 @@ std::size_t directoryLength(std::string_view path)
 
 std::optional<std::string> withinLimit(std::string path)
 {
-    if (path.size() > kMaxOutputPath)
+    if (path.size() > kMaxPath)
         return std::nullopt;
     return path;
 }

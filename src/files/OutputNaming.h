@@ -3,16 +3,15 @@
 // decoding strips it and marks the restored file with a prefix in front of its base name.
 // Paths split on both '\' and '/', so names behave the same on every platform.
 
+#include "engine/KeyRecord.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qm {
 
-// Longest path the commands accept: the classic limit of 260 characters with the terminator.
-inline constexpr std::size_t kMaxOutputPath = 259;
-
-// name + suffix, or nothing when that would exceed kMaxOutputPath.
+// name + suffix, or nothing when that would exceed kMaxPath.
 std::optional<std::string> AppendSuffix(std::string_view name, std::string_view suffix);
 
 // name without a trailing suffix (letters A-Z compared without case); unchanged when it does not
@@ -20,7 +19,7 @@ std::optional<std::string> AppendSuffix(std::string_view name, std::string_view 
 std::string StripSuffix(std::string_view name, std::string_view suffix);
 
 // Drive, directory, prefix, base name and extension of input after StripSuffix, or nothing when the
-// result would exceed kMaxOutputPath.
+// result would exceed kMaxPath.
 std::optional<std::string> MakeDecodedName(std::string_view input, std::string_view prefix,
                                             std::string_view suffix);
 
