@@ -142,7 +142,6 @@ MainDialog::MainDialog(Settings& settings, std::string settingsPath, QWidget* pa
 void MainDialog::buildControls()
 {
     m_client = new QWidget(this);
-    m_client->installEventFilter(this);
 
     m_editor = new TextEditor(m_client);
     m_picture = new QLabel(m_client);
@@ -160,6 +159,8 @@ void MainDialog::buildControls()
     m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setTextFormat(Qt::PlainText);
 
+    // Watched only once every control exists.
+    m_client->installEventFilter(this);
     m_keyBox->installEventFilter(this);
     m_keyBox->view()->installEventFilter(this);
 
@@ -340,20 +341,27 @@ void MainDialog::restoreWindowRect()
 void MainDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_frameAdjusted) {
-        m_frameAdjusted = true;
-        // The frame's size is known only once the window is shown.
-        QTimer::singleShot(0, this, &MainDialog::applyOuterRect);
+    if (m_frameAdjusted)
+        return;
+    m_frameAdjusted = true;
+    // The stored rectangle is the outer one; the frame is known only once the window is shown,
+    // and with some window managers only a moment later.
+    if (!applyOuterRect()) {
+        QTimer::singleShot(200, this, [this] {
+            if (size() == QSize(m_outerRect.width, m_outerRect.height))
+                applyOuterRect();
+        });
     }
 }
 
-void MainDialog::applyOuterRect()
+bool MainDialog::applyOuterRect()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
     if (frame.width() <= 0 && frame.height() <= 0)
-        return;
+        return false;
     move(m_outerRect.left, m_outerRect.top);
     resize(m_outerRect.width - frame.width(), m_outerRect.height - frame.height());
+    return true;
 }
 
 void MainDialog::done(int result)

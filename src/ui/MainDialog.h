@@ -79,7 +79,8 @@ private:
     void routeCommands();
     void layOut(int cx, int cy);
     void restoreWindowRect();
-    void applyOuterRect();
+    // True when the frame was known and the window now has the stored outer size.
+    bool applyOuterRect();
     void browseKeyFile();
     void keyLineChosen(int index);
     void runSettingsDialog();

@@ -1,0 +1,105 @@
+// Start and end of the program: the INI file of the working directory, written on every way out.
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "ui/App.h"
+#include "ui/CommandIds.h"
+#include "ui/MainDialog.h"
+#include "ui/TestRegistry.h"
+#include "ui/UiTestSupport.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qm;
+
+namespace {
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+    static void closeBy(const QString& way)
+    {
+        qmtest::OnModal<MainDialog>([way](MainDialog* window) {
+            if (way == "close box")
+                window->close();
+            else if (way == "Beenden")
+                QTest::mouseClick(window->control(CtlExitButton), Qt::LeftButton);
+            else
+                window->runCommand(CmdClose);
+        });
+    }
+
+private slots:
+    void firstRunWritesEveryDefault_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"close box", "Beenden", "Schliessen"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void firstRunWritesEveryDefault()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        closeBy(way);
+        App app("quillmark");
+        app.run();
+        QDir::setCurrent(previous);
+
+        const std::string iniPath = (dir.path() + "/quillmark.INI").toStdString();
+        QCOMPARE(app.settingsPath(), iniPath);
+        const IniFile ini(iniPath);
+        QVERIFY(ini.exists());
+        const Settings defaults = DefaultSettings();
+        const std::pair<const char*, std::string> expected[] = {
+            {"RndSeed", std::to_string(defaults.RndSeed)},
+            {"RndNum", "1048576"},
+            {"RndMul", std::to_string(defaults.RndMul)},
+            {"RndAdd", std::to_string(defaults.RndAdd)},
+            {"MixWindowSize", "8192"},
+            {"MixNumExchg", "16384"},
+            {"MixNumPass", "4"},
+            {"RepLimWindowSize", "64"},
+            {"DeleteafterOperation", "0"},
+            {"ConsumeKey", "0"},
+            {"DecodePrefix", "~"},
+            {"CipherSuffix", ".qmk"},
+            {"AsciiSuffix", ".asc"},
+            {"IncludeSubDirs", "1"},
+            {"DragDropFileMask", "*.*"},
+        };
+        for (const auto& [key, value] : expected)
+            QCOMPARE(ini.readString("Quillmark", key, "<missing>", 64), value);
+        WindowRect rect;
+        QVERIFY(LoadWindowPos(iniPath, rect));
+        QCOMPARE((std::vector<int>{rect.left, rect.top, rect.width, rect.height}), (std::vector<int>{0, 0, 500, 500}));
+        QVERIFY(!ini.hasKey("Key-History", "FName1"));
+    }
+
+    void anotherWorkingDirectoryUsesAnotherFile()
+    {
+        QTemporaryDir first;
+        QTemporaryDir second;
+        const QString previous = QDir::currentPath();
+        QVERIFY(qmtest::WriteAll(first.path() + "/quillmark.INI", "[Quillmark]\r\nCipherSuffix=.erst\r\n"));
+
+        QVERIFY(QDir::setCurrent(second.path()));
+        closeBy(QStringLiteral("close box"));
+        App app("quillmark");
+        app.run();
+        QDir::setCurrent(previous);
+
+        QCOMPARE(app.settings().CipherSuffix, std::string(".qmk"));
+        QVERIFY(QFile::exists(second.path() + "/quillmark.INI"));
+        QCOMPARE(qmtest::ReadAll(first.path() + "/quillmark.INI"), std::string("[Quillmark]\r\nCipherSuffix=.erst\r\n"));
+    }
+};
+
+} // namespace
+
+QM_REGISTER_TEST(AppTest);
+#include "AppTest.moc"

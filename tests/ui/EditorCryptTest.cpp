@@ -1,0 +1,254 @@
+// The editor's text encrypted and decrypted in place, end to end with a key file and an INI file.
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorText.h"
+#include "ui/TestRegistry.h"
+#include "ui/TextEditor.h"
+#include "ui/UiTestSupport.h"
+
+#include <QComboBox>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qm;
+using qmtest::ScriptedMainDialog;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+const std::string kPassword = "Pass wort";
+
+class EditorCryptTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Settings m_settings;
+
+    QString path(const char* name) const { return m_dir.path() + "/" + name; }
+    std::string iniPath() const { return path("quillmark.INI").toStdString(); }
+
+    void useKey(qint64 size)
+    {
+        std::string pad(static_cast<std::size_t>(size), '\0');
+        for (char& b : pad)
+            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        QVERIFY(qmtest::WriteAll(path("key.pad"), pad));
+        QVERIFY(UseKeyFile(m_settings, path("key.pad").toStdString()));
+    }
+
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        if (start != text.size())
+            lines.push_back("unterminated:" + text.substr(start));
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(path("quillmark.INI"));
+        m_settings = DefaultSettings();
+        useKey(4096);
+    }
+
+    void encryptThenDecryptRestoresTheText()
+    {
+        const std::string plain = "Erste Zeile\r\nGr\xFC\xDF" "e f\xFCr 5 \x80\r\n\r\n\tEnde";
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes(plain);
+        window.passwords = {kPassword, kPassword};
+
+        window.runCommand(CtlEncryptButton);
+        const std::string cipher = window.editorBytes();
+        QCOMPARE(window.status(), std::string("Bereit."));
+        QVERIFY(cipher != plain);
+        QVERIFY(!window.editor()->canUndo()); // the plaintext cannot come back by undo
+        QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(plain.size()));
+        QVERIFY(window.keyBox()->itemText(0).contains(QStringLiteral("(    ")) ||
+                window.keyBox()->itemText(0).contains(QStringLiteral(" / ")));
+
+        // The advanced key position is in the file at once.
+        Settings saved;
+        LoadSettings(saved, iniPath());
+        QCOMPARE(saved.keyCount, 1);
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(plain.size()));
+
+        window.runCommand(CmdDecryptText);
+        QCOMPARE(window.status(), std::string("Bereit."));
+        QCOMPARE(window.editorBytes(), plain);
+        QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(plain.size())); // decrypting spends nothing
+        QCOMPARE(window.passwordRequests, 2);
+        QVERIFY(window.messages.empty());
+    }
+
+    void cipherTextHasLinesOf40_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<std::vector<int>>("lineLengths");
+        QTest::newRow("1 byte") << 1 << std::vector<int>{7};
+        QTest::newRow("26 bytes") << 26 << std::vector<int>{40};
+        QTest::newRow("27 bytes") << 27 << std::vector<int>{40, 2};
+        QTest::newRow("100 bytes") << 100 << std::vector<int>{40, 40, 40, 19};
+    }
+    void cipherTextHasLinesOf40()
+    {
+        QFETCH(int, length);
+        QFETCH(std::vector<int>, lineLengths);
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes(std::string(static_cast<std::size_t>(length), 'q'));
+        window.passwords = {kPassword};
+        window.runCommand(CmdEncryptText);
+        std::vector<int> lengths;
+        for (const std::string& line : Lines(window.editorBytes()))
+            lengths.push_back(static_cast<int>(line.size()));
+        QCOMPARE(lengths, lineLengths);
+    }
+
+    void pastedCipherTextWithBlanksAndOtherLinesDecrypts()
+    {
+        const std::string plain(57, 'p');
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes(plain);
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CmdEncryptText);
+        std::string compact;
+        for (const std::string& line : Lines(window.editorBytes()))
+            compact += line;
+
+        std::string mangled = "  \t";
+        for (std::size_t i = 0; i < compact.size(); ++i) {
+            mangled += compact[i];
+            if (i % 13 == 12)
+                mangled += "\r\n    ";
+            else if (i % 5 == 4)
+                mangled += ' ';
+        }
+        mangled += "\r\n\r\n  ";
+        window.editor()->setPlainText(QString::fromStdString(mangled));
+        window.runCommand(CmdDecryptText);
+        QCOMPARE(window.editorBytes(), plain);
+    }
+
+    void emptyEditorAsksForNothing()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.runCommand(CmdEncryptText);
+        window.runCommand(CtlDecryptButton);
+        QCOMPARE(window.passwordRequests, 0);
+        QCOMPARE(window.keyBoxRefreshes, 2);
+        QCOMPARE(window.beeps, 0);
+        QVERIFY(!QFile::exists(path("quillmark.INI")));
+    }
+
+    void keyShortageIsRefusedBeforeThePassword_data()
+    {
+        QTest::addColumn<int>("textLength");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("exactly the rest") << 100 << false;
+        QTest::newRow("one byte more") << 101 << true;
+    }
+    void keyShortageIsRefusedBeforeThePassword()
+    {
+        QFETCH(int, textLength);
+        QFETCH(bool, refused);
+        m_settings.keys[0].consumed = 4096 - 100;
+        ScriptedMainDialog window(m_settings, iniPath());
+        const std::string plain(static_cast<std::size_t>(textLength), 'k');
+        window.setEditorBytes(plain);
+        window.passwords = {kPassword};
+        window.runCommand(CmdEncryptText);
+        if (!refused) {
+            QCOMPARE(window.status(), std::string("Bereit."));
+            QCOMPARE(m_settings.keys[0].consumed, 4096u);
+            return;
+        }
+        QCOMPARE(window.passwordRequests, 0);
+        QCOMPARE(window.messages.size(), std::size_t(1));
+        QVERIFY(window.messages[0].text.starts_with("Zur Verschlüsselung stehen nicht genügend Schlüssel"));
+        QCOMPARE(window.messages[0].caption, std::string("Achtung!"));
+        QCOMPARE(window.status(), std::string("Nicht genug Schlüssel zur Verschlüsselung vorhanden!"));
+        QCOMPARE(window.editorBytes(), plain);
+        QCOMPARE(m_settings.keys[0].consumed, 3996u);
+    }
+
+    void blanksOnlyFailToDecrypt()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes("   \r\n \t \r\n");
+        window.passwords = {kPassword};
+        window.runCommand(CmdDecryptText);
+        QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
+        QCOMPARE(window.editorBytes(), std::string("   \r\n \t \r\n"));
+        QCOMPARE(window.beeps, 1);
+    }
+
+    void cancelledPasswordChangesNothing()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes("Text");
+        const int refreshes = window.keyBoxRefreshes;
+        window.runCommand(CmdEncryptText);
+        window.runCommand(CmdDecryptText);
+        QCOMPARE(window.beeps, 2);
+        QCOMPARE(window.keyBoxRefreshes, refreshes);
+        QCOMPARE(window.editorBytes(), std::string("Text"));
+        QCOMPARE(m_settings.keys[0].consumed, 0u);
+    }
+
+    void refusesWhatItCouldNotShowWhole()
+    {
+        useKey(8 * 1024 * 1024);
+        // 3 MiB of text becomes more than 4 MiB of cipher text.
+        std::string plain;
+        const std::string line = std::string(70, 'z') + "\r\n";
+        while (plain.size() < 3 * 1024 * 1024)
+            plain += line;
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes(plain);
+        window.passwords = {kPassword};
+        window.runCommand(CmdEncryptText);
+        QCOMPARE(window.passwordRequests, 0);
+        QCOMPARE(window.messages.size(), std::size_t(1));
+        QCOMPARE(window.messages[0].caption, std::string("Fehler!"));
+        QCOMPARE(window.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(window.messages[0].text.find("Datei") != std::string::npos);
+        QCOMPARE(m_settings.keys[0].consumed, 0u);
+        QCOMPARE(window.editorBytes().size(), plain.size());
+    }
+
+    void refusesCharactersTheCodePageLacks()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.editor()->setPlainText(QString::fromUtf8("Zloty: zł"));
+        window.passwords = {kPassword};
+        window.runCommand(CmdEncryptText);
+        QCOMPARE(window.passwordRequests, 0);
+        QVERIFY(QString::fromStdString(window.messages.at(0).text).contains(QString::fromUtf8("\"ł\"")));
+        QCOMPARE(window.editor()->toPlainText(), QString::fromUtf8("Zloty: zł"));
+        QCOMPARE(m_settings.keys[0].consumed, 0u);
+    }
+
+    void missingKeyFileFails()
+    {
+        QVERIFY(QFile::remove(path("key.pad")));
+        m_settings.keys[0].size = 0;
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes("hJ2YhJ2YhJ2Y");
+        window.passwords = {kPassword};
+        window.runCommand(CmdDecryptText);
+        QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
+        QCOMPARE(window.editorBytes(), std::string("hJ2YhJ2YhJ2Y"));
+    }
+};
+
+} // namespace
+
+QM_REGISTER_TEST(EditorCryptTest);
+#include "EditorCryptTest.moc"

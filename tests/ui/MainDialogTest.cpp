@@ -1,0 +1,225 @@
+// The main window itself: layout, minimum size, menu enabling, keys, copying, window position.
+
+#include "app/Settings.h"
+#include "ui/CommandIds.h"
+#include "ui/TestRegistry.h"
+#include "ui/TextEditor.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qm;
+using qmtest::ScriptedMainDialog;
+
+namespace {
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Settings m_settings;
+
+    std::string iniPath() const { return (m_dir.path() + "/quillmark.INI").toStdString(); }
+
+private slots:
+    void init()
+    {
+        QFile::remove(QString::fromStdString(iniPath()));
+        m_settings = DefaultSettings();
+    }
+
+    void laysOutControlsForTheClientSize_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("default") << QSize(500, 500);
+        QTest::newRow("large") << QSize(913, 677);
+    }
+    void laysOutControlsForTheClientSize()
+    {
+        QFETCH(QSize, windowSize);
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        window.resize(windowSize - (window.frameGeometry().size() - window.size()));
+        QCoreApplication::processEvents();
+        const int cx = window.clientArea()->width();
+        const int cy = window.clientArea()->height();
+        QCOMPARE(window.frameGeometry().size(), windowSize);
+        QCOMPARE(cx, window.width()); // the menu bar lies above the client area
+        QVERIFY(cy < window.height());
+        const std::pair<int, QRect> expected[] = {
+            {CtlEditor, QRect(10, 10, cx - 130, cy - 70)},
+            {CtlEncryptButton, QRect(cx - 110, 50, 100, 25)},
+            {CtlDecryptButton, QRect(cx - 110, 85, 100, 25)},
+            {CtlExitButton, QRect(cx - 110, cy - 85, 100, 25)},
+            {CtlPicture, QRect(cx - 76, 10, 32, 32)},
+            {CtlKeyLabel, QRect(10, cy - 50, 60, 20)},
+            {CtlKeyBox, QRect(70, cy - 55, cx - 220, 20)},
+            {CtlBrowseButton, QRect(cx - 140, cy - 55, 20, 22)},
+            {CtlStatusLine, QRect(10, cy - 25, cx - 20, 20)},
+        };
+        for (const auto& [id, rect] : expected) {
+            QVERIFY2(window.control(id)->geometry() == rect, qPrintable(QString::number(id)));
+            QVERIFY(window.control(id)->isVisible());
+        }
+    }
+
+    void cannotShrinkBelowTheMinimum()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        window.resize(100, 80);
+        QCOMPARE(window.size(), QSize(350, 250));
+        QCOMPARE(window.minimumSize(), QSize(350, 250));
+    }
+
+    void opensAtTheStoredRectangleOrTheDefaultOne()
+    {
+        {
+            ScriptedMainDialog window(m_settings, iniPath());
+            window.show();
+            QCOMPARE(window.frameGeometry(), QRect(0, 0, 500, 500));
+            window.move(10, 20);
+            window.resize(QSize(600, 400) - (window.frameGeometry().size() - window.size()));
+            window.done(QDialog::Accepted);
+        }
+        WindowRect stored;
+        QVERIFY(LoadWindowPos(iniPath(), stored));
+        QCOMPARE((std::vector<int>{stored.left, stored.top, stored.width, stored.height}),
+                 (std::vector<int>{10, 20, 600, 400}));
+        ScriptedMainDialog again(m_settings, iniPath());
+        again.show();
+        QCOMPARE(again.frameGeometry(), QRect(10, 20, 600, 400));
+    }
+
+    void enablesMenuItemsByTheEditorState_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<bool>("hasSelection");
+        QTest::newRow("empty editor") << QString() << 0 << false << false;
+        QTest::newRow("text, no selection") << QStringLiteral("eins zwei") << 0 << true << false;
+        QTest::newRow("selection") << QStringLiteral("eins zwei") << 4 << true << true;
+    }
+    void enablesMenuItemsByTheEditorState()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selectionLength);
+        QFETCH(bool, hasText);
+        QFETCH(bool, hasSelection);
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.editor()->setPlainText(text);
+        QTextCursor cursor = window.editor()->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(selectionLength, QTextCursor::KeepAnchor);
+        window.editor()->setTextCursor(cursor);
+        window.updateMenuState();
+
+        QCOMPARE(window.action(CmdEncryptText)->isEnabled(), hasText);
+        QCOMPARE(window.action(CmdDecryptText)->isEnabled(), hasText);
+        QCOMPARE(window.action(CmdCopy)->isEnabled(), hasSelection);
+        QCOMPARE(window.action(CmdCut)->isEnabled(), hasSelection);
+        QVERIFY(!window.action(CmdUndo)->isEnabled()); // setPlainText leaves nothing to undo
+        for (const int always : {CmdPaste, CmdSelectAll, CmdClear, CmdLoadText, CmdSaveText, CmdSettings})
+            QVERIFY(window.action(always)->isEnabled());
+        for (const int button : {CtlEncryptButton, CtlDecryptButton, CtlExitButton, CtlBrowseButton})
+            QVERIFY(window.control(button)->isEnabled());
+    }
+
+    void undoFollowsTypingButNotClearing()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        QTest::keyClicks(window.editor(), QStringLiteral("abc"));
+        window.updateMenuState();
+        QVERIFY(window.action(CmdUndo)->isEnabled());
+        window.runCommand(CmdClear);
+        window.runCommand(CmdUndo);
+        QVERIFY(window.editor()->isEmpty());
+        window.updateMenuState();
+        QVERIFY(!window.action(CmdUndo)->isEnabled());
+    }
+
+    void escapeNeverCloses()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        for (QWidget* target : {static_cast<QWidget*>(window.editor()), static_cast<QWidget*>(window.keyBox()),
+                                window.control(CtlEncryptButton), static_cast<QWidget*>(&window)}) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QVERIFY(window.isVisible());
+        }
+        QCOMPARE(window.result(), 0);
+    }
+
+    void enterInTheKeyBoxMovesToTheEditor()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.keyBox()->setFocus();
+        QTest::keyClick(window.keyBox(), Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.editor()));
+    }
+
+    void copyTakesTheWholeText()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.editor()->setPlainText(QStringLiteral("eins zwei\ndrei"));
+        QTextCursor cursor = window.editor()->textCursor();
+        cursor.setPosition(5);
+        cursor.setPosition(9, QTextCursor::KeepAnchor);
+        window.editor()->setTextCursor(cursor);
+        window.runCommand(CmdCopy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("eins zwei\ndrei"));
+        QCOMPARE(window.editor()->textCursor().selectedText().size(), 14);
+    }
+
+    void editorUsesAFixedPitchFont()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        QVERIFY(QFontInfo(window.editor()->font()).fixedPitch());
+    }
+
+    void laterCommandsBeepUntilRouted()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        for (const int id : {CmdEncryptFiles, CmdDecryptFiles, CmdEncryptFilesAscii6, CmdDecryptFilesAscii6, CmdToAscii6,
+                             CmdFromAscii6, CmdKeyWizard, CmdSelfTest, CmdGeneratorTest})
+            window.runCommand(id);
+        QCOMPARE(window.beeps, 9);
+        int routed = 0;
+        window.setCommandHandler(CmdEncryptFiles, [&routed] { ++routed; });
+        window.action(CmdEncryptFiles)->trigger();
+        QCOMPARE(routed, 1);
+    }
+
+    void menuHasEveryItem()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        const std::pair<int, const char*> items[] = {
+            {CmdLoadText, "&Öffnen .."},
+            {CmdUndo, "&Rückgängig\tCtrl+Z"},
+            {CmdToAscii6, "Datei(en) umwandeln: &Binär--> ASCII-6 Bit .."},
+            {CmdFromAscii6, "Datei(en) umwandeln: &ASCII-6 Bit --> Binär .."},
+            {CmdSelfTest, "&Testen (verschlüsseln/entschlüsseln/kodieren) .."},
+            {CmdAbout, "&Info über .."},
+        };
+        for (const auto& [id, text] : items)
+            QCOMPARE(window.action(id)->text(), QString::fromUtf8(text));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Vexo - Quill-Mark Ciphering System"));
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+    }
+};
+
+} // namespace
+
+QM_REGISTER_TEST(MainDialogTest);
+#include "MainDialogTest.moc"
