@@ -59,7 +59,7 @@ const Scratch& scratch()
     return files;
 }
 
-void EncodeFile(benchmark::State& state)
+void Ascii6EncodeFileBench(benchmark::State& state)
 {
     const Scratch& files = scratch();
     for (auto _ : state)
@@ -68,7 +68,7 @@ void EncodeFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataSize));
 }
 
-void DecodeFile(benchmark::State& state)
+void Ascii6DecodeFileBench(benchmark::State& state)
 {
     const Scratch& files = scratch();
     for (auto _ : state)
@@ -77,7 +77,7 @@ void DecodeFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataSize));
 }
 
-void EncodeBytes(benchmark::State& state)
+void Ascii6EncodeBytesBench(benchmark::State& state)
 {
     const auto data = randomData();
     for (auto _ : state)
@@ -85,7 +85,7 @@ void EncodeBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataSize));
 }
 
-void DecodeText(benchmark::State& state)
+void Ascii6DecodeTextBench(benchmark::State& state)
 {
     const std::string text = qm::Ascii6EncodeBytes(randomData());
     for (auto _ : state)
@@ -95,7 +95,7 @@ void DecodeText(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(EncodeFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodeBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeText)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ascii6EncodeFileBench)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ascii6DecodeFileBench)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ascii6EncodeBytesBench)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ascii6DecodeTextBench)->Unit(benchmark::kMillisecond);
