@@ -1,5 +1,7 @@
 #include "platform/BinaryFile.h"
 
+#include "platform/FaultInjection.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,8 @@ bool BinaryFile::open(const std::string& path, Mode mode)
         m_file = openWithFlags(path, O_WRONLY | O_CREAT | O_EXCL, 0600, "wb");
         break;
     }
+    if (m_file && WriteFaultArmed())
+        FaultNoteOpen(m_file, path);
     return m_file != nullptr;
 }
 
@@ -58,7 +62,12 @@ bool BinaryFile::close()
 {
     if (!m_file)
         return true;
-    const bool ok = std::fclose(m_file) == 0;
+    bool healthy = true;
+    if (WriteFaultArmed()) {
+        healthy = FaultFileHealthy(m_file);
+        FaultNoteClose(m_file);
+    }
+    const bool ok = std::fclose(m_file) == 0 && healthy;
     m_file = nullptr;
     return ok;
 }
@@ -74,7 +83,9 @@ std::size_t BinaryFile::write(const void* data, std::size_t size)
 {
     if (!m_file || size == 0)
         return 0;
-    return std::fwrite(data, 1, size, m_file);
+    if (WriteFaultArmed())
+        size = FaultAllowedWrite(m_file, size);
+    return size == 0 ? 0 : std::fwrite(data, 1, size, m_file);
 }
 
 bool BinaryFile::seek(std::int64_t offset)
@@ -105,6 +116,8 @@ std::int64_t BinaryFile::size()
 
 bool BinaryFile::flush()
 {
+    if (m_file && WriteFaultArmed() && !FaultFileHealthy(m_file))
+        return false;
     return m_file && std::fflush(m_file) == 0;
 }
 
