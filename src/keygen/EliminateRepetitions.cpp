@@ -1,5 +1,6 @@
 #include "keygen/EliminateRepetitions.h"
 
+#include "keygen/LocalRandom.h"
 #include "keygen/NumberText.h"
 #include "platform/BinaryFile.h"
 
@@ -12,46 +13,44 @@ namespace {
 
 constexpr std::size_t kBlockSize = 8192;
 
-// The last W output bytes in order, with a count per byte value so that a byte is tested against
-// the whole window in constant time.
+// Where each byte value was last written, counted over the whole file: a value is among the last
+// W output bytes exactly when it was last written fewer than W + 1 positions ago. This tests a byte
+// against the whole window in constant time, without keeping the window itself.
 class RecentBytes {
 public:
     explicit RecentBytes(std::int32_t size)
-        : m_size(static_cast<std::size_t>(size))
+        : m_size(size)
     {
-        m_counts[0] = static_cast<std::uint16_t>(size); // as if the file were preceded by W zero bytes
+        m_lastWritten.fill(kNever);
+        m_lastWritten[0] = -1; // as if the file were preceded by W zero bytes
     }
 
-    bool contains(std::uint8_t value) const { return m_counts[value] != 0; }
-
-    void push(std::uint8_t value)
+    // Replaces each byte of the block that is among the last W output bytes by draws until it is not.
+    void eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
     {
-        if (m_size == 0)
-            return;
-        --m_counts[m_ring[m_oldest]];
-        m_ring[m_oldest] = value;
-        ++m_counts[value];
-        if (++m_oldest == m_size)
-            m_oldest = 0;
+        // Locals, so that stores into the block (which may alias anything) do not force reloads.
+        std::int64_t position = m_position;
+        const std::int64_t size = m_size;
+        std::int64_t* lastWritten = m_lastWritten.data();
+        for (std::size_t i = 0; i < length; ++i, ++position) {
+            std::uint8_t b = block[i];
+            if (position - lastWritten[b] <= size) {
+                do
+                    b = static_cast<std::uint8_t>(random.below(state, 256));
+                while (position - lastWritten[b] <= size);
+                block[i] = b;
+            }
+            lastWritten[b] = position;
+        }
+        m_position = position;
     }
 
 private:
-    std::size_t m_size;
-    std::size_t m_oldest = 0;
-    std::array<std::uint8_t, kMaxRepetitionWindow> m_ring{};
-    std::array<std::uint16_t, 256> m_counts{};
+    static constexpr std::int64_t kNever = INT64_MIN / 4;
+    std::int64_t m_size;
+    std::int64_t m_position = 0; // file offset of the next output byte
+    std::array<std::int64_t, 256> m_lastWritten;
 };
-
-void eliminateInBlock(std::uint8_t* block, std::size_t length, RecentBytes& recent, RandomState& state)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        std::uint8_t b = block[i];
-        while (recent.contains(b))
-            b = static_cast<std::uint8_t>(RandomBelow(state, 256));
-        recent.push(b);
-        block[i] = b;
-    }
-}
 
 } // namespace
 
@@ -76,11 +75,13 @@ bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, R
     if (progress.fileSize < 0)
         return false;
 
+    LocalRandom random;
     bool ok = true;
     for (std::int64_t done = 0;;) {
         progress.blockStart = done;
         if (sink && sink(progress))
             break;
+        random.reload();
         const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(progress.fileSize - done, 0, kBlockSize));
         if (!file.seek(done)) {
             ok = false;
@@ -93,7 +94,7 @@ bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, R
         }
         if (got == 0)
             break;
-        eliminateInBlock(block.data(), got, recent, state);
+        recent.eliminateIn(block.data(), got, random, state);
         if (!file.seek(done) || file.write(block.data(), got) != got) {
             ok = false;
             break;

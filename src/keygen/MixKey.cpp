@@ -1,5 +1,6 @@
 #include "keygen/MixKey.h"
 
+#include "keygen/LocalRandom.h"
 #include "keygen/NumberText.h"
 #include "platform/BinaryFile.h"
 
@@ -16,9 +17,10 @@ enum class Outcome { Done, Stopped, Failed };
 
 void shuffleWindow(std::uint8_t* window, std::int32_t length, std::int32_t exchanges, RandomState& state)
 {
+    const LocalRandom random; // parameters read after the report before this window
     for (std::int32_t e = 0; e < exchanges; ++e) {
-        const std::int32_t i = RandomBelow(state, length);
-        const std::int32_t j = RandomBelow(state, length);
+        const std::int32_t i = random.below(state, length);
+        const std::int32_t j = random.below(state, length);
         std::swap(window[i], window[j]);
     }
 }
