@@ -20,22 +20,6 @@ std::uint32_t LittleEndianWord(const Md5Digest& d, int i)
            | std::uint32_t{d[i + 3]} << 24;
 }
 
-// Transposition count of the current byte: two-bit field c of the mask table, plus one.
-int TranspositionCount(const std::uint8_t* maskTable, int c)
-{
-    return ((maskTable[c >> 2] >> (2 * (c & 3))) & 3) + 1;
-}
-
-void ExchangeMaskBytes(CipherContext& context)
-{
-    const int r = RandomBelow(context.maskState, 256);
-    std::uint8_t& a = context.maskTable[r >> 4];
-    std::uint8_t& b = context.maskTable[r & 15];
-    const std::uint8_t t = a;
-    a = b;
-    b = t;
-}
-
 void ExchangeSboxEntries(CipherContext& context, RandomState& first, RandomState& second)
 {
     const int p = RandomBelow(first, 256);
@@ -139,32 +123,6 @@ void ShuffleSbox(CipherContext& context)
     ExchangeSboxEntries(context, s[1], s[2]);
     ExchangeSboxEntries(context, s[2], s[1]);
     ExchangeSboxEntries(context, s[3], s[0]);
-}
-
-void CipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& context)
-{
-    const std::uint8_t* window = context.window.get();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const int n = TranspositionCount(context.maskTable, context.countIndex);
-        const std::uint8_t mask = context.maskTable[context.maskIndex];
-        std::uint8_t a[4];
-        std::uint8_t b[4];
-        for (int k = 0; k < n; ++k) {
-            a[k] = static_cast<std::uint8_t>(RandomBelow(context.swapStateA, 8));
-            b[k] = static_cast<std::uint8_t>(RandomBelow(context.swapStateB, 8));
-        }
-        if (context.mode == kModeEncrypt) {
-            const std::uint32_t v = PermuteBits(1, input[i] ^ mask ^ window[i], n, a, b);
-            output[i] = context.sbox[v];
-        } else {
-            const std::uint32_t u = PermuteBits(0, context.sboxInverse[input[i]], n, a, b);
-            output[i] = static_cast<std::uint8_t>(u ^ window[i] ^ mask);
-        }
-        ExchangeMaskBytes(context);
-        ShuffleSbox(context);
-        context.maskIndex = (context.maskIndex + 1) & 15;
-        context.countIndex = (context.countIndex + 1) & 63;
-    }
 }
 
 void WipeCipherContext(CipherContext& context)

@@ -1,0 +1,167 @@
+// Throughput of the cipher: the fast CipherBytes against the literal one in both directions,
+// EncryptBuffer, and EncryptFile end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default).
+
+#include "engine/Cipher.h"
+#include "engine/Encrypt.h"
+#include "engine/Pad.h"
+#include "engine/LiteralCipher.h" // tests/engine
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kBufferSize = 1 << 20;
+constexpr std::size_t kPadSize = 64u << 20;
+
+std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::vector<std::uint8_t> data(size);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(generator());
+    return data;
+}
+
+std::int64_t FileMiB()
+{
+    const char* text = std::getenv("QUILLMARK_BENCH_FILE_MIB");
+    const long value = text ? std::atol(text) : 0;
+    return value > 0 ? value : 256;
+}
+
+// A scratch folder with a pad and a large plaintext file written in pieces, removed at exit.
+class Scratch {
+public:
+    Scratch()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/qmbench-engine.XXXXXX";
+        if (::mkdtemp(templ.data()))
+            m_dir = templ;
+        writeRandom(pad(), kPadSize, 1);
+        writeRandom(plain(), static_cast<std::size_t>(FileMiB()) << 20, 2);
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::string pad() const { return m_dir + "/key.pad"; }
+    std::string plain() const { return m_dir + "/plain.bin"; }
+    std::string cipher() const { return m_dir + "/plain.bin.qmk"; }
+    std::string back() const { return m_dir + "/back.bin"; }
+
+    qm::KeyRecord key() const
+    {
+        qm::KeyRecord key;
+        key.path = pad();
+        key.size = static_cast<std::uint32_t>(kPadSize);
+        return key;
+    }
+
+private:
+    static void writeRandom(const std::string& path, std::size_t size, unsigned seed)
+    {
+        std::ofstream out(path, std::ios::binary);
+        const auto block = RandomBytes(1 << 20, seed);
+        for (std::size_t done = 0; done < size; done += block.size())
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(std::min(block.size(), size - done)));
+    }
+    std::string m_dir;
+};
+
+const Scratch& scratch()
+{
+    static const Scratch files;
+    return files;
+}
+
+void FastCipherBytes(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const auto input = RandomBytes(kBufferSize, 3);
+    const auto window = RandomBytes(kBufferSize, 4);
+    std::vector<std::uint8_t> output(kBufferSize);
+    qm::KeyRecord key;
+    qm::CipherContext context;
+    qm::InitCipherContext(mode, "benchmark password", key, kBufferSize, context);
+    std::memcpy(context.window.get(), window.data(), window.size());
+    for (auto _ : state) {
+        qm::CipherBytes(kBufferSize, input.data(), output.data(), context);
+        benchmark::DoNotOptimize(output.data());
+    }
+    qm::CloseCipherContext(context);
+    state.SetBytesProcessed(state.iterations() * kBufferSize);
+    state.SetLabel(mode == 1 ? "encrypt" : "decrypt");
+}
+
+void LiteralCipherBytes(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const auto input = RandomBytes(kBufferSize, 3);
+    const auto window = RandomBytes(kBufferSize, 4);
+    std::vector<std::uint8_t> output(kBufferSize);
+    qmtest::LiteralCipher cipher(mode, "benchmark password");
+    for (auto _ : state) {
+        cipher.cipherBytes(kBufferSize, input.data(), output.data(), window.data());
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBufferSize);
+    state.SetLabel(mode == 1 ? "encrypt" : "decrypt");
+}
+
+void EncryptBufferRoundTrip(benchmark::State& state)
+{
+    const auto plain = RandomBytes(kBufferSize, 5);
+    std::vector<std::uint8_t> cipher(kBufferSize + 4);
+    std::vector<std::uint8_t> back(kBufferSize);
+    qm::KeyRecord key = scratch().key();
+    for (auto _ : state) {
+        key.consumed = 0;
+        if (qm::EncryptBuffer(1, 0, "benchmark password", kBufferSize, plain.data(), cipher.data(), key) < 0
+            || qm::EncryptBuffer(0, 0, "benchmark password", kBufferSize + 4, cipher.data(), back.data(), key) < 0)
+            state.SkipWithError("EncryptBuffer failed");
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * kBufferSize);
+}
+
+void EncryptFileEncrypt(benchmark::State& state)
+{
+    qm::KeyRecord key = scratch().key();
+    for (auto _ : state) {
+        key.consumed = 0;
+        if (!qm::EncryptFile(1, 0, "benchmark password", scratch().plain(), scratch().cipher(), key))
+            state.SkipWithError("EncryptFile failed");
+    }
+    state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
+}
+
+void EncryptFileDecrypt(benchmark::State& state)
+{
+    qm::KeyRecord key = scratch().key();
+    if (!std::filesystem::exists(scratch().cipher()))
+        qm::EncryptFile(1, 0, "benchmark password", scratch().plain(), scratch().cipher(), key);
+    for (auto _ : state) {
+        if (!qm::EncryptFile(0, 0, "benchmark password", scratch().cipher(), scratch().back(), key))
+            state.SkipWithError("EncryptFile failed");
+    }
+    state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
+}
+
+} // namespace
+
+BENCHMARK(FastCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiteralCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncryptBufferRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncryptFileEncrypt)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(EncryptFileDecrypt)->Unit(benchmark::kMillisecond)->Iterations(2);
