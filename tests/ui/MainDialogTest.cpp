@@ -1,6 +1,7 @@
 // The main window itself: layout, minimum size, menu enabling, keys, copying, window position.
 
 #include "app/Settings.h"
+#include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/TestRegistry.h"
 #include "ui/TextEditor.h"
@@ -199,6 +200,44 @@ private slots:
         window.setCommandHandler(CmdEncryptFiles, [&routed] { ++routed; });
         window.action(CmdEncryptFiles)->trigger();
         QCOMPARE(routed, 1);
+    }
+
+    void keyBoxAndBrowseButtonChooseTheCurrentKey()
+    {
+        const QString first = m_dir.path() + "/first.pad";
+        const QString second = m_dir.path() + "/second.pad";
+        QVERIFY(qmtest::WriteAll(first, std::string(1024, 'a')));
+        QVERIFY(qmtest::WriteAll(second, std::string(2048, 'b')));
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.fileToOpen = first;
+        window.runCommand(CtlBrowseButton);
+        window.fileToOpen = second;
+        window.runCommand(CtlBrowseButton);
+        QCOMPARE(window.keyBox()->count(), 2);
+        QCOMPARE(window.keyBox()->currentIndex(), 0);
+        QVERIFY(window.keyBox()->itemText(0).startsWith(second + " ("));
+        QCOMPARE(window.status(), std::string("Bereit."));
+        Settings saved;
+        LoadSettings(saved, iniPath());
+        QCOMPARE(saved.keyCount, 2);
+
+        window.keyBox()->setCurrentIndex(1); // the line of the first key
+        QCOMPARE(m_settings.keys[0].path, first.toStdString());
+        QCOMPARE(window.keyBox()->count(), 2);
+    }
+
+    void aboutFromTheMenuSetsTheStatus()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setStatus("anders");
+        bool shown = false;
+        qmtest::OnModal<AboutDialog>([&shown](AboutDialog* dialog) {
+            shown = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        window.action(CmdAbout)->trigger();
+        QVERIFY(shown);
+        QCOMPARE(window.status(), std::string("Bereit."));
     }
 
     void menuHasEveryItem()
