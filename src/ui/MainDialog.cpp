@@ -6,6 +6,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/Icons.h"
+#include "ui/MainMenu.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TextEditor.h"
@@ -32,56 +33,6 @@ namespace {
 constexpr int kMinimumWidth = 350;
 constexpr int kMinimumHeight = 250;
 constexpr WindowRect kDefaultRect{0, 0, 500, 500};
-
-struct MenuItem {
-    int id; // 0 for a separator
-    const char* text;
-};
-
-struct MenuDefinition {
-    const char* title;
-    std::initializer_list<MenuItem> items;
-};
-
-// The menu bar, item by item. The texts after a tab name the editor's own keys; the window
-// defines no shortcuts of its own.
-const MenuDefinition kMenus[] = {
-    {"&Datei",
-     {{CmdLoadText, "&Öffnen .."},
-      {CmdSaveText, "&Speichern unter.."},
-      {0, nullptr},
-      {CmdEncryptText, "&Verschlüsseln"},
-      {CmdDecryptText, "&Entschlüsseln"},
-      {0, nullptr},
-      {CmdClose, "&Schliessen"}}},
-    {"&Bearbeiten",
-     {{CmdUndo, "&Rückgängig\tCtrl+Z"},
-      {0, nullptr},
-      {CmdCut, "&Ausschneiden\tCtrl+X"},
-      {CmdCopy, "&Kopieren\tCtrl+C"},
-      {CmdPaste, "&Einfügen\tCtrl+V"},
-      {0, nullptr},
-      {CmdSelectAll, "Alles &markieren"},
-      {0, nullptr},
-      {CmdClear, "&Löschen"}}},
-    {"&Kryptographie",
-     {{CmdKeyWizard, "&Schlüssel Generator .."},
-      {0, nullptr},
-      {CmdEncryptFiles, "Datei(en) &verschlüsseln .."},
-      {CmdDecryptFiles, "Datei(en) &entschlüsseln .."},
-      {0, nullptr},
-      {CmdEncryptFilesAscii6, "Datei(en) verschlüsseln (ASCII-6 Bit) .."},
-      {CmdDecryptFilesAscii6, "Datei(en) entschlüsseln (ASCII-6 Bit) .."},
-      {0, nullptr},
-      {CmdToAscii6, "Datei(en) umwandeln: &Binär--> ASCII-6 Bit .."},
-      {CmdFromAscii6, "Datei(en) umwandeln: &ASCII-6 Bit --> Binär .."}}},
-    {"&Einstellungen",
-     {{CmdSettings, "&Einstellungen ..."},
-      {0, nullptr},
-      {CmdSelfTest, "&Testen (verschlüsseln/entschlüsseln/kodieren) .."}}},
-    // The about box also stands here, as the window system gives no portable system menu.
-    {"&?", {{CmdAbout, "&Info über .."}}},
-};
 
 QPushButton* MakeButton(const char* text, QWidget* parent)
 {
@@ -180,20 +131,7 @@ void MainDialog::buildControls()
 
 void MainDialog::buildMenu()
 {
-    for (const MenuDefinition& definition : kMenus) {
-        QMenu* menu = m_menuBar->addMenu(QString::fromUtf8(definition.title));
-        connect(menu, &QMenu::aboutToShow, this, &MainDialog::updateMenuState);
-        for (const MenuItem& item : definition.items) {
-            if (!item.id) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
-            const int id = item.id;
-            connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
-            m_actions[id] = action;
-        }
-    }
+    m_actions = BuildMainMenu(m_menuBar, [this](int id) { runCommand(id); }, [this] { updateMenuState(); });
 }
 
 void MainDialog::routeCommands()
