@@ -25,6 +25,8 @@ TextEditor::TextEditor(QWidget* parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
+    // The window takes no dropped files, and a dropped file must not turn into its name as text.
+    setAcceptDrops(false);
     setFont(FixedPitchFont());
 }
 
