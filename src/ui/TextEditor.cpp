@@ -27,6 +27,7 @@ TextEditor::TextEditor(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(false);
     // The window takes no dropped files, and a dropped file must not turn into its name as text.
     setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
     setFont(FixedPitchFont());
 }
 
