@@ -1,5 +1,6 @@
 // The main window itself: layout, minimum size, menu enabling, keys, copying, window position.
 
+#include "app/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
@@ -7,6 +8,7 @@
 #include "ui/TextEditor.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -167,6 +169,25 @@ private slots:
         window.keyBox()->setFocus();
         QTest::keyClick(window.keyBox(), Qt::Key_Return);
         QVERIFY(window.isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.editor()));
+    }
+
+    void enterInTheOpenKeyListTakesTheLineAndMovesToTheEditor()
+    {
+        QVERIFY(UseKeyFile(m_settings, (m_dir.path() + "/a.pad").toStdString()));
+        QVERIFY(UseKeyFile(m_settings, (m_dir.path() + "/b.pad").toStdString()));
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.keyBox()->setFocus();
+        window.keyBox()->showPopup();
+        QAbstractItemView* list = window.keyBox()->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QVERIFY(window.isVisible());
+        QCOMPARE(m_settings.keys[0].path, (m_dir.path() + "/a.pad").toStdString());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.editor()));
     }
 

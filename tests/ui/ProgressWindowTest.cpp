@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace qm;
 
@@ -80,6 +81,16 @@ private slots:
         QCOMPARE(button.left(), (width - button.width()) / 2);
         QCOMPARE(button.top(), height - button.height() - 5);
         QCOMPARE(window->textLine()->geometry(), QRect(5, 5, width - 10, height - button.height() - 10));
+        ProgressClose(window);
+    }
+
+    void pumpDispatchesWhatIsPending()
+    {
+        ProgressWindow* window = ProgressOpen(nullptr, false, QStringLiteral("Test"), QString());
+        bool ran = false;
+        QTimer::singleShot(0, window, [&ran] { ran = true; });
+        QVERIFY(!ProgressPump(window));
+        QVERIFY(ran);
         ProgressClose(window);
     }
 
