@@ -88,8 +88,15 @@ bool FillPadWindow(CipherContext& context)
     for (;;) {
         const std::int64_t position = context.padFile.tell();
         const std::size_t n = context.padFile.read(window + filled, size - filled);
-        if (n == 0)
-            return false;
+        if (n == 0) {
+            // The last read ended exactly at the pad's end: go on at its start like any other
+            // wrap. Only a pad with nothing to read from its start (emptied) or a failing read
+            // is a failure.
+            if (position <= 0 || context.padFile.hasError() || !context.padFile.seek(0))
+                return false;
+            context.padOffset = 0;
+            continue;
+        }
         if (context.consume == 1)
             ok = MarkSpent(context.padFile, position, n);
         context.padOffset += static_cast<std::int64_t>(n);

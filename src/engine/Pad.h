@@ -13,8 +13,9 @@ namespace qm {
 bool OpenPad(CipherContext& context, int consume);
 
 // Fills the whole window with the next pad bytes, continuing at the pad's start at its end;
-// with consumption on, overwrites every byte read with 0xFF. False when nothing could be read
-// or an overwrite fell short.
+// with consumption on, overwrites every byte read with 0xFF. A window that starts exactly at the
+// pad's end continues at its start too. False when nothing could be read even from the pad's
+// start, or an overwrite fell short.
 bool FillPadWindow(CipherContext& context);
 
 // Always called last. Encrypting with an opened pad, records in key.consumed the starting offset

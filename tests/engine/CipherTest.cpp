@@ -21,7 +21,8 @@ struct CipherRun {
     CipherRun(int mode, std::string_view password, const Bytes& window)
     {
         qm::InitCipherContext(mode, password, key, static_cast<std::int32_t>(window.size()), context);
-        std::memcpy(context.window.get(), window.data(), window.size());
+        if (!window.empty())
+            std::memcpy(context.window.get(), window.data(), window.size());
     }
     ~CipherRun() { qm::CloseCipherContext(context); }
 

@@ -66,7 +66,8 @@ TEST(EncryptBuffer, LengthsAndConsumption)
 }
 
 // Consumption off, the file form and the buffer form of the same plaintext are the same bytes:
-// below, at and above one block, and when the pad's end is reached inside the data.
+// below, at and above one block, and when the pad's end is reached inside the data (also
+// exactly at a block's end).
 TEST(EncryptBuffer, EqualsTheFileForm)
 {
     struct Case {
@@ -76,7 +77,7 @@ TEST(EncryptBuffer, EqualsTheFileForm)
     };
     const Case cases[] = {{0, 40000, 3},    {1, 40000, 3},     {5000, 40000, 3},  {8191, 40000, 100},
                           {8192, 40000, 0}, {8193, 40000, 77}, {20000, 40000, 9}, {20000, 12345, 11000},
-                          {9000, 700, 650}};
+                          {9000, 700, 650}, {20000, 16384, 8192}};
     for (const Case& c : cases) {
         qmtest::TempDir dir;
         const Bytes plain = qmtest::FormulaPlaintext(c.length);

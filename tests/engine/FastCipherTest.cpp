@@ -39,7 +39,7 @@ TEST(FastCipher, MatchesTheLiteralCipher)
             x = static_cast<std::uint8_t>(random());
         return b;
     };
-    const std::size_t lengths[] = {1, 2, 15, 63, 64, 65, 200, 1000, 4099};
+    const std::size_t lengths[] = {1, 2, 15, 63, 64, 65, 127, 128, 129, 200, 1000, 4099, 8192};
     for (int trial = 0; trial < 120; ++trial) {
         // Built-in parameters, a classic pair, and arbitrary words (even, zero, bit 31 set).
         const std::uint32_t multiplier = trial % 3 == 0 ? qm::kDefaultRndMul : trial % 3 == 1 ? 69069u : random();

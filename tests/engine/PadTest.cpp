@@ -82,15 +82,27 @@ TEST(Pad, WindowsWrapAtThePadsEnd)
     }
 }
 
-TEST(Pad, FollowingRunStartsWhereTheLastEnded)
+TEST(Pad, AWindowEndingAtThePadsEndIsFollowedByItsStart)
 {
     qmtest::TempDir dir;
     const Bytes pad = CountingPad(16);
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 8);
     { PadRun(1, key, 8, 0).fill(); }
     EXPECT_EQ(key.consumed, 16u);
-    PadRun next(1, key, 2, 0);
-    EXPECT_EQ(next.fill(), PadAt(pad, {0, 1}));
+    {
+        PadRun next(1, key, 2, 0);
+        EXPECT_EQ(next.fill(), PadAt(pad, {0, 1})) << "the following run";
+    }
+    // Within one run, the next window must not fail on the empty read at the pad's end.
+    key.consumed = 8;
+    {
+        PadRun run(1, key, 8, 1);
+        EXPECT_EQ(run.fill(), PadAt(pad, {8, 9, 10, 11, 12, 13, 14, 15}));
+        EXPECT_EQ(run.fill(), PadAt(pad, {0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(run.context.padOffset, 8);
+    }
+    EXPECT_EQ(key.consumed, 24u);
+    EXPECT_EQ(readFile(key.path), Bytes(16, 0xFF));
 }
 
 TEST(Pad, ConsumptionOverwritesEveryByteRead)

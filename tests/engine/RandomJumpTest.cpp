@@ -32,6 +32,21 @@ TEST(RandomJump, JumpsEqualSingleSteps)
     }
 }
 
+TEST(RandomJump, LongJumpsEqualSingleSteps)
+{
+    std::mt19937 random(9);
+    for (int trial = 0; trial < 50; ++trial) {
+        const qm::RandomParameters parameters{static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random())};
+        qmtest::ParametersGuard guard(parameters.multiplier, parameters.addend);
+        const std::uint32_t seed = random();
+        qm::RandomState stepped = seed;
+        for (std::uint64_t k = 1; k <= 3000; ++k) {
+            qm::NextRandom(stepped);
+            ASSERT_EQ(qm::JumpOf(parameters, k).apply(seed), stepped) << "k " << k;
+        }
+    }
+}
+
 template <int Bits>
 void ExpectScaleMatches(std::uint32_t s)
 {
