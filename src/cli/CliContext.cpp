@@ -1,0 +1,75 @@
+#include "cli/CliContext.h"
+
+#include "app/KeyHistory.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace qm {
+
+void PrintError(std::string_view message)
+{
+    std::fprintf(stderr, "%s: %.*s\n", kCliName, static_cast<int>(message.size()), message.data());
+}
+
+int UsageError(std::string_view command, std::string_view message)
+{
+    PrintError(message);
+    if (command.empty())
+        std::fprintf(stderr, "Try '%s --help'.\n", kCliName);
+    else
+        std::fprintf(stderr, "Try '%s %.*s --help'.\n", kCliName, static_cast<int>(command.size()), command.data());
+    return kExitUsage;
+}
+
+std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view command,
+                                           std::span<const std::string> args, std::span<const OptionSpec> options,
+                                           std::string_view help, int& exitCode)
+{
+    std::vector<OptionSpec> all(options.begin(), options.end());
+    all.push_back({"quiet", false});
+    std::string error;
+    auto parsed = ParseArgs(args, all, error);
+    if (!parsed) {
+        exitCode = UsageError(command, error);
+        return std::nullopt;
+    }
+    if (parsed->has("help")) {
+        std::fwrite(help.data(), 1, help.size(), stdout);
+        exitCode = kExitOk;
+        return std::nullopt;
+    }
+    if (parsed->has("quiet"))
+        context.quiet = true;
+    return parsed;
+}
+
+bool SaveKeyState(const CliContext& context)
+{
+    if (SaveSettingsNow(context.settings, context.settingsPath))
+        return true;
+    PrintError("cannot write the settings file '" + context.settingsPath + "'");
+    return false;
+}
+
+bool HaveCurrentKey(CliContext& context)
+{
+    if (context.settings.keyCount <= 0 || context.settings.keys[0].path.empty()) {
+        PrintError("no key file chosen yet; choose one with 'use-key PADFILE'");
+        return false;
+    }
+    MeasureKey(context.settings.keys[0]);
+    return true;
+}
+
+bool WriteStandardOutput(std::string_view bytes)
+{
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        PrintError("cannot write to standard output");
+        return false;
+    }
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,50 @@
+#pragma once
+// What every command works with: the settings file shared with the desktop program, the output
+// switches, and the exit codes and error lines of the command line.
+
+#include "app/Settings.h"
+#include "cli/CliArgs.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+inline constexpr char kCliName[] = "quillmark-cli";
+// The desktop program's name: both programs form the same settings file name from it.
+inline constexpr char kProfileProgramName[] = "quillmark";
+
+struct CliContext {
+    std::string settingsPath;
+    Settings settings;
+    bool quiet = false;
+};
+
+// "quillmark-cli: message" on standard error.
+void PrintError(std::string_view message);
+// A usage error of command (empty for the program itself): the message, a hint to --help, and
+// the exit code 2.
+int UsageError(std::string_view command, std::string_view message);
+
+// Parses a command's arguments; every command also takes --help and --quiet. On a usage error
+// it prints the error and sets exitCode to 2; on --help it prints help and sets exitCode to 0.
+// Nothing is returned in both cases.
+std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view command,
+                                           std::span<const std::string> args, std::span<const OptionSpec> options,
+                                           std::string_view help, int& exitCode);
+
+// Writes the settings and key history at once; tells the user and returns false when that fails.
+bool SaveKeyState(const CliContext& context);
+
+// The current key (entry 0 of the history), measured; false with a message when there is none.
+bool HaveCurrentKey(CliContext& context);
+
+// Writes bytes to standard output and flushes; false with a message when that fails.
+bool WriteStandardOutput(std::string_view bytes);
+
+} // namespace qm

@@ -1,0 +1,228 @@
+// encrypt, decrypt, encode, decode and selftest: the desktop program's file commands run over
+// the files named on the command line.
+
+#include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/KeyChecks.h"
+#include "cli/TerminalBatchUi.h"
+#include "files/ConvertBatch.h"
+#include "files/CryptBatch.h"
+#include "files/OutputNaming.h"
+#include "files/SelfTest.h"
+#include "platform/FileIdentity.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace qm {
+
+namespace {
+
+constexpr char kEncryptHelp[] =
+    "Usage: quillmark-cli encrypt [--armor] [--delete] [--password-file FILE] FILE...\n"
+    "\n"
+    "Encrypts each FILE with the current key into FILE + CipherSuffix (\".qmk\"), or with --armor\n"
+    "into ASCII-6-bit cipher text FILE + AsciiSuffix (\".asc\"). The password is asked twice.\n"
+    "A file for which the key has too little unused key left stops the run before it. With\n"
+    "--delete each source is overwritten and deleted once its output is safely on the disk.\n"
+    "Prints the name of each output written.\n";
+
+constexpr char kDecryptHelp[] =
+    "Usage: quillmark-cli decrypt [--armor] [--delete] [--password-file FILE] FILE...\n"
+    "\n"
+    "Decrypts each cipher FILE with the current key: the suffix (CipherSuffix, with --armor\n"
+    "AsciiSuffix) is dropped and DecodePrefix (\"~\") put in front of the name. Prints the name\n"
+    "of each output written.\n";
+
+constexpr char kEncodeHelp[] =
+    "Usage: quillmark-cli encode [--delete] FILE...\n"
+    "\n"
+    "Converts each FILE into ASCII-6-bit text FILE + AsciiSuffix, without key or password.\n";
+
+constexpr char kDecodeHelp[] =
+    "Usage: quillmark-cli decode [--delete] FILE...\n"
+    "\n"
+    "Converts each ASCII-6-bit text FILE back into bytes: the suffix is dropped and\n"
+    "DecodePrefix put in front of the name.\n";
+
+constexpr char kSelfTestHelp[] =
+    "Usage: quillmark-cli selftest [--password-file FILE] FILE...\n"
+    "\n"
+    "Sends each FILE through encryption and decryption, armored encryption and decryption, and\n"
+    "ASCII-6-bit conversion and back, with the current key, and checks that each comes back\n"
+    "byte for byte. The files are only read; no key byte is erased, but the key's used count\n"
+    "moves on as for any encryption.\n";
+
+constexpr OptionSpec kCryptOptions[] = {{"armor", false}, {"delete", false}, {"password-file", true}};
+constexpr OptionSpec kConvertOptions[] = {{"delete", false}};
+constexpr OptionSpec kSelfTestOptions[] = {{"password-file", true}};
+
+BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources)
+{
+    const Settings& s = context.settings;
+    // The deletion question is answered by --delete, whatever the desktop program's setting.
+    return {s.CipherSuffix, s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey, deleteSources ? 1 : 0};
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Why a file's operation failed, worked out afterwards from what can be seen on the disk.
+std::string FailureReason(const std::string& input, const std::optional<std::string>& output,
+                          const KeyRecord* key)
+{
+    if (!output)
+        return "the output name would be longer than the path limit";
+    if (output->empty() || SameFile(input, *output))
+        return "the output name would be the input itself (see the suffix and prefix settings)";
+    if (std::string reason = UnreadableReason(input); !reason.empty())
+        return "cannot read it: " + reason;
+    if (key) {
+        if (std::string reason = UnreadableReason(key->path); !reason.empty())
+            return "cannot read the key file '" + key->path + "': " + reason;
+    }
+    if (std::string reason = UnwritableReason(*output); !reason.empty())
+        return "cannot write '" + *output + "': " + reason;
+    return "the file could not be processed (too short, or a read or write error)";
+}
+
+// Prints the outputs of the files that succeeded; checks that their sources went when asked.
+bool ReportOutputs(const TerminalBatchUi& ui, bool deleteSources,
+                   const std::function<std::optional<std::string>(const std::string&)>& outputFor)
+{
+    bool allDeleted = true;
+    for (const FileOutcome& outcome : ui.outcomes()) {
+        if (outcome.failed)
+            continue;
+        if (const auto output = outputFor(outcome.input))
+            std::printf("%s\n", output->c_str());
+        if (deleteSources && Exists(outcome.input)) {
+            PrintError("could not delete the source '" + outcome.input + "'");
+            allDeleted = false;
+        }
+    }
+    return std::fflush(stdout) == 0 && allDeleted;
+}
+
+int RunCrypt(CliContext& context, CommandArgs args, int mode)
+{
+    const char* name = mode == 1 ? "encrypt" : "decrypt";
+    int exitCode = kExitOk;
+    const auto parsed =
+        ParseCommandArgs(context, name, args, kCryptOptions, mode == 1 ? kEncryptHelp : kDecryptHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.empty())
+        return UsageError(name, std::string(name) + " needs at least one file");
+    if (!HaveCurrentKey(context))
+        return kExitFailed;
+
+    const bool armor = parsed->has("armor");
+    const bool deleteSources = parsed->has("delete");
+    const BatchSettings settings = BatchSettingsFor(context, deleteSources);
+    const std::string& suffix = armor ? settings.AsciiSuffix : settings.CipherSuffix;
+    const auto outputFor = [&](const std::string& input) {
+        return mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
+    };
+    KeyRecord& key = context.settings.keys[0];
+
+    TerminalBatchOptions options;
+    options.files = parsed->operands;
+    options.passwordFile = parsed->value("password-file");
+    options.passwordEntry = mode == 1 ? PasswordEntry::Twice : PasswordEntry::Once;
+    options.deleteSources = deleteSources;
+    options.failureReason = [&](const std::string& input) { return FailureReason(input, outputFor(input), &key); };
+    TerminalBatchUi ui(context, std::move(options));
+
+    const CryptCommand command = armor ? (mode == 1 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
+                                       : (mode == 1 ? CryptCommand::EncryptFiles : CryptCommand::DecryptFiles);
+    RunCryptBatch(CryptCommandTable(command), settings, key, ui);
+    const bool reported = ReportOutputs(ui, deleteSources, outputFor);
+    return ui.troubled() || !reported ? kExitFailed : kExitOk;
+}
+
+int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction)
+{
+    const bool encode = direction == ConvertDirection::ToAscii6;
+    const char* name = encode ? "encode" : "decode";
+    int exitCode = kExitOk;
+    const auto parsed =
+        ParseCommandArgs(context, name, args, kConvertOptions, encode ? kEncodeHelp : kDecodeHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.empty())
+        return UsageError(name, std::string(name) + " needs at least one file");
+    // A conversion touches no key, so there is nothing to record before stopping.
+    RestoreDefaultInterrupt();
+
+    const bool deleteSources = parsed->has("delete");
+    const BatchSettings settings = BatchSettingsFor(context, deleteSources);
+    const auto outputFor = [&](const std::string& input) {
+        return encode ? AppendSuffix(input, settings.AsciiSuffix)
+                      : MakeDecodedName(input, settings.DecodePrefix, settings.AsciiSuffix);
+    };
+    TerminalBatchOptions options;
+    options.files = parsed->operands;
+    options.deleteSources = deleteSources;
+    options.filesAnnounced = false;
+    options.failureReason = [&](const std::string& input) { return FailureReason(input, outputFor(input), nullptr); };
+    TerminalBatchUi ui(context, std::move(options));
+
+    RunConvertBatch(direction, settings, ui);
+    const bool reported = ReportOutputs(ui, deleteSources, outputFor);
+    return ui.troubled() || !reported ? kExitFailed : kExitOk;
+}
+
+} // namespace
+
+int RunEncryptCommand(CliContext& context, CommandArgs args)
+{
+    return RunCrypt(context, args, 1);
+}
+
+int RunDecryptCommand(CliContext& context, CommandArgs args)
+{
+    return RunCrypt(context, args, 0);
+}
+
+int RunEncodeCommand(CliContext& context, CommandArgs args)
+{
+    return RunConvert(context, args, ConvertDirection::ToAscii6);
+}
+
+int RunDecodeCommand(CliContext& context, CommandArgs args)
+{
+    return RunConvert(context, args, ConvertDirection::FromAscii6);
+}
+
+int RunSelfTestCommand(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "selftest", args, kSelfTestOptions, kSelfTestHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.empty())
+        return UsageError("selftest", "selftest needs at least one file");
+    if (!HaveCurrentKey(context))
+        return kExitFailed;
+    KeyRecord& key = context.settings.keys[0];
+
+    TerminalBatchOptions options;
+    options.files = parsed->operands;
+    options.passwordFile = parsed->value("password-file");
+    options.failureReason = [&](const std::string& input) {
+        if (std::string reason = UnreadableReason(input); !reason.empty())
+            return "cannot read it: " + reason;
+        if (std::string reason = UnreadableReason(key.path); !reason.empty())
+            return "cannot read the key file '" + key.path + "': " + reason;
+        return std::string("a round trip did not give back the same bytes");
+    };
+    TerminalBatchUi ui(context, std::move(options));
+    RunSelfTest(key, ui);
+    return ui.troubled() ? kExitFailed : kExitOk;
+}
+
+} // namespace qm

@@ -1,0 +1,265 @@
+// key create|extend|mix|normalize|stats: the key generator's work on one key file. Parameters
+// default to the settings, and what is given is stored there, as the desktop program's dialogs do.
+
+#include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/KeyChecks.h"
+#include "cli/KeySourceArgs.h"
+#include "cli/ProgressLine.h"
+#include "keygen/AssembleKey.h"
+#include "keygen/EliminateRepetitions.h"
+#include "keygen/KeyStatistics.h"
+#include "keygen/MixKey.h"
+#include "keygen/StatisticsText.h"
+#include "files/FileUtil.h"
+
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+
+namespace qm {
+
+namespace {
+
+constexpr char kKeyHelp[] =
+    "Usage: quillmark-cli key create [--force] PADFILE SOURCE...\n"
+    "       quillmark-cli key extend PADFILE SOURCE...\n"
+    "       quillmark-cli key mix PADFILE [--passes N] [--window W] [--exchanges E] [--seed S]\n"
+    "       quillmark-cli key normalize PADFILE [--window W] [--seed S]\n"
+    "       quillmark-cli key stats PADFILE\n"
+    "\n"
+    "Builds and refines key (pad) files, as the desktop program's key generator does.\n"
+    "\n"
+    "  create     writes PADFILE from the sources, in order; an existing file is replaced only\n"
+    "             with --force\n"
+    "  extend     appends the sources' bytes to the existing PADFILE\n"
+    "  mix        shuffles PADFILE in place (defaults: MixNumPass, MixWindowSize, MixNumExchg)\n"
+    "  normalize  replaces bytes that repeat within a window of recent bytes (RepLimWindowSize)\n"
+    "  stats      prints the statistics of the bytes and of their histogram\n"
+    "\n"
+    "Sources:\n"
+    "  file:PATH               the bytes of a file; a folder gives its files that match\n"
+    "                          DragDropFileMask (with subfolders when IncludeSubDirs is 1)\n"
+    "  rnd:SEED:COUNT          COUNT pseudo-random bytes from SEED; an empty SEED or COUNT\n"
+    "                          (\"rnd::4096\", \"rnd\") takes RndSeed or RndNum\n"
+    "\n"
+    "Numbers given are stored in the settings file as the new defaults; the seed (RndSeed) is\n"
+    "the generator state that mixing and normalizing advance and save.\n";
+
+constexpr OptionSpec kCreateOptions[] = {{"force", false}};
+constexpr OptionSpec kMixOptions[] = {
+    {"passes", true}, {"window", true}, {"exchanges", true}, {"seed", true}};
+constexpr OptionSpec kNormalizeOptions[] = {{"window", true}, {"seed", true}};
+
+constexpr auto kMaxSigned = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+
+// Reads an option into a setting; false after a usage error.
+bool TakeNumber(const ParsedArgs& args, std::string_view name, std::uint32_t limit, std::uint32_t& setting,
+                int& exitCode)
+{
+    const auto text = args.value(name);
+    if (!text)
+        return true;
+    const auto number = ParseUnsigned32(*text);
+    if (!number || *number > limit) {
+        exitCode = UsageError("key", "--" + std::string(name) + " takes a whole number from 0 to " +
+                                         std::to_string(limit) + ", not '" + *text + "'");
+        return false;
+    }
+    setting = *number;
+    return true;
+}
+
+int Interrupted(const std::string& keyPath)
+{
+    PrintError("interrupted; the key file '" + keyPath + "' keeps what was written so far");
+    return kExitFailed;
+}
+
+std::string UpdateFailure(const std::string& keyPath)
+{
+    std::string reason = UnreadableReason(keyPath);
+    if (reason.empty())
+        reason = UnwritableReason(keyPath);
+    return WithReason("cannot update the key file '" + keyPath + "'", reason);
+}
+
+int RunAssemble(CliContext& context, bool extend, CommandArgs args)
+{
+    const char* command = extend ? "key extend" : "key create";
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, command, args, extend ? std::span<const OptionSpec>{}
+                                                                       : std::span<const OptionSpec>(kCreateOptions),
+                                         kKeyHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.size() < 2)
+        return UsageError(command, "give the key file and at least one source");
+    const std::string& keyPath = parsed->operands[0];
+
+    KeySourceList sources;
+    const CommandArgs sourceArgs = CommandArgs(parsed->operands).subspan(1);
+    const SourceParse result = ParseKeySources(sourceArgs, context.settings, sources);
+    if (result == SourceParse::UsageError)
+        return kExitUsage;
+    if (result == SourceParse::Failed)
+        return kExitFailed;
+    if (sources.entries.empty()) {
+        PrintError("the sources give no key bytes; the key file was not touched");
+        return kExitFailed;
+    }
+
+    struct stat info {};
+    const bool exists = ::stat(keyPath.c_str(), &info) == 0;
+    if (!extend && exists && !parsed->has("force")) {
+        PrintError("the key file '" + keyPath + "' exists; give --force to replace it");
+        return kExitFailed;
+    }
+    if (extend && !exists) {
+        PrintError("cannot extend the key file '" + keyPath + "': it does not exist");
+        return kExitFailed;
+    }
+
+    ProgressLine progress(context.quiet);
+    const bool assembled = AssembleKey(extend, keyPath, sources.entries, [&](const AssemblyProgress& p) {
+        progress.show("source " + std::to_string(p.sourceNumber) + "/" + std::to_string(p.sourceCount) + ": " +
+                      std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
+                      Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
+        return InterruptRequested();
+    });
+    progress.finish();
+    // The seed and count of the runs are remembered whatever became of the file.
+    const bool saved = !sources.changedSettings || SaveKeyState(context);
+    if (!assembled) {
+        PrintError(extend ? UpdateFailure(keyPath)
+                          : WithReason("cannot write the key file '" + keyPath + "'", UnwritableReason(keyPath)));
+        return kExitFailed;
+    }
+    if (InterruptRequested())
+        return Interrupted(keyPath);
+    std::printf("%s: %lld bytes\n", keyPath.c_str(), static_cast<long long>(FileSize(keyPath)));
+    return saved && std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+int RunMix(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "key mix", args, kMixOptions, kKeyHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.size() != 1)
+        return UsageError("key mix", "key mix takes one key file");
+    Settings& s = context.settings;
+    Settings changed = s;
+    if (!TakeNumber(*parsed, "passes", kMaxSigned, changed.MixNumPass, exitCode) ||
+        !TakeNumber(*parsed, "window", kMaxSigned, changed.MixWindowSize, exitCode) ||
+        !TakeNumber(*parsed, "exchanges", kMaxSigned, changed.MixNumExchg, exitCode) ||
+        !TakeNumber(*parsed, "seed", std::numeric_limits<std::uint32_t>::max(), changed.RndSeed, exitCode))
+        return exitCode;
+    s = changed;
+
+    const std::string& keyPath = parsed->operands[0];
+    ProgressLine progress(context.quiet);
+    const bool mixed = MixKey(keyPath, static_cast<std::int32_t>(s.MixNumPass), static_cast<std::int32_t>(s.MixWindowSize),
+                              static_cast<std::int32_t>(s.MixNumExchg), s.RndSeed, [&](const MixProgress& p) {
+                                  progress.show("pass " + std::to_string(p.pass) + "/" + std::to_string(p.passes) +
+                                                ": window at " + std::to_string(p.windowStart) + " of " +
+                                                std::to_string(p.fileSize) + " bytes (" +
+                                                Percent(static_cast<double>(p.windowStart),
+                                                        static_cast<double>(p.fileSize)) +
+                                                ")");
+                                  return InterruptRequested();
+                              });
+    progress.finish();
+    // The parameters and the advanced generator state are kept whether or not the mixing worked.
+    const bool saved = SaveKeyState(context);
+    if (!mixed) {
+        PrintError(UpdateFailure(keyPath));
+        return kExitFailed;
+    }
+    if (InterruptRequested())
+        return Interrupted(keyPath);
+    return saved ? kExitOk : kExitFailed;
+}
+
+int RunNormalize(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "key normalize", args, kNormalizeOptions, kKeyHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.size() != 1)
+        return UsageError("key normalize", "key normalize takes one key file");
+    Settings& s = context.settings;
+    Settings changed = s;
+    if (!TakeNumber(*parsed, "window", kMaxSigned, changed.RepLimWindowSize, exitCode) ||
+        !TakeNumber(*parsed, "seed", std::numeric_limits<std::uint32_t>::max(), changed.RndSeed, exitCode))
+        return exitCode;
+    s = changed;
+
+    const std::string& keyPath = parsed->operands[0];
+    ProgressLine progress(context.quiet);
+    const bool normalized = EliminateRepetitions(
+        keyPath, static_cast<std::int32_t>(s.RepLimWindowSize), s.RndSeed, [&](const EliminationProgress& p) {
+            progress.show("window " + std::to_string(p.windowSize) + ": block at " + std::to_string(p.blockStart) +
+                          " of " + std::to_string(p.fileSize) + " bytes (" +
+                          Percent(static_cast<double>(p.blockStart), static_cast<double>(p.fileSize)) + ")");
+            return InterruptRequested();
+        });
+    progress.finish();
+    const bool saved = SaveKeyState(context);
+    if (!normalized) {
+        PrintError(UpdateFailure(keyPath));
+        return kExitFailed;
+    }
+    if (InterruptRequested())
+        return Interrupted(keyPath);
+    return saved ? kExitOk : kExitFailed;
+}
+
+int RunStats(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "key stats", args, {}, kKeyHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.size() != 1)
+        return UsageError("key stats", "key stats takes one key file");
+    const std::string& keyPath = parsed->operands[0];
+    KeyStatistics data;
+    KeyStatistics histogram;
+    const std::string reason = UnreadableReason(keyPath);
+    if (!reason.empty() || !CollectKeyStatistics(keyPath, data, &histogram)) {
+        PrintError(WithReason("cannot read the key file '" + keyPath + "'", reason));
+        return kExitFailed;
+    }
+    const std::string text = FormatDataStatistics(data) + FormatHistogramStatistics(histogram);
+    return WriteStandardOutput(text) ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+int RunKeyCommand(CliContext& context, CommandArgs args)
+{
+    if (args.empty())
+        return UsageError("key", "key needs an action: create, extend, mix, normalize or stats");
+    const std::string& action = args[0];
+    const CommandArgs rest = args.subspan(1);
+    if (action == "--help" || action == "-h") {
+        std::fputs(kKeyHelp, stdout);
+        return kExitOk;
+    }
+    if (action == "create")
+        return RunAssemble(context, false, rest);
+    if (action == "extend")
+        return RunAssemble(context, true, rest);
+    if (action == "mix")
+        return RunMix(context, rest);
+    if (action == "normalize")
+        return RunNormalize(context, rest);
+    if (action == "stats")
+        return RunStats(context, rest);
+    return UsageError("key", "unknown key action '" + action + "'");
+}
+
+} // namespace qm

@@ -1,0 +1,89 @@
+// keys and use-key: the key history as the key box shows it, and choosing the current key.
+
+#include "app/KeyHistory.h"
+#include "cli/Commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace qm {
+
+namespace {
+
+constexpr char kKeysHelp[] =
+    "Usage: quillmark-cli keys\n"
+    "\n"
+    "Lists the key history as the desktop program's key box shows it, the current key first:\n"
+    "path (used / size, percent used), with \" - rd\" for a key file that cannot be written.\n";
+
+constexpr char kUseKeyHelp[] =
+    "Usage: quillmark-cli use-key PADFILE\n"
+    "\n"
+    "Makes PADFILE the current key, as the desktop program's browse button does: a key already\n"
+    "in the history moves to the front with its used count; a new one starts unused. The\n"
+    "settings file is saved at once. Prints the key's line of the key history.\n";
+
+// The full path, as the desktop program's file dialog gives it.
+std::string FullPath(const std::string& path)
+{
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+int RunKeysCommand(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "keys", args, {}, kKeysHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (!parsed->operands.empty())
+        return UsageError("keys", "keys takes no arguments");
+    for (const std::string& line : MeasureKeyLabels(context.settings))
+        std::printf("%s\n", line.c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+int RunUseKeyCommand(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "use-key", args, {}, kUseKeyHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (parsed->operands.size() != 1)
+        return UsageError("use-key", "use-key takes one key file");
+
+    const std::string path = FullPath(parsed->operands[0]);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        PrintError("cannot use the key file '" + path + "': " + std::strerror(errno));
+        return kExitFailed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        PrintError("cannot use '" + path + "' as a key file: it is not a regular file");
+        return kExitFailed;
+    }
+    if (!UseKeyFile(context.settings, path)) {
+        PrintError("the settings file cannot keep the key path '" + path + "' (longer than " +
+                   std::to_string(kMaxKeyPathLength) + " characters, or holding a line break or a double quote)");
+        return kExitFailed;
+    }
+    KeyRecord& key = context.settings.keys[0];
+    if (key.path != path)
+        PrintError("warning: '" + path + "' matched the history entry '" + key.path + "', which is now current");
+    MeasureKey(key);
+    if (NeedsReadOnlyWarning(context.settings, key))
+        PrintError("warning: the key file '" + key.path +
+                   "' is read-only; used key bytes cannot be erased while encrypting or decrypting");
+    if (!SaveKeyState(context))
+        return kExitFailed;
+    std::printf("%s\n", KeyLabel(key).c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+} // namespace qm

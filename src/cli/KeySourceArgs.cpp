@@ -1,0 +1,87 @@
+#include "cli/KeySourceArgs.h"
+
+#include "cli/CliArgs.h"
+#include "cli/CliContext.h"
+#include "cli/KeyChecks.h"
+#include "files/CollectFiles.h"
+#include "keygen/KeySource.h"
+
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+constexpr char kCommand[] = "key";
+
+// The path of a file source: its files as list entries, as dropping it on the source list gives.
+SourceParse AddFileSource(const std::string& path, const Settings& settings, KeySourceList& sources)
+{
+    if (path.empty()) {
+        UsageError(kCommand, "a file source needs a path: file:PATH");
+        return SourceParse::UsageError;
+    }
+    const std::string reason = IsDirectory(path) ? std::string() : UnreadableReason(path);
+    if (!reason.empty()) {
+        PrintError("cannot read the source '" + path + "': " + reason);
+        return SourceParse::Failed;
+    }
+    FileCollectionOptions options{settings.DragDropFileMask, settings.IncludeSubDirs};
+    std::vector<std::string> found;
+    if (CollectFiles(false, found, std::string(kFileSourcePrefix), path, options, nullptr) == 0)
+        PrintError("warning: the folder '" + path + "' holds no files matching '" + options.mask + "'");
+    for (const std::string& entry : found)
+        sources.entries.emplace_back(CutAnnotation(entry));
+    return SourceParse::Ok;
+}
+
+// "rnd", "rnd:SEED" or "rnd:SEED:COUNT"; the run's numbers become RndSeed and RndNum, as the
+// desktop program's dialog for a run stores them.
+SourceParse AddRandomSource(std::string_view spec, Settings& settings, KeySourceList& sources)
+{
+    std::string_view seedText;
+    std::string_view countText;
+    if (!spec.empty()) {
+        const auto colon = spec.find(':');
+        seedText = spec.substr(0, colon);
+        if (colon != std::string_view::npos)
+            countText = spec.substr(colon + 1);
+    }
+    const auto seed = seedText.empty() ? std::optional(settings.RndSeed) : ParseUnsigned32(seedText);
+    const auto count = countText.empty() ? std::optional(settings.RndNum) : ParseUnsigned32(countText);
+    constexpr auto kMaxCount = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    if (!seed || !count || *count > kMaxCount) {
+        UsageError(kCommand, "a pseudo-random source is rnd:SEED:COUNT with a seed below 2^32 and a count below "
+                             "2^31, not 'rnd:" + std::string(spec) + "'");
+        return SourceParse::UsageError;
+    }
+    settings.RndSeed = *seed;
+    settings.RndNum = *count;
+    sources.changedSettings = true;
+    sources.entries.emplace_back(CutAnnotation(FormatRandomSource(*seed, *count)));
+    return SourceParse::Ok;
+}
+
+} // namespace
+
+SourceParse ParseKeySources(std::span<const std::string> args, Settings& settings, KeySourceList& sources)
+{
+    for (const std::string& arg : args) {
+        SourceParse result = SourceParse::Ok;
+        if (arg.starts_with("file:"))
+            result = AddFileSource(arg.substr(5), settings, sources);
+        else if (arg == "rnd")
+            result = AddRandomSource({}, settings, sources);
+        else if (arg.starts_with("rnd:"))
+            result = AddRandomSource(std::string_view(arg).substr(4), settings, sources);
+        else {
+            UsageError(kCommand, "unknown key source '" + arg + "'; use file:PATH or rnd:SEED:COUNT");
+            result = SourceParse::UsageError;
+        }
+        if (result != SourceParse::Ok)
+            return result;
+    }
+    return SourceParse::Ok;
+}
+
+} // namespace qm

@@ -1,0 +1,198 @@
+#include "cli/TerminalBatchUi.h"
+
+#include "cli/Interrupt.h"
+#include "cli/KeyChecks.h"
+
+#include <cstdio>
+
+namespace qm {
+
+namespace {
+
+// The command line's own wording of the file commands' texts; "%s" stands for the argument.
+const char* EnglishText(BatchText id)
+{
+    switch (id) {
+    case BatchText::DecryptFilesAscii6Title:
+    case BatchText::DecryptFilesTitle:
+    case BatchText::DecryptingFilesTitle:
+        return "decrypting";
+    case BatchText::EncryptFilesAscii6Title:
+    case BatchText::EncryptFilesTitle:
+    case BatchText::EncryptingFilesTitle:
+        return "encrypting";
+    case BatchText::DecodeAscii6Title:
+        return "decoding";
+    case BatchText::EncodeAscii6Title:
+        return "encoding";
+    case BatchText::ErrorCaption:
+        return "error";
+    case BatchText::DeleteSourcesQuestion:
+        return "delete the source files after the operation?";
+    case BatchText::DeleteCaption:
+        return "delete";
+    case BatchText::Ready:
+        return "ready";
+    case BatchText::EncryptingFile:
+        return "encrypting %s";
+    case BatchText::OperationCancelled:
+        return "operation cancelled";
+    case BatchText::DecryptingFile:
+        return "decrypting %s";
+    case BatchText::ContinueAfterError:
+        return "the operation failed for %s";
+    case BatchText::CipherFilesDescription:
+        return "cipher files";
+    case BatchText::Ascii6FilesDescription:
+        return "ASCII-6-bit files";
+    case BatchText::SelfTestTitle:
+        return "testing";
+    case BatchText::TestingFile:
+        return "testing %s";
+    case BatchText::TestFailedForFile:
+        return "test failed for %s";
+    case BatchText::TestResultCaption:
+        return "test result";
+    case BatchText::TestPassed:
+        return "Test passed.";
+    }
+    return "";
+}
+
+} // namespace
+
+TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions options)
+    : m_context(context), m_options(std::move(options)), m_progress(context.quiet)
+{
+}
+
+std::string TerminalBatchUi::text(BatchText id, const std::string& argument)
+{
+    if (id == BatchText::EncryptingFile || id == BatchText::DecryptingFile || id == BatchText::TestingFile)
+        m_announced = argument;
+    if (id == BatchText::ContinueAfterError)
+        m_failedInput = argument;
+    std::string result = EnglishText(id);
+    if (const auto at = result.find("%s"); at != std::string::npos)
+        result.replace(at, 2, argument);
+    return result;
+}
+
+std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const std::string&,
+                                                                     const std::string&)
+{
+    if (!m_options.filesAnnounced)
+        for (const std::string& file : m_options.files)
+            m_outcomes.push_back({file});
+    return m_options.files;
+}
+
+std::optional<std::string_view> TerminalBatchUi::askPassword()
+{
+    if (!ReadPassword(m_options.passwordFile, m_options.passwordEntry, m_password)) {
+        m_troubled = true;
+        return std::nullopt;
+    }
+    return m_password.view();
+}
+
+void TerminalBatchUi::discardPassword()
+{
+    m_password.wipe();
+}
+
+bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon icon)
+{
+    // The only question is whether to delete the sources; --delete has answered it.
+    if (icon == BatchIcon::Question)
+        return m_options.deleteSources;
+    // A failed file: name it and go on with the next, unless the user interrupted.
+    recordFailure(m_failedInput);
+    return !InterruptRequested();
+}
+
+void TerminalBatchUi::showMessage(const std::string& text, const std::string&, BatchIcon icon)
+{
+    if (icon == BatchIcon::Error && m_options.filesAnnounced && !m_outcomes.empty()) {
+        recordFailure(m_outcomes.back().input);
+        return;
+    }
+    m_progress.finish();
+    if (icon == BatchIcon::Error) {
+        m_troubled = true;
+        PrintError(text);
+    } else {
+        std::printf("%s\n", text.c_str());
+    }
+}
+
+void TerminalBatchUi::progressOpen(const std::string&) {}
+
+void TerminalBatchUi::progressSetText(const std::string& text)
+{
+    if (m_announced) {
+        m_outcomes.push_back({*m_announced});
+        m_announced.reset();
+    }
+    const std::string counter =
+        " (" + std::to_string(m_outcomes.size()) + " of " + std::to_string(m_options.files.size()) + ")";
+    m_progress.show(text + counter, true);
+}
+
+bool TerminalBatchUi::progressPump()
+{
+    if (!InterruptRequested())
+        return false;
+    // The file just announced was not started.
+    if (m_options.filesAnnounced && !m_outcomes.empty())
+        m_outcomes.pop_back();
+    m_progress.finish();
+    PrintError("interrupted; the files not yet started were left alone");
+    m_troubled = true;
+    return true;
+}
+
+void TerminalBatchUi::progressClose()
+{
+    m_progress.finish();
+}
+
+bool TerminalBatchUi::reportKeyShortage(std::int64_t needed, const KeyRecord& key)
+{
+    const std::string file = m_outcomes.empty() ? std::string("the file") : "'" + m_outcomes.back().input + "'";
+    m_progress.finish();
+    if (!RefuseShortKey(needed, key, file))
+        return false;
+    if (!m_outcomes.empty())
+        m_outcomes.pop_back();
+    m_troubled = true;
+    return true;
+}
+
+void TerminalBatchUi::saveKeyState()
+{
+    if (!SaveKeyState(m_context))
+        m_troubled = true;
+}
+
+void TerminalBatchUi::recordFailure(const std::string& input)
+{
+    m_troubled = true;
+    m_progress.finish();
+    const std::string reason = m_options.failureReason ? m_options.failureReason(input) : std::string();
+    PrintError(WithReason("failed: " + input, reason));
+    if (m_options.filesAnnounced) {
+        if (!m_outcomes.empty())
+            m_outcomes.back().failed = true;
+        return;
+    }
+    for (std::size_t i = m_nextUnjudged; i < m_outcomes.size(); ++i) {
+        if (m_outcomes[i].input == input && !m_outcomes[i].failed) {
+            m_outcomes[i].failed = true;
+            m_nextUnjudged = i + 1;
+            return;
+        }
+    }
+}
+
+} // namespace qm

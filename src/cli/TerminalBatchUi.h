@@ -1,0 +1,78 @@
+#pragma once
+// The file commands' user port on a terminal: the files come from the command line, the
+// password from the terminal or a file, a failed file is named with its reason on standard
+// error and the batch goes on, and progress shows on standard error.
+
+#include "cli/CliContext.h"
+#include "cli/PasswordInput.h"
+#include "cli/ProgressLine.h"
+#include "files/BatchUi.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// What became of one file the batch took up.
+struct FileOutcome {
+    std::string input;
+    bool failed = false;
+};
+
+struct TerminalBatchOptions {
+    std::vector<std::string> files;
+    std::optional<std::string> passwordFile;
+    PasswordEntry passwordEntry = PasswordEntry::Once;
+    bool deleteSources = false;
+    // The conversions announce no file before working on it: every file counts as taken up.
+    bool filesAnnounced = true;
+    // Says why a file failed, given its input path.
+    std::function<std::string(const std::string& input)> failureReason;
+};
+
+class TerminalBatchUi : public BatchUi {
+public:
+    TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
+
+    std::string text(BatchText id, const std::string& argument) override;
+    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
+                                                        const std::string& initialName) override;
+    std::optional<std::string_view> askPassword() override;
+    void discardPassword() override;
+    bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    void beep() override {}
+    void progressOpen(const std::string& title) override;
+    void progressResize(int, int) override {}
+    void progressSetText(const std::string& text) override;
+    bool progressPump() override;
+    void progressClose() override;
+    void beginWaitCursor() override {}
+    void endWaitCursor() override {}
+    void setStatus(const std::string&) override {}
+    bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) override;
+    void fillKeyBox() override {}
+    void saveKeyState() override;
+
+    // The files taken up, in order, with their outcome.
+    const std::vector<FileOutcome>& outcomes() const { return m_outcomes; }
+    // True when anything went wrong: a failed file, a refused key, no password, an interruption,
+    // or settings that could not be saved.
+    bool troubled() const { return m_troubled; }
+private:
+    void recordFailure(const std::string& input);
+
+    CliContext& m_context;
+    TerminalBatchOptions m_options;
+    ProgressLine m_progress;
+    SecretText m_password;
+    std::vector<FileOutcome> m_outcomes;
+    std::size_t m_nextUnjudged = 0;
+    std::optional<std::string> m_announced;   // the file the next progress text is about
+    std::string m_failedInput;                // the file the next error question is about
+    bool m_troubled = false;
+};
+
+} // namespace qm

@@ -1,0 +1,149 @@
+// text-encrypt and text-decrypt: standard input to standard output in the editor's form, the
+// bytes taken and given as they are.
+
+#include "armor/Ascii6Text.h"
+#include "cli/Commands.h"
+#include "cli/KeyChecks.h"
+#include "cli/PasswordInput.h"
+#include "engine/Encrypt.h"
+
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr std::int64_t kHeaderSize = 4;
+// One buffer of the engine holds the text and the key header.
+constexpr std::int64_t kMaxCipherBytes = std::numeric_limits<std::int32_t>::max();
+
+constexpr OptionSpec kTextOptions[] = {{"password-file", true}};
+
+constexpr char kTextEncryptHelp[] =
+    "Usage: quillmark-cli text-encrypt [--password-file FILE] < PLAIN > CIPHER\n"
+    "\n"
+    "Encrypts standard input with the current key, as the editor encrypts its text, and writes\n"
+    "the cipher text as ASCII-6-bit lines of 40 characters with CR LF. The bytes of standard\n"
+    "input are taken as they are. Empty input gives empty output and asks for no password.\n"
+    "The password is asked twice on the terminal, or read from the first line of FILE.\n";
+
+constexpr char kTextDecryptHelp[] =
+    "Usage: quillmark-cli text-decrypt [--password-file FILE] < CIPHER > PLAIN\n"
+    "\n"
+    "Decrypts ASCII-6-bit cipher text from standard input in any line layout (characters\n"
+    "outside the alphabet are ignored) and writes all decrypted bytes as they are.\n";
+
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes)
+{
+    std::array<std::uint8_t, 65536> block{};
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), stdin);
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        if (static_cast<std::int64_t>(bytes.size()) > kMaxCipherBytes) {
+            PrintError("standard input is too large (at most 2 GiB)");
+            return false;
+        }
+        if (n < block.size())
+            break;
+    }
+    if (std::ferror(stdin)) {
+        PrintError("cannot read standard input");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunTextEncryptCommand(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "text-encrypt", args, kTextOptions, kTextEncryptHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (!parsed->operands.empty())
+        return UsageError("text-encrypt", "text-encrypt takes no file names; it reads standard input");
+
+    std::vector<std::uint8_t> plain;
+    if (!ReadStandardInput(plain))
+        return kExitFailed;
+    if (plain.empty())
+        return kExitOk;
+    if (static_cast<std::int64_t>(plain.size()) > kMaxCipherBytes - kHeaderSize) {
+        PrintError("standard input is too large (at most 2 GiB)");
+        return kExitFailed;
+    }
+    if (!HaveCurrentKey(context))
+        return kExitFailed;
+    KeyRecord& key = context.settings.keys[0];
+    const auto length = static_cast<std::int32_t>(plain.size());
+    if (RefuseShortKey(length, key, "standard input"))
+        return kExitFailed;
+
+    SecretText password;
+    if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Twice, password))
+        return kExitFailed;
+    std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
+    const std::int32_t written =
+        EncryptBuffer(1, context.settings.ConsumeKey, password.view(), length, plain.data(), cipher.data(), key);
+    password.wipe();
+    // The key may have moved on even when the encryption failed.
+    const bool saved = SaveKeyState(context);
+    if (written != length + kHeaderSize) {
+        PrintError("encryption failed: " + KeyFailureReason(key));
+        return kExitFailed;
+    }
+    // Cipher text whose key position is not on record could be followed by reuse of its pad.
+    if (!saved) {
+        PrintError("the cipher text was not written");
+        return kExitFailed;
+    }
+    return WriteStandardOutput(Ascii6EncodeBytes(cipher)) ? kExitOk : kExitFailed;
+}
+
+int RunTextDecryptCommand(CliContext& context, CommandArgs args)
+{
+    int exitCode = kExitOk;
+    const auto parsed = ParseCommandArgs(context, "text-decrypt", args, kTextOptions, kTextDecryptHelp, exitCode);
+    if (!parsed)
+        return exitCode;
+    if (!parsed->operands.empty())
+        return UsageError("text-decrypt", "text-decrypt takes no file names; it reads standard input");
+
+    std::vector<std::uint8_t> text;
+    if (!ReadStandardInput(text))
+        return kExitFailed;
+    if (text.empty())
+        return kExitOk;
+    const std::vector<std::uint8_t> cipher =
+        Ascii6DecodeText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    if (static_cast<std::int64_t>(cipher.size()) < kHeaderSize) {
+        PrintError("standard input holds no cipher text");
+        return kExitFailed;
+    }
+    if (!HaveCurrentKey(context))
+        return kExitFailed;
+    KeyRecord& key = context.settings.keys[0];
+
+    SecretText password;
+    if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Once, password))
+        return kExitFailed;
+    const auto length = static_cast<std::int32_t>(cipher.size());
+    std::vector<std::uint8_t> plain(cipher.size());
+    const std::int32_t written =
+        EncryptBuffer(0, context.settings.ConsumeKey, password.view(), length, cipher.data(), plain.data(), key);
+    password.wipe();
+    if (written != length - kHeaderSize) {
+        PrintError("decryption failed: " + KeyFailureReason(key));
+        return kExitFailed;
+    }
+    return WriteStandardOutput(std::string_view(reinterpret_cast<const char*>(plain.data()),
+                                                static_cast<std::size_t>(written)))
+               ? kExitOk
+               : kExitFailed;
+}
+
+} // namespace qm

@@ -1,0 +1,84 @@
+#include "cli/CliRunner.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace qmtest {
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+off_t SizeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+} // namespace
+
+CliResult RunCli(const std::string& folder, const CliRun& run)
+{
+    // The captured streams live beside the folder, so the program's own files stay alone in it.
+    const std::string inPath = folder + ".stdin";
+    const std::string outPath = folder + ".stdout";
+    const std::string errPath = folder + ".stderr";
+    {
+        std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
+        in << run.input;
+    }
+    std::vector<std::string> argv{QUILLMARK_CLI};
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid(); // no controlling terminal: /dev/tty cannot be opened
+        const int in = ::open(inPath.c_str(), O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    CliResult result;
+    if (child < 0)
+        return result;
+    if (run.interruptSignal) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.interruptAfterMs);
+        while (std::chrono::steady_clock::now() < deadline && SizeOf(outPath) == 0 && SizeOf(errPath) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(child, run.interruptSignal);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    result.out = ReadAll(outPath);
+    result.err = ReadAll(errPath);
+    ::unlink(inPath.c_str());
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return result;
+}
+
+} // namespace qmtest

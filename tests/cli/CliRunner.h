@@ -1,0 +1,33 @@
+#pragma once
+// Runs the built quillmark-cli in a folder, with given standard input, detached from any
+// terminal (so a password can only come from a file), and collects what it printed.
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace qmtest {
+
+struct CliResult {
+    int exitCode = -1; // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct CliRun {
+    std::vector<std::string> args;
+    std::string input;
+    // When set, this signal is sent once the program has printed something on standard output
+    // or after interruptAfterMs milliseconds, whichever comes first.
+    int interruptSignal = 0;
+    int interruptAfterMs = 300;
+};
+
+CliResult RunCli(const std::string& folder, const CliRun& run);
+
+inline CliResult RunCli(const std::string& folder, std::vector<std::string> args, std::string input = {})
+{
+    return RunCli(folder, CliRun{std::move(args), std::move(input)});
+}
+
+} // namespace qmtest

@@ -1,0 +1,146 @@
+// encrypt, decrypt, encode, decode and selftest run as a user runs them.
+
+#include "cli/CliTestSupport.h"
+
+#include "armor/Ascii6File.h"
+#include "engine/Encrypt.h"
+
+#include <filesystem>
+
+namespace qmtest {
+namespace {
+
+using FileCommandsTest = CliTest;
+
+bool Exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+// Cipher files of the command line decrypt through the very calls the desktop program makes,
+// with the password turned into the same bytes; and the command line decrypts them again.
+TEST_F(FileCommandsTest, RoundTripInBothFormsAgreesWithTheLibrary)
+{
+    useNewKey(1 << 16);
+    const auto plain = SampleBytes(20000, 1); // spans three cipher blocks
+    for (const bool armor : {false, true}) {
+        SCOPED_TRACE(armor ? "armored" : "binary");
+        writeFile(path("doc.bin"), plain);
+        const std::string cipherName = armor ? "doc.bin.asc" : "doc.bin.qmk";
+        std::vector<std::string> args{"encrypt", "--password-file", "pw", "doc.bin"};
+        if (armor)
+            args.insert(args.begin() + 1, "--armor");
+        CliResult result = cli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, cipherName + "\n");
+
+        qm::KeyRecord key = libraryKey();
+        std::string binary = path(cipherName);
+        if (armor) {
+            binary = path("unwrapped");
+            ASSERT_TRUE(qm::Ascii6DecodeFile(path(cipherName), binary));
+        }
+        ASSERT_TRUE(qm::EncryptFile(0, 0, kPasswordWin1252, binary, path("library.out"), key));
+        EXPECT_EQ(readFile(path("library.out")), plain);
+
+        std::filesystem::remove(path("doc.bin"));
+        args[0] = "decrypt";
+        args.back() = cipherName;
+        result = cli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "~doc.bin\n");
+        EXPECT_EQ(readFile(path("~doc.bin")), plain);
+    }
+}
+
+// Every encryption's key position reaches the settings file at once, exactly where the
+// library left it.
+TEST_F(FileCommandsTest, SettingsFileRecordsTheAdvancedPosition)
+{
+    useNewKey(1 << 16);
+    writeFile(path("a.bin"), SampleBytes(10000, 2));
+    qm::KeyRecord expected = libraryKey();
+    ASSERT_TRUE(qm::EncryptFile(1, 0, kPasswordWin1252, path("a.bin"), path("library.qmk"), expected));
+    ASSERT_GT(expected.consumed, 0u);
+
+    const CliResult result = cli({"encrypt", "--password-file", "pw", "a.bin"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const qm::Settings saved = savedSettings();
+    ASSERT_EQ(saved.keyCount, 1);
+    EXPECT_EQ(saved.keys[0].path, path("k.pad"));
+    EXPECT_EQ(saved.keys[0].consumed, expected.consumed);
+    EXPECT_EQ(readFile(path("a.bin.qmk")), readFile(path("library.qmk")));
+}
+
+TEST_F(FileCommandsTest, FileThatDoesNotFitTheKeyIsRefused)
+{
+    struct Case {
+        std::size_t fileSize;
+        int exitCode;
+    };
+    for (const Case c : {Case{100, 0}, Case{101, 1}}) {
+        SCOPED_TRACE(c.fileSize);
+        useNewKey(100, "small" + std::to_string(c.fileSize) + ".pad");
+        const auto plain = SampleBytes(c.fileSize, 3);
+        writeFile(path("f.bin"), plain);
+        std::filesystem::remove(path("f.bin.qmk"));
+        const CliResult result = cli({"encrypt", "--delete", "--password-file", "pw", "f.bin"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (c.exitCode == 0)
+            continue;
+        EXPECT_NE(result.err.find("not enough unused key"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(Exists(path("f.bin.qmk")));
+        EXPECT_EQ(readFile(path("f.bin")), plain);
+        EXPECT_EQ(savedSettings().keys[0].consumed, 0u);
+    }
+}
+
+TEST_F(FileCommandsTest, FailedFileIsNamedAndTheOthersAreDoneAndDeleted)
+{
+    useNewKey(1 << 16);
+    writeFile(path("a.txt"), std::string("first"));
+    writeFile(path("b.txt"), std::string("second"));
+    const CliResult result = cli({"encrypt", "--delete", "--password-file", "pw", "a.txt", "missing.txt", "b.txt"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "a.txt.qmk\nb.txt.qmk\n");
+    EXPECT_NE(result.err.find("missing.txt: cannot read it"), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists(path("a.txt")));
+    EXPECT_FALSE(Exists(path("b.txt")));
+
+    const CliResult back = cli({"decrypt", "--password-file", "pw", "a.txt.qmk", "b.txt.qmk"});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(readFile(path("~a.txt")), (std::vector<std::uint8_t>{'f', 'i', 'r', 's', 't'}));
+}
+
+TEST_F(FileCommandsTest, ConversionsRoundTripWithoutKey)
+{
+    const auto bytes = SampleBytes(3001, 4);
+    writeFile(path("data.bin"), bytes);
+    CliResult result = cli({"encode", "data.bin"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "data.bin.asc\n");
+    result = cli({"decode", "data.bin.asc", "nothing.asc"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "~data.bin\n");
+    EXPECT_NE(result.err.find("nothing.asc"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(path("~data.bin")), bytes);
+}
+
+TEST_F(FileCommandsTest, SelfTestReportsPassAndFailure)
+{
+    useNewKey(1 << 16);
+    writeFile(path("a.bin"), SampleBytes(5000, 5));
+    writeFile(path("empty"), std::string());
+    CliResult result = cli({"selftest", "--password-file", "pw", "a.bin", "empty"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Test passed.\n");
+
+    result = cli({"selftest", "--password-file", "pw", "a.bin", "missing"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("missing: cannot read it"), std::string::npos) << result.err;
+}
+
+} // namespace
+} // namespace qmtest
