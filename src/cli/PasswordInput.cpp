@@ -60,11 +60,13 @@ private:
 bool ReadTerminalLine(int fd, const char* prompt, SecretText& line)
 {
     line.wipe();
+    // Echo goes off before the prompt shows, so nothing typed after the prompt is echoed or
+    // flushed away by the switch.
+    EchoOff echoOff(fd);
     if (::write(fd, prompt, std::strlen(prompt)) < 0) {
         PrintError("cannot write to the terminal");
         return false;
     }
-    EchoOff echoOff(fd);
     std::string& bytes = line.bytes();
     for (;;) {
         char c = 0;

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -78,6 +80,57 @@ CliResult RunCli(const std::string& folder, const CliRun& run)
     ::unlink(inPath.c_str());
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
+    return result;
+}
+
+CliResult RunCliOnTerminal(const std::string& folder, std::vector<std::string> args,
+                           const std::vector<TypedLine>& typing)
+{
+    args.insert(args.begin(), QUILLMARK_CLI);
+    std::vector<char*> pointers;
+    for (std::string& arg : args)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (::chdir(folder.c_str()) == 0)
+            ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    CliResult result;
+    if (child < 0)
+        return result;
+    std::size_t typed = 0;
+    std::size_t searchFrom = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd watch{master, POLLIN, 0};
+        if (::poll(&watch, 1, 100) <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break; // the program has ended and closed the terminal
+        result.out.append(buffer, static_cast<std::size_t>(n));
+        if (typed < typing.size()) {
+            const std::size_t at = result.out.find(typing[typed].prompt, searchFrom);
+            if (at != std::string::npos) {
+                const std::string line = typing[typed].line + "\n";
+                if (::write(master, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                    break;
+                searchFrom = at + typing[typed].prompt.size();
+                ++typed;
+            }
+        }
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::close(master);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
     return result;
 }
 

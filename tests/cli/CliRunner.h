@@ -25,6 +25,17 @@ struct CliRun {
 
 CliResult RunCli(const std::string& folder, const CliRun& run);
 
+// One answer typed on the terminal once its prompt has appeared.
+struct TypedLine {
+    std::string prompt;
+    std::string line;
+};
+
+// Runs the program on a new pseudo terminal of its own and types the answers; out receives
+// everything the terminal showed (standard output and error alike).
+CliResult RunCliOnTerminal(const std::string& folder, std::vector<std::string> args,
+                           const std::vector<TypedLine>& typing);
+
 inline CliResult RunCli(const std::string& folder, std::vector<std::string> args, std::string input = {})
 {
     return RunCli(folder, CliRun{std::move(args), std::move(input)});
