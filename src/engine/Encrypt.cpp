@@ -16,16 +16,75 @@ namespace qm {
 
 namespace {
 
-// The two block buffers of a file run, wiped when released: they held plaintext.
-struct BlockBuffers {
-    std::unique_ptr<std::uint8_t[]> memory{new (std::nothrow) std::uint8_t[2 * kCipherBlock]};
-    std::uint8_t* in() { return memory.get(); }
-    std::uint8_t* out() { return memory.get() + kCipherBlock; }
-    ~BlockBuffers()
+// Files are read and written a chunk of many blocks at a time, to spare system calls; the
+// cipher still works block by block, each block with a freshly filled pad window.
+constexpr std::size_t kChunk = 128 * static_cast<std::size_t>(kCipherBlock);
+
+// A buffer that held plaintext: wiped when released.
+struct ChunkBuffer {
+    std::unique_ptr<std::uint8_t[]> memory{new (std::nothrow) std::uint8_t[kChunk]};
+    ~ChunkBuffer()
     {
         if (memory)
-            OPENSSL_cleanse(memory.get(), 2 * kCipherBlock);
+            OPENSSL_cleanse(memory.get(), kChunk);
     }
+};
+
+// Hands out the input block by block, each block exactly as long as a direct read of that
+// size would have been.
+class ChunkedInput {
+public:
+    ChunkedInput(BinaryFile& file, std::uint8_t* buffer) : m_file(file), m_buffer(buffer) {}
+
+    std::size_t read(std::size_t want, const std::uint8_t*& data)
+    {
+        if (m_size - m_position < want && !m_ended) {
+            const std::size_t left = m_size - m_position;
+            std::memmove(m_buffer, m_buffer + m_position, left);
+            const std::size_t asked = kChunk - left;
+            const std::size_t n = m_file.read(m_buffer + left, asked);
+            m_ended = n < asked;
+            m_position = 0;
+            m_size = left + n;
+        }
+        data = m_buffer + m_position;
+        const std::size_t n = std::min(want, m_size - m_position);
+        m_position += n;
+        return n;
+    }
+
+private:
+    BinaryFile& m_file;
+    std::uint8_t* m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_size = 0;
+    bool m_ended = false;
+};
+
+// Collects output blocks and writes them a chunk at a time.
+class ChunkedOutput {
+public:
+    ChunkedOutput(BinaryFile& file, std::uint8_t* buffer) : m_file(file), m_buffer(buffer) {}
+
+    // Room for one block; flushes first when the chunk is full. Null when a write fell short.
+    std::uint8_t* reserve(std::size_t n)
+    {
+        if (m_used + n > kChunk && !flush())
+            return nullptr;
+        return m_buffer + m_used;
+    }
+    void commit(std::size_t n) { m_used += n; }
+    bool flush()
+    {
+        const bool ok = m_used == 0 || m_file.write(m_buffer, m_used) == m_used;
+        m_used = 0;
+        return ok;
+    }
+
+private:
+    BinaryFile& m_file;
+    std::uint8_t* m_buffer;
+    std::size_t m_used = 0;
 };
 
 } // namespace
@@ -38,10 +97,11 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         return false;
 
     const bool encrypting = mode == kModeEncrypt;
-    BlockBuffers buffers;
+    ChunkBuffer inBuffer;
+    ChunkBuffer outBuffer;
     BinaryFile input(inputPath, BinaryFile::Mode::Read);
     BinaryFile output(outputPath, BinaryFile::Mode::Create);
-    bool ok = buffers.memory && input.isOpen() && output.isOpen();
+    bool ok = inBuffer.memory && outBuffer.memory && input.isOpen() && output.isOpen();
 
     std::int64_t total = 0;
     if (ok) {
@@ -60,6 +120,8 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     if (ok && encrypting)
         ok = output.write(context.header, 4) == 4;
 
+    ChunkedInput blocksIn(input, inBuffer.memory.get());
+    ChunkedOutput blocksOut(output, outBuffer.memory.get());
     const std::int64_t plainTotal = encrypting ? total : total - 4;
     std::int64_t done = 0;
     bool inputEnded = false;
@@ -70,19 +132,25 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         }
         // Decrypting, total still counts the header, so the last block's read falls short.
         const auto want = static_cast<std::size_t>(std::clamp<std::int64_t>(total - done, 0, kCipherBlock));
-        const std::size_t n = input.read(buffers.in(), want);
+        const std::uint8_t* block = nullptr;
+        const std::size_t n = blocksIn.read(want, block);
         inputEnded = n < want;
         if (n == 0)
             break;
-        CipherBytes(static_cast<std::int32_t>(n), buffers.in(), buffers.out(), context);
-        if (output.write(buffers.out(), n) != n) {
+        std::uint8_t* out = blocksOut.reserve(n);
+        if (!out) {
             ok = false;
             break;
         }
+        CipherBytes(static_cast<std::int32_t>(n), block, out, context);
+        blocksOut.commit(n);
         done += static_cast<std::int64_t>(n);
         if (progress && progress(done, plainTotal))
             ok = false;
     }
+    // What was enciphered is written even when the run stops.
+    if (!blocksOut.flush())
+        ok = false;
     // A short read that came from an error, not the end, must not pass for a complete run.
     if (ok && input.hasError())
         ok = false;
