@@ -82,6 +82,25 @@ TEST_F(KeyCommandsTest, KeyHistoryListsAsTheKeyBoxAndKeepsPositions)
     EXPECT_EQ(savedSettings().keyCount, 2);
 }
 
+TEST_F(KeyCommandsTest, ReadOnlyKeyWarnsOnlyWhenKeyBytesAreToBeErased)
+{
+    writeFile(path("f.txt"), std::string("text"));
+    CliResult result = cli({"encrypt", "--password-file", "pw", "f.txt"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("no key file chosen yet"), std::string::npos) << result.err;
+
+    writeFile(path("k.pad"), SampleBytes(100, 9));
+    std::filesystem::permissions(path("k.pad"), std::filesystem::perms::owner_read);
+    for (const int consume : {0, 1}) {
+        SCOPED_TRACE(consume);
+        writeFile(path("quillmark.INI"), "[Quillmark]\r\nConsumeKey=" + std::to_string(consume) + "\r\n");
+        result = cli({"use-key", "k.pad"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err.find("is read-only") != std::string::npos, consume == 1) << result.err;
+        EXPECT_NE(result.out.find(" - rd)"), std::string::npos) << result.out;
+    }
+}
+
 // Mixing and normalizing give the library's bytes, and the parameters and the advanced seed
 // are kept in the settings file.
 TEST_F(KeyCommandsTest, MixAndNormalizeKeepTheirParametersAndSeed)
