@@ -1,0 +1,39 @@
+#pragma once
+// Steps that the batch encryption and the batch conversion share.
+
+#include "files/BatchUi.h"
+
+#include <optional>
+#include <string>
+
+namespace qm {
+
+// The question whether the sources are to be deleted, asked only when the setting is on;
+// true when they are.
+bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui);
+
+// A file failed: beeps and asks whether to go on with the next one; true for yes.
+bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath);
+
+// True when output names a file to write that is not the input itself (an empty suffix or
+// prefix gives the input's own name, and writing it would destroy the input).
+bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::string>& outputPath);
+
+// Deletes the source of a finished operation with overwriting, but only once its output is on
+// the disk: the output and its directory entry are forced to the disk first, and when that
+// fails the source stays. False when the source is still there.
+bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPath);
+
+// Wipes the password held by the window layer on every way out of a command.
+class PasswordScope {
+public:
+    explicit PasswordScope(BatchUi& ui) : m_ui(ui) {}
+    ~PasswordScope() { m_ui.discardPassword(); }
+    PasswordScope(const PasswordScope&) = delete;
+    PasswordScope& operator=(const PasswordScope&) = delete;
+
+private:
+    BatchUi& m_ui;
+};
+
+} // namespace qm

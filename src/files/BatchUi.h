@@ -1,0 +1,109 @@
+#pragma once
+// What the file commands (batch encryption, conversion, self-test) need of the user: the window
+// layer implements it, the tests script it. Texts travel by their string numbers, so the German
+// texts stay in the window layer's one table.
+
+#include "engine/KeyRecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// String numbers of the texts these commands show.
+enum class BatchText : int {
+    DecryptFilesAscii6Title = 10006,
+    EncryptFilesAscii6Title = 10007,
+    DecryptFilesTitle = 10008,
+    EncryptFilesTitle = 10009,
+    DecodeAscii6Title = 10010,
+    EncodeAscii6Title = 10011,
+    ErrorCaption = 10020,
+    DeleteSourcesQuestion = 10031,
+    DeleteCaption = 10032,
+    Ready = 10043,
+    EncryptingFilesTitle = 10049,
+    EncryptingFile = 10050,        // "%s": the input path
+    OperationCancelled = 10051,
+    DecryptingFilesTitle = 10052,
+    DecryptingFile = 10053,        // "%s": the input path
+    ContinueAfterError = 10054,    // "%s": the input path
+    CipherFilesDescription = 10057,
+    Ascii6FilesDescription = 10058,
+    SelfTestTitle = 10059,
+    TestingFile = 10060,           // "%s": the tested path
+    TestFailedForFile = 10061,     // "%s": the tested path
+    TestResultCaption = 10063,
+    TestPassed = 10064,
+};
+
+enum class BatchIcon { Question, Information, Error };
+
+// The file dialog's filter that lists every file.
+inline constexpr char kAllFilesFilter[] = "Alle Dateien (*.*)|*.*|";
+inline constexpr char kAllFilesMask[] = "*.*";
+
+// The size of the progress window of the file commands, outer pixels.
+inline constexpr int kBatchProgressWidth = 400;
+inline constexpr int kBatchProgressHeight = 130;
+
+class BatchUi {
+public:
+    virtual ~BatchUi() = default;
+
+    // The text of a string number (UTF-8) with its "%s" replaced by argument.
+    virtual std::string text(BatchText id, const std::string& argument) = 0;
+
+    // An open-file dialog over the main window with multiple selection, existing files only;
+    // filter in the form "description (*x)|*x|...". The chosen full paths in the dialog's order,
+    // or nothing when cancelled.
+    virtual std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
+                                                                const std::string& initialName) = 0;
+
+    // The password dialog. The password stays in the window layer's one buffer, valid until
+    // discardPassword() wipes it; nothing when cancelled.
+    virtual std::optional<std::string_view> askPassword() = 0;
+    virtual void discardPassword() = 0;
+
+    // A question box with yes and no; true for yes.
+    virtual bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) = 0;
+    // A message box with one OK button.
+    virtual void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) = 0;
+    // The default beep.
+    virtual void beep() = 0;
+
+    // The progress window, owned by the main window, which stays disabled while it is open.
+    virtual void progressOpen(const std::string& title) = 0;
+    virtual void progressResize(int width, int height) = 0;
+    virtual void progressSetText(const std::string& text) = 0;
+    // Dispatches pending window messages; true once the user asked to cancel.
+    virtual bool progressPump() = 0;
+    virtual void progressClose() = 0;
+
+    virtual void beginWaitCursor() = 0;
+    virtual void endWaitCursor() = 0;
+    virtual void setStatus(const std::string& text) = 0;
+
+    // The key check before an encryption: when key has fewer unconsumed bytes than needed, the
+    // user is told and the result is true.
+    virtual bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) = 0;
+    // Rebuilds the key box from the key history.
+    virtual void fillKeyBox() = 0;
+    // Writes the settings and the key history at once, so that a crash cannot lose an advanced
+    // key position; tells the user itself when that fails.
+    virtual void saveKeyState() = 0;
+};
+
+// The settings the file commands read.
+struct BatchSettings {
+    std::string CipherSuffix;
+    std::string AsciiSuffix;
+    std::string DecodePrefix;
+    std::int32_t ConsumeKey = 0;
+    std::int32_t DeleteafterOperation = 0;
+};
+
+} // namespace qm

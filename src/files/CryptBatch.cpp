@@ -1,0 +1,112 @@
+#include "files/CryptBatch.h"
+
+#include "engine/Encrypt.h"
+#include "files/BatchSteps.h"
+#include "files/CryptFileArmored.h"
+#include "files/FileUtil.h"
+#include "files/OutputNaming.h"
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr CryptCommandParameters kCommands[] = {
+    {BatchText::EncryptFilesTitle, std::nullopt, false, 1, BatchText::EncryptingFilesTitle, BatchText::EncryptingFile},
+    {BatchText::DecryptFilesTitle, BatchText::CipherFilesDescription, false, 0, BatchText::DecryptingFilesTitle,
+     BatchText::DecryptingFile},
+    {BatchText::EncryptFilesAscii6Title, std::nullopt, true, 1, BatchText::EncryptingFilesTitle,
+     BatchText::EncryptingFile},
+    {BatchText::DecryptFilesAscii6Title, BatchText::Ascii6FilesDescription, true, 0, BatchText::DecryptingFilesTitle,
+     BatchText::DecryptingFile},
+};
+
+const std::string& suffixOf(const CryptCommandParameters& command, const BatchSettings& settings)
+{
+    return command.ascii6 ? settings.AsciiSuffix : settings.CipherSuffix;
+}
+
+std::optional<std::vector<std::string>> chooseFiles(const CryptCommandParameters& command,
+                                                    const BatchSettings& settings, BatchUi& ui)
+{
+    const std::string title = ui.text(command.fileDialogTitle, {});
+    if (!command.filterDescription)
+        return ui.chooseFiles(title, kAllFilesFilter, kAllFilesMask);
+    const std::string& suffix = suffixOf(command, settings);
+    return ui.chooseFiles(title, MakeSuffixFilter(ui.text(*command.filterDescription, {}), suffix),
+                          MakeSuffixMask(suffix));
+}
+
+std::optional<std::string> outputPathFor(const CryptCommandParameters& command, const BatchSettings& settings,
+                                         const std::string& input)
+{
+    const std::string& suffix = suffixOf(command, settings);
+    return command.mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
+}
+
+bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
+                  const std::string& input, const std::string& output, KeyRecord& key)
+{
+    if (command.ascii6)
+        return CryptFileArmored(command.mode, settings.ConsumeKey, password, input, output, key);
+    return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key);
+}
+
+// The files in turn; false when the batch was stopped.
+bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
+                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui)
+{
+    for (const std::string& input : paths) {
+        const std::optional<std::string> output = outputPathFor(command, settings, input);
+        ui.progressSetText(ui.text(command.progressText, input));
+        if (ui.progressPump())
+            return false;
+        if (command.mode == 1 && ui.reportKeyShortage(FileSize(input), key))
+            return false;
+        // An output that would be the input itself is refused before anything is opened.
+        const bool ok = IsSeparateOutput(input, output) && runOperation(command, settings, password, input, *output, key);
+        if (!ok) {
+            if (!ContinueAfterFailure(ui, input))
+                return false;
+            continue;
+        }
+        if (deleteSources)
+            DeleteSourceAfter(*output, input);
+    }
+    return true;
+}
+
+} // namespace
+
+const CryptCommandParameters& CryptCommandTable(CryptCommand command)
+{
+    return kCommands[static_cast<int>(command)];
+}
+
+void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key, BatchUi& ui)
+{
+    bool completed = true;
+    const std::uint32_t consumedBefore = key.consumed;
+    if (const std::optional<std::vector<std::string>> paths = chooseFiles(command, settings, ui)) {
+        PasswordScope passwordScope(ui);
+        if (const std::optional<std::string_view> password = ui.askPassword()) {
+            const bool deleteSources = AskDeleteSources(settings, ui);
+            ui.progressOpen(ui.text(command.progressTitle, {}));
+            ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
+            ui.beginWaitCursor();
+            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui);
+            ui.endWaitCursor();
+            ui.progressClose();
+        } else {
+            ui.beep();
+        }
+    }
+    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    if (key.consumed != consumedBefore)
+        ui.saveKeyState();
+    ui.fillKeyBox();
+}
+
+} // namespace qm

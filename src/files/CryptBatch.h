@@ -1,0 +1,31 @@
+#pragma once
+// The four file encryption commands: a batch of chosen files encrypted or decrypted with the
+// current key, to binary cipher files or to ASCII-6-bit cipher text files.
+
+#include "engine/KeyRecord.h"
+#include "files/BatchUi.h"
+
+#include <optional>
+
+namespace qm {
+
+enum class CryptCommand { EncryptFiles, DecryptFiles, EncryptFilesAscii6, DecryptFilesAscii6 };
+
+// What distinguishes the four commands.
+struct CryptCommandParameters {
+    BatchText fileDialogTitle;
+    std::optional<BatchText> filterDescription; // nothing: all files
+    bool ascii6;                                // AsciiSuffix and CryptFileArmored, else CipherSuffix and EncryptFile
+    int mode;                                   // 1 encrypts (with the key check), 0 decrypts
+    BatchText progressTitle;
+    BatchText progressText;
+};
+
+const CryptCommandParameters& CryptCommandTable(CryptCommand command);
+
+// Runs one command to its end: file dialog, password, deletion question, then every file in
+// turn under the progress window; the status line and the key box show the outcome. Encrypting
+// advances key.consumed; the settings are then saved at once through ui.
+void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key, BatchUi& ui);
+
+} // namespace qm

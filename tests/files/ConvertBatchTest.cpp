@@ -1,0 +1,121 @@
+#include "files/ConvertBatch.h"
+
+#include "armor/Ascii6File.h"
+#include "files/BatchFixture.h"
+#include "files/FakeBatchUi.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qm;
+using qmtest::BatchFixture;
+using qmtest::Bytes;
+using qmtest::FakeBatchUi;
+using qmtest::readFile;
+using qmtest::ShownBox;
+
+BatchSettings ConvertSettings(bool deleteAfterOperation, const std::string& asciiSuffix = ".asc")
+{
+    BatchSettings settings;
+    settings.CipherSuffix = ".qmk";
+    settings.AsciiSuffix = asciiSuffix;
+    settings.DecodePrefix = "~";
+    settings.DeleteafterOperation = deleteAfterOperation ? 1 : 0;
+    return settings;
+}
+
+class ConvertBatchTest : public BatchFixture {};
+
+TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
+{
+    const std::vector<std::string> plains = {makeFile("a.bin", 3001, 1), makeFile("b", 0, 2)};
+    const std::vector<Bytes> originals = {readFile(plains[0]), readFile(plains[1])};
+
+    FakeBatchUi encoding;
+    encoding.files = plains;
+    RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(false), encoding);
+    ASSERT_EQ(encoding.fileDialogs.size(), 1u);
+    EXPECT_EQ(encoding.fileDialogs[0].title, "#10011");
+    EXPECT_EQ(encoding.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(encoding.fileDialogs[0].initialName, "*.*");
+    EXPECT_EQ(readFile(file("a.bin.asc")).size(), 4002u + 2u * 101u); // 101 lines with CR LF
+    EXPECT_TRUE(readFile(file("b.asc")).empty());
+
+    FakeBatchUi decoding;
+    decoding.files = std::vector<std::string>{file("a.bin.asc"), file("b.asc")};
+    RunConvertBatch(ConvertDirection::FromAscii6, ConvertSettings(false), decoding);
+    ASSERT_EQ(decoding.fileDialogs.size(), 1u);
+    EXPECT_EQ(decoding.fileDialogs[0].title, "#10010");
+    EXPECT_EQ(decoding.fileDialogs[0].filter, "#10058 (*.asc)|*.asc|");
+    EXPECT_EQ(decoding.fileDialogs[0].initialName, "*.asc");
+    EXPECT_EQ(readFile(file("~a.bin")), originals[0]);
+    EXPECT_EQ(readFile(file("~b")), originals[1]);
+
+    for (const FakeBatchUi* ui : {&encoding, &decoding}) {
+        EXPECT_TRUE(ui->questions.empty()); // deletion is off
+        EXPECT_EQ(ui->passwordDialogs, 0);
+        EXPECT_TRUE(ui->progressTitles.empty());
+        EXPECT_TRUE(ui->statuses.empty());
+        EXPECT_EQ(ui->keyBoxFills, 0);
+        EXPECT_EQ(ui->waitCursor, 0);
+        EXPECT_EQ(ui->beeps, 0);
+    }
+    EXPECT_TRUE(exists("a.bin") && exists("a.bin.asc"));
+}
+
+struct ConvertStopCase {
+    const char* name;
+    std::string asciiSuffix;
+    bool unreadableFirst;
+    std::deque<bool> answersAfterDeletion;
+    std::vector<int> prompted;
+    std::array<bool, 2> sources; // source a, b still there
+    std::array<bool, 2> outputs; // output a, b written (suffix not empty)
+};
+
+class ConvertBatchStops : public BatchFixture, public ::testing::WithParamInterface<ConvertStopCase> {};
+
+TEST_P(ConvertBatchStops, AsksAfterEveryFailureAndDeletesOnlyConvertedSources)
+{
+    const ConvertStopCase& c = GetParam();
+    const std::vector<std::string> paths = {makeFile("a", 10, 1), makeFile("b", 10, 2)};
+    const std::vector<Bytes> originals = {readFile(paths[0]), readFile(paths[1])};
+    if (c.unreadableFirst && !makeUnreadable(paths[0]))
+        GTEST_SKIP() << "file permissions do not bind this user";
+
+    FakeBatchUi ui;
+    ui.files = paths;
+    ui.answers = c.answersAfterDeletion;
+    ui.answers.push_front(true);
+    RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(true, c.asciiSuffix), ui);
+
+    std::vector<ShownBox> expected = {{"#10031", "#10032", BatchIcon::Question}};
+    for (int i : c.prompted)
+        expected.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", BatchIcon::Error});
+    EXPECT_EQ(ui.questions, expected);
+    EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
+    EXPECT_EQ(ui.waitCursor, 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(std::filesystem::exists(paths[i]), c.sources[i]);
+        if (c.sources[i] && !(c.unreadableFirst && i == 0)) {
+            EXPECT_EQ(readFile(paths[i]), originals[i]);
+        }
+        if (!c.asciiSuffix.empty()) {
+            EXPECT_EQ(!readFile(paths[i] + c.asciiSuffix).empty(), c.outputs[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertBatchStops,
+    ::testing::Values(
+        ConvertStopCase{"FailingFileThenContinue", ".asc", true, {true}, {0}, {true, false}, {false, true}},
+        ConvertStopCase{"FailingFileThenStop", ".asc", true, {false}, {0}, {true, true}, {false, false}},
+        ConvertStopCase{"OutputWouldBeInput", "", false, {true, true}, {0, 1}, {true, true}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

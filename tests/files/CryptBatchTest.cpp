@@ -1,0 +1,298 @@
+#include "files/CryptBatch.h"
+
+#include "engine/Encrypt.h"
+#include "files/BatchFixture.h"
+#include "files/FakeBatchUi.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+namespace {
+
+using namespace qm;
+using qmtest::BatchFixture;
+using qmtest::Bytes;
+using qmtest::FakeBatchUi;
+using qmtest::readFile;
+using qmtest::ShownBox;
+
+constexpr char kPassword[] = "Geheim 123";
+
+BatchSettings DefaultBatchSettings(bool deleteAfterOperation)
+{
+    BatchSettings settings;
+    settings.CipherSuffix = ".qmk";
+    settings.AsciiSuffix = ".asc";
+    settings.DecodePrefix = "~";
+    settings.DeleteafterOperation = deleteAfterOperation ? 1 : 0;
+    return settings;
+}
+
+// What one encryption of n bytes moves the key on by: every started block plus one window.
+std::uint32_t PadUse(std::size_t n)
+{
+    return static_cast<std::uint32_t>((n + kCipherBlock - 1) / kCipherBlock + 1) * kCipherBlock;
+}
+
+std::vector<std::string> Texts(BatchText id, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> texts;
+    for (const std::string& argument : arguments)
+        texts.push_back(FakeBatchUi::Text(id, argument));
+    return texts;
+}
+
+bool IsLaidOutText(const Bytes& bytes)
+{
+    for (std::uint8_t b : bytes) {
+        if (b != '\r' && b != '\n' && (b < 0x21 || b > 0x7E))
+            return false;
+    }
+    return true;
+}
+
+// ---- encryption and decryption of every file, with each deletion choice ----
+
+enum class Deletion { SettingOff, AnsweredYes, AnsweredNo };
+
+struct RoundTripCase {
+    const char* name;
+    bool ascii6;
+    Deletion deletion;
+};
+
+class CryptBatchRoundTrip : public BatchFixture, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
+{
+    const RoundTripCase& c = GetParam();
+    const BatchSettings settings = DefaultBatchSettings(c.deletion != Deletion::SettingOff);
+    const std::string suffix = c.ascii6 ? ".asc" : ".qmk";
+    const std::vector<std::string> names = {"a.txt", "b.bin", "c.empty"};
+    const std::vector<std::size_t> sizes = {100, 9000, 0};
+    std::vector<std::string> plains, ciphers, restored;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        plains.push_back(makeFile(names[i], sizes[i], static_cast<unsigned>(i + 1)));
+        ciphers.push_back(plains.back() + suffix);
+        restored.push_back(file("~" + names[i]));
+    }
+    const std::vector<Bytes> originals = {readFile(plains[0]), readFile(plains[1]), readFile(plains[2])};
+    const std::vector<ShownBox> deleteQuestion =
+        c.deletion == Deletion::SettingOff
+            ? std::vector<ShownBox>{}
+            : std::vector<ShownBox>{{"#10031", "#10032", BatchIcon::Question}};
+    const auto script = [&](FakeBatchUi& ui, const std::vector<std::string>& files) {
+        ui.files = files;
+        ui.password = kPassword;
+        if (c.deletion != Deletion::SettingOff)
+            ui.answers = {c.deletion == Deletion::AnsweredYes};
+    };
+
+    FakeBatchUi encrypting;
+    script(encrypting, plains);
+    RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
+                  settings, m_key, encrypting);
+
+    ASSERT_EQ(encrypting.fileDialogs.size(), 1u);
+    EXPECT_EQ(encrypting.fileDialogs[0].title, c.ascii6 ? "#10007" : "#10009");
+    EXPECT_EQ(encrypting.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(encrypting.fileDialogs[0].initialName, "*.*");
+    EXPECT_EQ(encrypting.questions, deleteQuestion);
+    EXPECT_EQ(encrypting.progressTitles, std::vector<std::string>{"#10049"});
+    EXPECT_EQ(encrypting.progressSizes, (std::vector<std::pair<int, int>>{{400, 130}}));
+    EXPECT_EQ(encrypting.progressTexts, Texts(BatchText::EncryptingFile, plains));
+    EXPECT_EQ(encrypting.keyChecks, (std::vector<std::int64_t>{100, 9000, 0}));
+    EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_EQ(encrypting.saves, 1);
+    EXPECT_EQ(encrypting.keyBoxFills, 1);
+    EXPECT_EQ(encrypting.passwordDiscards, 1);
+    EXPECT_EQ(encrypting.openProgressWindows, 0);
+    EXPECT_EQ(encrypting.waitCursor, 0);
+    EXPECT_EQ(encrypting.beeps, 0);
+    EXPECT_TRUE(encrypting.messages.empty());
+    const std::uint32_t consumed = PadUse(100) + PadUse(9000) + PadUse(0);
+    EXPECT_EQ(m_key.consumed, consumed);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(std::filesystem::exists(plains[i]), c.deletion != Deletion::AnsweredYes);
+        const Bytes cipher = readFile(ciphers[i]);
+        if (c.ascii6) {
+            EXPECT_TRUE(IsLaidOutText(cipher) && !cipher.empty());
+        } else {
+            EXPECT_EQ(cipher.size(), sizes[i] + 4);
+        }
+    }
+
+    FakeBatchUi decrypting;
+    script(decrypting, ciphers);
+    RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::DecryptFilesAscii6 : CryptCommand::DecryptFiles),
+                  settings, m_key, decrypting);
+
+    ASSERT_EQ(decrypting.fileDialogs.size(), 1u);
+    EXPECT_EQ(decrypting.fileDialogs[0].title, c.ascii6 ? "#10006" : "#10008");
+    EXPECT_EQ(decrypting.fileDialogs[0].filter, c.ascii6 ? "#10058 (*.asc)|*.asc|" : "#10057 (*.qmk)|*.qmk|");
+    EXPECT_EQ(decrypting.fileDialogs[0].initialName, "*" + suffix);
+    EXPECT_EQ(decrypting.questions, deleteQuestion);
+    EXPECT_EQ(decrypting.progressTitles, std::vector<std::string>{"#10052"});
+    EXPECT_EQ(decrypting.progressTexts, Texts(BatchText::DecryptingFile, ciphers));
+    EXPECT_TRUE(decrypting.keyChecks.empty());
+    EXPECT_EQ(decrypting.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_EQ(decrypting.saves, 0); // decrypting leaves the key where it is
+    EXPECT_EQ(decrypting.keyBoxFills, 1);
+    EXPECT_EQ(m_key.consumed, consumed);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(readFile(restored[i]), originals[i]);
+        EXPECT_EQ(std::filesystem::exists(ciphers[i]), c.deletion != Deletion::AnsweredYes);
+    }
+    EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CryptBatchRoundTrip,
+    ::testing::Values(RoundTripCase{"BinaryKeepingSources", false, Deletion::SettingOff},
+                      RoundTripCase{"BinaryDeletingSources", false, Deletion::AnsweredYes},
+                      RoundTripCase{"BinaryDeletionDeclined", false, Deletion::AnsweredNo},
+                      RoundTripCase{"Ascii6KeepingSources", true, Deletion::SettingOff},
+                      RoundTripCase{"Ascii6DeletingSources", true, Deletion::AnsweredYes},
+                      RoundTripCase{"Ascii6DeletionDeclined", true, Deletion::AnsweredNo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- batches that meet a failure, a cancel request or a short key ----
+
+struct StopCase {
+    const char* name;
+    bool unreadableSecond;
+    std::deque<bool> answersAfterDeletion;
+    int cancelFromPump;
+    std::uint32_t keySize;
+    std::string cipherSuffix;
+    std::array<bool, 3> outputs; // output file of a, b, c exists
+    std::array<bool, 3> sources; // source a, b, c still there
+    std::vector<int> prompted;   // files named in the error prompt
+    std::vector<std::int64_t> shortages;
+    const char* status;
+};
+
+class CryptBatchStops : public BatchFixture, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(CryptBatchStops, EndsAsTheUserAndTheKeyDecide)
+{
+    const StopCase& c = GetParam();
+    useKey(c.keySize);
+    const std::vector<std::string> paths = {makeFile("a", 100, 1), makeFile("b", 9000, 2), makeFile("c", 50, 3)};
+    const std::vector<Bytes> originals = {readFile(paths[0]), readFile(paths[1]), readFile(paths[2])};
+    if (c.unreadableSecond && !makeUnreadable(paths[1]))
+        GTEST_SKIP() << "file permissions do not bind this user";
+    BatchSettings settings = DefaultBatchSettings(true);
+    settings.CipherSuffix = c.cipherSuffix;
+
+    FakeBatchUi ui;
+    ui.files = paths;
+    ui.password = kPassword;
+    ui.answers = c.answersAfterDeletion;
+    ui.answers.push_front(true); // delete the sources
+    ui.cancelFromPump = c.cancelFromPump;
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), settings, m_key, ui);
+
+    std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", BatchIcon::Question}};
+    for (int i : c.prompted)
+        expectedQuestions.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", BatchIcon::Error});
+    EXPECT_EQ(ui.questions, expectedQuestions);
+    EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
+    EXPECT_EQ(ui.shortages, c.shortages);
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{c.status});
+    EXPECT_EQ(ui.keyBoxFills, 1);
+    EXPECT_EQ(ui.openProgressWindows, 0);
+    EXPECT_EQ(ui.waitCursor, 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        if (!c.cipherSuffix.empty()) {
+            EXPECT_EQ(std::filesystem::exists(paths[i] + c.cipherSuffix), c.outputs[i]);
+        }
+        EXPECT_EQ(std::filesystem::exists(paths[i]), c.sources[i]);
+        if (c.sources[i] && !(c.unreadableSecond && i == 1)) {
+            EXPECT_EQ(readFile(paths[i]), originals[i]); // never opened for writing
+        }
+    }
+}
+
+constexpr std::uint32_t kLargeKey = 256 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CryptBatchStops,
+    ::testing::Values(
+        StopCase{"FailingFileThenContinue", true, {true}, 0, kLargeKey, ".qmk", {true, true, true},
+                 {false, true, false}, {1}, {}, "#10043"},
+        StopCase{"FailingFileThenStop", true, {false}, 0, kLargeKey, ".qmk", {true, true, false},
+                 {false, true, true}, {1}, {}, "#10051"},
+        StopCase{"CancelDuringFirstOfThree", false, {}, 2, kLargeKey, ".qmk", {true, false, false},
+                 {false, true, true}, {}, {}, "#10051"},
+        StopCase{"KeyTooShortForSecond", false, {}, 0, 16384 + 8999, ".qmk", {true, false, false},
+                 {false, true, true}, {}, {9000}, "#10051"},
+        // The second file takes exactly the rest; the third finds none.
+        StopCase{"KeyExactlyEnoughForSecond", false, {}, 0, 16384 + 9000, ".qmk", {true, true, false},
+                 {false, false, true}, {}, {50}, "#10051"},
+        // An empty suffix names the input itself: refused, never written over.
+        StopCase{"OutputWouldBeInput", false, {true, false}, 0, kLargeKey, "", {}, {true, true, true}, {0, 1}, {},
+                 "#10051"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- single behaviours ----
+
+class CryptBatchTest : public BatchFixture {};
+
+TEST_F(CryptBatchTest, ExistingOutputIsOverwritten)
+{
+    const std::string plain = makeFile("letter.txt", 100);
+    qmtest::writeFile(plain + ".qmk", qmtest::PatternBytes(50000, 5));
+    FakeBatchUi ui;
+    ui.files = std::vector<std::string>{plain};
+    ui.password = kPassword;
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+    EXPECT_EQ(readFile(plain + ".qmk").size(), 104u);
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
+}
+
+TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
+{
+    const std::string plain = makeFile("notes.txt", 3000);
+    KeyRecord key = m_key;
+    ASSERT_TRUE(EncryptFile(1, 0, kPassword, plain, file("received"), key));
+    FakeBatchUi ui;
+    ui.files = std::vector<std::string>{file("received")};
+    ui.password = kPassword;
+    RunCryptBatch(CryptCommandTable(CryptCommand::DecryptFiles), DefaultBatchSettings(false), m_key, ui);
+    EXPECT_EQ(readFile(file("~received")), readFile(plain));
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
+}
+
+TEST_F(CryptBatchTest, CancelledDialogsTouchNothing)
+{
+    const std::string plain = makeFile("a.txt", 10);
+
+    FakeBatchUi noFiles;
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noFiles);
+    EXPECT_EQ(noFiles.passwordDialogs, 0);
+    EXPECT_EQ(noFiles.beeps, 0);
+
+    FakeBatchUi noPassword;
+    noPassword.files = std::vector<std::string>{plain};
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noPassword);
+    EXPECT_EQ(noPassword.beeps, 1);
+    EXPECT_TRUE(noPassword.questions.empty());
+
+    for (const FakeBatchUi* ui : {&noFiles, &noPassword}) {
+        EXPECT_TRUE(ui->progressTitles.empty());
+        EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
+        EXPECT_EQ(ui->keyBoxFills, 1);
+        EXPECT_EQ(ui->saves, 0);
+    }
+    EXPECT_FALSE(exists("a.txt.qmk"));
+    EXPECT_EQ(m_key.consumed, 0u);
+}
+
+} // namespace

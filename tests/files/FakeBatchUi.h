@@ -1,0 +1,118 @@
+#pragma once
+// A scripted stand-in for the windows of the file commands: answers come from the script, and
+// everything the commands show is recorded. Texts are "#<number>" or "#<number>(<argument>)",
+// so a test sees exactly which string and which path a command chose.
+
+#include "files/BatchUi.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qmtest {
+
+struct ShownBox {
+    std::string text;
+    std::string caption;
+    qm::BatchIcon icon;
+    bool operator==(const ShownBox&) const = default;
+};
+
+class FakeBatchUi : public qm::BatchUi {
+public:
+    // The script.
+    std::optional<std::vector<std::string>> files;  // nothing: the file dialog is cancelled
+    std::optional<std::string> password;            // nothing: the password dialog is cancelled
+    std::deque<bool> answers;                       // yes/no answers in turn; none left: no
+    int cancelFromPump = 0;                         // the first pump (counted from 1) that reports a cancel; 0: never
+
+    // What the commands did.
+    struct FileDialog {
+        std::string title, filter, initialName;
+    };
+    std::vector<FileDialog> fileDialogs;
+    int passwordDialogs = 0;
+    int passwordDiscards = 0;
+    std::vector<ShownBox> questions;
+    std::vector<ShownBox> messages;
+    int beeps = 0;
+    std::vector<std::string> progressTitles;
+    std::vector<std::string> progressTexts;
+    std::vector<std::pair<int, int>> progressSizes;
+    int pumps = 0;
+    int openProgressWindows = 0;
+    int waitCursor = 0;   // begun and not ended
+    std::vector<std::string> statuses;
+    std::vector<std::int64_t> shortages; // sizes for which a shortage was reported
+    std::vector<std::int64_t> keyChecks; // sizes checked
+    int keyBoxFills = 0;
+    int saves = 0;
+    int answersWhileWaiting = 0; // questions asked under the wait cursor
+
+    static std::string Text(qm::BatchText id, const std::string& argument = {})
+    {
+        std::string text = "#" + std::to_string(static_cast<int>(id));
+        return argument.empty() ? text : text + "(" + argument + ")";
+    }
+
+    std::string text(qm::BatchText id, const std::string& argument) override { return Text(id, argument); }
+
+    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
+                                                        const std::string& initialName) override
+    {
+        fileDialogs.push_back({title, filter, initialName});
+        return files;
+    }
+    std::optional<std::string_view> askPassword() override
+    {
+        ++passwordDialogs;
+        if (!password)
+            return std::nullopt;
+        return std::string_view(*password);
+    }
+    void discardPassword() override { ++passwordDiscards; }
+    bool askYesNo(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
+    {
+        questions.push_back({text, caption, icon});
+        answersWhileWaiting += waitCursor > 0 ? 1 : 0;
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showMessage(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
+    {
+        messages.push_back({text, caption, icon});
+    }
+    void beep() override { ++beeps; }
+    void progressOpen(const std::string& title) override
+    {
+        progressTitles.push_back(title);
+        ++openProgressWindows;
+    }
+    void progressResize(int width, int height) override { progressSizes.emplace_back(width, height); }
+    void progressSetText(const std::string& text) override { progressTexts.push_back(text); }
+    bool progressPump() override
+    {
+        ++pumps;
+        return cancelFromPump > 0 && pumps >= cancelFromPump;
+    }
+    void progressClose() override { --openProgressWindows; }
+    void beginWaitCursor() override { ++waitCursor; }
+    void endWaitCursor() override { --waitCursor; }
+    void setStatus(const std::string& text) override { statuses.push_back(text); }
+    bool reportKeyShortage(std::int64_t needed, const qm::KeyRecord& key) override
+    {
+        keyChecks.push_back(needed);
+        const bool shortage = static_cast<std::int64_t>(key.size) - static_cast<std::int64_t>(key.consumed) < needed;
+        if (shortage)
+            shortages.push_back(needed);
+        return shortage;
+    }
+    void fillKeyBox() override { ++keyBoxFills; }
+    void saveKeyState() override { ++saves; }
+};
+
+} // namespace qmtest
