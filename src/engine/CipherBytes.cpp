@@ -142,6 +142,12 @@ void RunCipher(std::int32_t count, const std::uint8_t* input, std::uint8_t* outp
 {
     const RandomParameters parameters = GetRandomParameters();
     const RandomJump jump(parameters);
+    // Every jump a run needs, by its length: up to four swap steps or two box steps per byte.
+    AffineStep jumpBy[4 * kRun + 1];
+    const int longestJump = 4 * static_cast<int>(std::clamp<std::int32_t>(count, 0, kRun));
+    const AffineStep step{parameters.multiplier, parameters.addend};
+    for (int k = 1; k <= longestJump; ++k)
+        jumpBy[k] = jumpBy[k - 1].then(step);
     std::uint8_t* const maskTable = c.maskTable;
     std::uint8_t* const sbox = c.sbox;
     std::uint8_t* const inverse = c.sboxInverse;
@@ -168,7 +174,7 @@ void RunCipher(std::int32_t count, const std::uint8_t* input, std::uint8_t* outp
 
         // The mask table's exchanges decide every byte's mask and transposition count.
         DrawBytes(c.maskState, length, d.mask, jump);
-        c.maskState = JumpOf(parameters, static_cast<std::uint64_t>(length)).apply(c.maskState);
+        c.maskState = jumpBy[length].apply(c.maskState);
         int swapSteps = 0;
         for (int i = 0; i < length; ++i) {
             const std::uint32_t extra = (maskTable[countIndex >> 2] >> (2 * (countIndex & 3))) & 3;
@@ -186,14 +192,12 @@ void RunCipher(std::int32_t count, const std::uint8_t* input, std::uint8_t* outp
 
         // Four pairs are read from each byte's first on, whatever its count: draw three beyond.
         DrawBitPairs(c.swapStateA, c.swapStateB, swapSteps + 3, d.pairs, jump);
-        const AffineStep swapJump = JumpOf(parameters, static_cast<std::uint64_t>(swapSteps));
-        c.swapStateA = swapJump.apply(c.swapStateA);
-        c.swapStateB = swapJump.apply(c.swapStateB);
+        c.swapStateA = jumpBy[swapSteps].apply(c.swapStateA);
+        c.swapStateB = jumpBy[swapSteps].apply(c.swapStateB);
 
-        const AffineStep boxJump = JumpOf(parameters, 2 * static_cast<std::uint64_t>(length));
         for (int j = 0; j < 4; ++j) {
             DrawBytes(c.boxStates[j], 2 * length, d.box[j], jump);
-            c.boxStates[j] = boxJump.apply(c.boxStates[j]);
+            c.boxStates[j] = jumpBy[2 * length].apply(c.boxStates[j]);
         }
 
         const std::uint8_t* in = input + start;
