@@ -25,8 +25,9 @@ public:
         m_lastWritten[0] = -1; // as if the file were preceded by W zero bytes
     }
 
-    // Replaces each byte of the block that is among the last W output bytes by draws until it is not.
-    void eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
+    // Replaces each byte of the block that is among the last W output bytes by draws until it is
+    // not. False when the generator can never leave the window (see drawFreeByte).
+    bool eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
     {
         // Locals, so that stores into the block (which may alias anything) do not force reloads.
         std::int64_t position = m_position;
@@ -35,17 +36,40 @@ public:
         for (std::size_t i = 0; i < length; ++i, ++position) {
             std::uint8_t b = block[i];
             if (position - lastWritten[b] <= size) {
-                do
-                    b = static_cast<std::uint8_t>(random.below(state, 256));
-                while (position - lastWritten[b] <= size);
+                if (!drawFreeByte(b, position, random, state))
+                    return false;
                 block[i] = b;
             }
             lastWritten[b] = position;
         }
         m_position = position;
+        return true;
     }
 
 private:
+    // Draws until the byte is outside the window. With degenerate generator parameters (a multiplier
+    // of 1 and an addend of 0 keep the state fixed) the states can run in a cycle whose values all
+    // lie in the window, and drawing would never end: a repeated state (Brent's cycle detection)
+    // proves that, and the operation fails instead of hanging. Sound parameters never get there.
+    bool drawFreeByte(std::uint8_t& b, std::int64_t position, const LocalRandom& random, RandomState& state) const
+    {
+        RandomState saved = state;
+        std::uint64_t power = 1;
+        std::uint64_t steps = 0;
+        for (;;) {
+            b = static_cast<std::uint8_t>(random.below(state, 256));
+            if (position - m_lastWritten[b] > m_size)
+                return true;
+            if (state == saved)
+                return false; // every state of the cycle has been drawn and found in the window
+            if (++steps == power) {
+                saved = state;
+                power *= 2;
+                steps = 0;
+            }
+        }
+    }
+
     static constexpr std::int64_t kNever = INT64_MIN / 4;
     std::int64_t m_size;
     std::int64_t m_position = 0; // file offset of the next output byte
@@ -94,7 +118,10 @@ bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, R
         }
         if (got == 0)
             break;
-        recent.eliminateIn(block.data(), got, random, state);
+        if (!recent.eliminateIn(block.data(), got, random, state)) {
+            ok = false;
+            break;
+        }
         if (!file.seek(done) || file.write(block.data(), got) != got) {
             ok = false;
             break;

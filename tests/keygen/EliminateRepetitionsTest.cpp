@@ -166,6 +166,24 @@ TEST_F(EliminateRepetitionsTest, FailsForMissingOrReadOnlyKeys)
     EXPECT_EQ(state, 8u);
 }
 
+TEST_F(EliminateRepetitionsTest, AGeneratorStuckInTheWindowFailsInsteadOfHanging)
+{
+    qmtest::GeneratorParametersGuard restoreDefaults;
+    qm::SetRandomParameters(1, 0); // the state never changes, so every draw gives the same byte
+    const Bytes clean = {1, 2, 3};
+    Bytes bytes = clean;
+    bytes.resize(8192 + 10, 0);
+    writeFile(key, bytes);
+    qm::RandomState state = 5;
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 64, state, nullptr));
+    EXPECT_EQ(readFile(key), bytes); // the block being worked on is not written
+
+    // A repeat that the fixed draw can replace still works.
+    writeFile(key, Bytes{7, 7});
+    EXPECT_TRUE(qm::EliminateRepetitions(key, 1, state, nullptr));
+    EXPECT_EQ(readFile(key), (Bytes{7, static_cast<std::uint8_t>(qm::RandomBelow(state, 256))}));
+}
+
 TEST(EliminationProgressText, FormatsTheRecord)
 {
     const qm::EliminationProgress p{8192, 16389, 255, "/keys/a.pad"};
