@@ -79,6 +79,10 @@ constexpr Entry kTexts[] = {
     {Str::SettingsNotSaved,
      "Die Einstellungen und der Schlüsselverbrauch konnten nicht in\n\"%s\"\ngespeichert werden!\n"
      "Ohne gespeicherten Verbrauch könnte derselbe Schlüssel erneut verwendet werden."},
+    {Str::KeyPathTooLong,
+     "Der Pfad der Schlüsseldatei ist zu lang!\nEr darf höchstens %s Bytes lang sein."},
+    {Str::RandomCountTooLarge,
+     "Die Anzahl Bytes ist zu groß!\nEine Zufallszahlenquelle kann höchstens 2147483647 Bytes liefern."},
 };
 
 } // namespace

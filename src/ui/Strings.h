@@ -59,6 +59,8 @@ enum class Str {
     TextNotRepresentable = 10066,
     PasswordNotRepresentable = 10067,
     SettingsNotSaved = 10068,
+    KeyPathTooLong = 10090,
+    RandomCountTooLarge = 10091,
 };
 
 // The text of a string number, exactly as the program shows it.
