@@ -6,12 +6,34 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace qm {
 
 namespace {
 
 constexpr std::size_t kBlockSize = 8192;
+
+// The generator's next draws, computed ahead in bulk. Which byte takes a draw does not change the
+// sequence, so the values are prepared outside the per-byte loop, which then only selects. Plain
+// fields read into locals by the loop: stores into the block may alias anything.
+struct DrawAhead {
+    static constexpr std::size_t kCount = 512;
+    std::array<RandomState, kCount> states;
+    std::array<std::uint8_t, kCount> values;
+    RandomState base = 0; // the state before the first prepared draw
+
+    void fill(const LocalRandom& random, RandomState from)
+    {
+        base = from;
+        for (std::size_t j = 0; j < kCount; ++j) {
+            states[j] = random.next(from);
+            values[j] = static_cast<std::uint8_t>(LocalRandom::scale(from, 256));
+        }
+    }
+    // The generator state once the first taken draws are used.
+    RandomState stateAfter(std::size_t taken) const { return taken ? states[taken - 1] : base; }
+};
 
 // Where each byte value was last written, counted over the whole file: a value is among the last
 // W output bytes exactly when it was last written fewer than W + 1 positions ago. This tests a byte
@@ -26,44 +48,67 @@ public:
     }
 
     // Replaces each byte of the block that is among the last W output bytes by draws until it is
-    // not. False when the generator can never leave the window (see drawFreeByte).
+    // not. False when the generator can never leave the window: with degenerate parameters (a
+    // multiplier of 1 and an addend of 0 keep the state fixed) the states can run in a cycle whose
+    // values all lie in the window. A repeated state (Brent's cycle detection) proves that, and the
+    // operation fails instead of hanging; sound parameters never get there.
     bool eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
     {
+        if (m_size == 0)
+            return true; // an empty window changes nothing and draws nothing
         // Locals, so that stores into the block (which may alias anything) do not force reloads.
         std::int64_t position = m_position;
         const std::int64_t size = m_size;
-        std::int64_t* lastWritten = m_lastWritten.data();
+        const std::int64_t* lastWritten = m_lastWritten.data();
+        m_ahead.fill(random, state);
+        std::size_t taken = 0;
         for (std::size_t i = 0; i < length; ++i, ++position) {
-            std::uint8_t b = block[i];
-            if (position - lastWritten[b] <= size) {
-                if (!drawFreeByte(b, position, random, state))
-                    return false;
-                block[i] = b;
+            // The first replacement is a select by mask, not a branch: a quarter of all bytes of a
+            // random key repeat within a window of 64, too many to guess right.
+            const std::uint8_t read = block[i];
+            const auto repeated = static_cast<std::uint8_t>(position - lastWritten[read] <= size);
+            const auto mask = static_cast<std::uint8_t>(0 - repeated);
+            std::uint8_t b = static_cast<std::uint8_t>((m_ahead.values[taken] & mask) | (read & ~mask));
+            taken += repeated;
+            if (taken == DrawAhead::kCount) {
+                m_ahead.fill(random, m_ahead.states[DrawAhead::kCount - 1]);
+                taken = 0;
             }
-            lastWritten[b] = position;
+            if (position - lastWritten[b] <= size) {
+                taken = drawMore(b, position, random, taken);
+                if (taken == kStuck)
+                    return false;
+            }
+            m_lastWritten[b] = position;
+            block[i] = b;
         }
         m_position = position;
+        state = m_ahead.stateAfter(taken);
         return true;
     }
 
 private:
-    // Draws until the byte is outside the window. With degenerate generator parameters (a multiplier
-    // of 1 and an addend of 0 keep the state fixed) the states can run in a cycle whose values all
-    // lie in the window, and drawing would never end: a repeated state (Brent's cycle detection)
-    // proves that, and the operation fails instead of hanging. Sound parameters never get there.
-    bool drawFreeByte(std::uint8_t& b, std::int64_t position, const LocalRandom& random, RandomState& state) const
+    static constexpr std::size_t kStuck = SIZE_MAX;
+
+    // Takes further draws until the byte is outside the window; returns the new count of draws
+    // taken from m_ahead, or kStuck when a repeated state proves that no draw ever will be.
+    std::size_t drawMore(std::uint8_t& b, std::int64_t position, const LocalRandom& random, std::size_t taken)
     {
-        RandomState saved = state;
+        RandomState saved = m_ahead.stateAfter(taken);
         std::uint64_t power = 1;
         std::uint64_t steps = 0;
         for (;;) {
-            b = static_cast<std::uint8_t>(random.below(state, 256));
+            b = m_ahead.values[taken];
+            if (++taken == DrawAhead::kCount) {
+                m_ahead.fill(random, m_ahead.states[DrawAhead::kCount - 1]);
+                taken = 0;
+            }
             if (position - m_lastWritten[b] > m_size)
-                return true;
-            if (state == saved)
-                return false; // every state of the cycle has been drawn and found in the window
+                return taken;
+            if (m_ahead.stateAfter(taken) == saved)
+                return kStuck; // every state of the cycle has been drawn and found in the window
             if (++steps == power) {
-                saved = state;
+                saved = m_ahead.stateAfter(taken);
                 power *= 2;
                 steps = 0;
             }
@@ -74,6 +119,7 @@ private:
     std::int64_t m_size;
     std::int64_t m_position = 0; // file offset of the next output byte
     std::array<std::int64_t, 256> m_lastWritten;
+    DrawAhead m_ahead;
 };
 
 } // namespace

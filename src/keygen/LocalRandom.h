@@ -31,10 +31,12 @@ public:
     }
 
     // 0 .. n - 1 for n >= 1, rounded to nearest; a result of n wraps to 0.
-    std::int32_t below(RandomState& state, std::int32_t n) const
+    std::int32_t below(RandomState& state, std::int32_t n) const { return scale(next(state), n); }
+
+    // What below gives for the new state s.
+    static std::int32_t scale(std::uint32_t s, std::int32_t n)
     {
-        const std::uint64_t s = next(state);
-        const std::uint64_t r = (s * static_cast<std::uint64_t>(n) + 1073741823u) / 2147483647u;
+        const std::uint64_t r = (std::uint64_t{s} * static_cast<std::uint64_t>(n) + 1073741823u) / 2147483647u;
         return r >= static_cast<std::uint64_t>(n) ? 0 : static_cast<std::int32_t>(r);
     }
 
