@@ -212,8 +212,9 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
 
 void IniFile::deleteKey(std::string_view section, std::string_view key)
 {
-    const std::ptrdiff_t line = findKey(findSection(section), key);
-    if (line >= 0)
+    // Every line of the key goes: a duplicate left behind would surface as the key's value.
+    const std::ptrdiff_t sectionLine = findSection(section);
+    for (std::ptrdiff_t line = findKey(sectionLine, key); line >= 0; line = findKey(sectionLine, key))
         m_lines.erase(m_lines.begin() + line);
 }
 

@@ -43,7 +43,7 @@ public:
     // key or value hold a line break (which would forge lines).
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
 
-    // Removes the key's line; nothing happens when it is missing.
+    // Removes the key's line (and any duplicate of it); nothing happens when it is missing.
     void deleteKey(std::string_view section, std::string_view key);
 
     // The whole file text as it would be written, with CR LF line ends.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/IniFile.h"
+#include "app/IniText.h"
 #include "app/WindowPosText.h"
 #include "engine/Random.h"
 
@@ -43,12 +44,30 @@ void LoadKeyHistory(const IniFile& ini, Settings& settings)
         KeyRecord& key = settings.keys[static_cast<std::size_t>(settings.keyCount)];
         key.consumed = ini.readInt(kKeyHistorySection, IndexKey(n), 0);
         key.path = UnquotePath(ini.readString(kKeyHistorySection, FNameKey(n), "", kMaxStoredKeyPath));
-        if (!key.path.empty())
+        // A path holding a line break (a lone CR inside the line) could never be written back,
+        // so it would vanish silently on the next save; it is no key the history can keep.
+        if (!key.path.empty() && !HoldsLineBreak(key.path))
             ++settings.keyCount;
     }
     // Slots past the history hold nothing, so entry 0 of an empty history is all zero.
     for (std::size_t i = static_cast<std::size_t>(settings.keyCount); i < kMaxKeys; ++i)
         settings.keys[i] = KeyRecord{};
+}
+
+// The key path that a stored FName value reads back as.
+std::string ReadBackKeyPath(std::string_view stored)
+{
+    return UnquotePath(TrimBlanks(stored).substr(0, kMaxStoredKeyPath));
+}
+
+// Quoted as usual; bare when quotes would change the path on reading it back (a hand-edited path
+// holding a double quote), since a changed path would part the key from its pad position.
+std::string StoredKeyPath(const std::string& path)
+{
+    std::string quoted = "\"" + path + "\"";
+    if (ReadBackKeyPath(quoted) != path && ReadBackKeyPath(path) == path)
+        return path;
+    return quoted;
 }
 
 void StoreKeyHistory(IniFile& ini, const Settings& settings)
@@ -58,7 +77,7 @@ void StoreKeyHistory(IniFile& ini, const Settings& settings)
         if (n <= count) {
             const KeyRecord& key = settings.keys[static_cast<std::size_t>(n - 1)];
             ini.writeString(kKeyHistorySection, IndexKey(n), Unsigned(key.consumed));
-            ini.writeString(kKeyHistorySection, FNameKey(n), "\"" + key.path + "\"");
+            ini.writeString(kKeyHistorySection, FNameKey(n), StoredKeyPath(key.path));
         } else {
             ini.deleteKey(kKeyHistorySection, IndexKey(n));
             ini.deleteKey(kKeyHistorySection, FNameKey(n));
