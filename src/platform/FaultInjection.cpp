@@ -58,7 +58,7 @@ void FaultNoteOpen(std::FILE* file, const std::string& path)
 {
     FaultState& s = state();
     const std::lock_guard lock(s.mutex);
-    if (file && path.find(s.fault.pathContains) != std::string::npos)
+    if (file && s.hits == 0 && path.find(s.fault.pathContains) != std::string::npos)
         s.files[file] = false;
 }
 

@@ -6,7 +6,8 @@
 // close. While armed, files opened through BinaryFile whose path holds the armed fragment share
 // one byte budget: a write that would pass it stores only what fits and reports the rest as
 // unwritten, and from then on every write, flush and close of that file fails, as after a real
-// write error. Files opened before arming are not affected.
+// write error. The fault strikes once: files opened before arming or after the first failed
+// write are not affected, so a batch can go on with its next file.
 
 #include <atomic>
 #include <cstddef>

@@ -1,0 +1,109 @@
+// Batches with deletion of the sources when one output cannot be written: that file's source
+// stays whole, the others are encrypted (or converted) and deleted, and the pad is not reused.
+
+#include "files/ConvertBatch.h"
+#include "files/CryptBatch.h"
+#include "files/FakeBatchUi.h"
+#include "platform/FaultInjection.h"
+#include "reliability/ReliabilitySupport.h"
+
+#include "engine/Encrypt.h"
+#include "files/CryptFileArmored.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using qmtest::Bytes;
+using qmtest::readFile;
+namespace fs = std::filesystem;
+
+struct BatchCase {
+    const char* name;
+    qm::CryptCommand command;
+    const char* faultTarget; // a part of the path whose writes fail
+    std::int64_t budget;     // bytes of those files written before the failure
+};
+
+class CryptBatchFault : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
+{
+    qmtest::TempDir dir;
+    // The armored path's temporary files go to TMP; keep them inside this test's folder.
+    fs::create_directory(dir.file("tmp"));
+    ::setenv("TMP", dir.file("tmp").c_str(), 1);
+    const Bytes pad = qmtest::Pattern(256 * 1024, 3);
+    qm::KeyRecord key = qmtest::WriteKeyFile(dir.file("pad.key"), pad, 0);
+    const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+    std::vector<Bytes> contents;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        contents.push_back(qmtest::Pattern(20000 + 1000 * i, 20 + static_cast<unsigned>(i)));
+        qmtest::writeFile(dir.file(names[i]), contents.back());
+    }
+
+    qmtest::FakeBatchUi ui;
+    ui.files = std::vector<std::string>{dir.file("a.bin"), dir.file("b.bin"), dir.file("c.bin")};
+    ui.password = "secret";
+    ui.answers = {true, true}; // delete the sources; go on after the failed file
+    const qm::BatchSettings settings{".qm", ".txt", "_", 1, 1};
+    {
+        const qm::ScopedWriteFault fault({.bytesBeforeFailure = GetParam().budget, .pathContains = GetParam().faultTarget});
+        qm::RunCryptBatch(qm::CryptCommandTable(GetParam().command), settings, key, ui);
+        EXPECT_GT(qm::WriteFaultHits(), 0);
+    }
+    ::unsetenv("TMP");
+
+    EXPECT_EQ(ui.questions.size(), 2u); // the deletion question and the one after the failure
+    EXPECT_EQ(readFile(dir.file("b.bin")), contents[1]);
+    EXPECT_FALSE(fs::exists(dir.file("a.bin")));
+    EXPECT_FALSE(fs::exists(dir.file("c.bin")));
+    EXPECT_EQ(ui.saves, 1);
+    EXPECT_TRUE(fs::is_empty(dir.file("tmp")));
+
+    // The outputs of the deleted sources are complete: each decrypts to its source, with a key
+    // record that starts from the original pad.
+    const bool armored = GetParam().command == qm::CryptCommand::EncryptFilesAscii6;
+    const std::string suffix = armored ? ".txt" : ".qm";
+    for (const std::size_t i : {std::size_t{0}, std::size_t{2}}) {
+        SCOPED_TRACE(names[i]);
+        qm::KeyRecord fresh = qmtest::WriteKeyFile(dir.file("copy.key"), pad, 0);
+        const std::string restored = dir.file("restored");
+        if (armored) {
+            ASSERT_TRUE(qm::CryptFileArmored(0, 0, "secret", dir.file(names[i] + suffix), restored, fresh));
+        } else {
+            ASSERT_TRUE(qm::EncryptFile(0, 0, "secret", dir.file(names[i] + suffix), restored, fresh));
+        }
+        EXPECT_EQ(readFile(restored), contents[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CryptBatchFault,
+                         testing::Values(BatchCase{"Binary", qm::CryptCommand::EncryptFiles, "b.bin.qm", 5000},
+                                         BatchCase{"ArmoredText", qm::CryptCommand::EncryptFilesAscii6, "b.bin.txt", 5000},
+                                         // a.bin's temporary cipher file takes 20004 bytes, b.bin's fails
+                                         BatchCase{"ArmoredTemporary", qm::CryptCommand::EncryptFilesAscii6, "~qmka",
+                                                   20004 + 5000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertBatchFault, KeepsTheSourceWhoseTextFailed)
+{
+    qmtest::TempDir dir;
+    const Bytes first = qmtest::Pattern(9000, 1), second = qmtest::Pattern(9000, 2);
+    qmtest::writeFile(dir.file("a.bin"), first);
+    qmtest::writeFile(dir.file("b.bin"), second);
+    qmtest::FakeBatchUi ui;
+    ui.files = std::vector<std::string>{dir.file("a.bin"), dir.file("b.bin")};
+    ui.answers = {true, true};
+    {
+        const qm::ScopedWriteFault fault({.bytesBeforeFailure = 100, .pathContains = "a.bin.txt"});
+        qm::RunConvertBatch(qm::ConvertDirection::ToAscii6, {".qm", ".txt", "_", 1, 1}, ui);
+    }
+    EXPECT_EQ(readFile(dir.file("a.bin")), first);
+    EXPECT_FALSE(fs::exists(dir.file("b.bin")));
+}
+
+} // namespace
