@@ -1,5 +1,6 @@
 // Throughput of the cipher: the fast CipherBytes against the literal one in both directions,
-// EncryptBuffer, and EncryptFile end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default).
+// EncryptBuffer, and EncryptFile end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default;
+// QUILLMARK_BENCH_FILE_RUNS passes, 2 by default).
 
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
@@ -29,6 +30,14 @@ std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
     for (auto& byte : data)
         byte = static_cast<std::uint8_t>(generator());
     return data;
+}
+
+// Runs of the whole-file benchmarks; 1 for a single measured pass (peak memory).
+std::int64_t FileRuns()
+{
+    const char* text = std::getenv("QUILLMARK_BENCH_FILE_RUNS");
+    const long value = text ? std::atol(text) : 0;
+    return value > 0 ? value : 2;
 }
 
 std::int64_t FileMiB()
@@ -163,5 +172,5 @@ void EncryptFileDecrypt(benchmark::State& state)
 BENCHMARK(FastCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(LiteralCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptBufferRoundTrip)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncryptFileEncrypt)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(EncryptFileDecrypt)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(EncryptFileEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(EncryptFileDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
