@@ -118,12 +118,13 @@ void TerminalBatchUi::showMessage(const std::string& text, const std::string&, B
         return;
     }
     m_progress.finish();
-    if (icon == BatchIcon::Error) {
-        m_troubled = true;
-        PrintError(text);
-    } else {
+    if (icon == BatchIcon::Information) {
         std::printf("%s\n", text.c_str());
+        return;
     }
+    if (icon == BatchIcon::Error)
+        m_troubled = true;
+    PrintError(text);
 }
 
 void TerminalBatchUi::progressOpen(const std::string&) {}
