@@ -26,13 +26,43 @@ struct DrawAhead {
     void fill(const LocalRandom& random, RandomState from)
     {
         base = from;
-        for (std::size_t j = 0; j < kCount; ++j) {
+        for (std::size_t j = 0; j < 4; ++j)
             states[j] = random.next(from);
-            values[j] = static_cast<std::uint8_t>(LocalRandom::scale(from, 256));
-        }
+        for (std::size_t j = 4; j < kCount; ++j) // four independent chains
+            states[j] = random.fourStepsOn(states[j - 4]);
+        for (std::size_t j = 0; j < kCount; ++j)
+            values[j] = static_cast<std::uint8_t>(LocalRandom::scale(states[j], 256));
     }
     // The generator state once the first taken draws are used.
     RandomState stateAfter(std::size_t taken) const { return taken ? states[taken - 1] : base; }
+};
+
+// Brent's cycle detection over the generator states of one byte's draws: a state seen again means
+// the generator runs in a cycle whose values have all been drawn and found in the window, so no
+// further draw can ever leave it. Degenerate parameters do that (a multiplier of 1 and an addend of
+// 0 keep the state fixed); sound ones never get there.
+class CycleWatch {
+public:
+    explicit CycleWatch(RandomState start)
+        : m_saved(start)
+    {
+    }
+    bool repeats(RandomState state)
+    {
+        if (state == m_saved)
+            return true;
+        if (++m_steps == m_power) {
+            m_saved = state;
+            m_power *= 2;
+            m_steps = 0;
+        }
+        return false;
+    }
+
+private:
+    RandomState m_saved;
+    std::uint64_t m_power = 1;
+    std::uint64_t m_steps = 0;
 };
 
 // Where each byte value was last written, counted over the whole file: a value is among the last
@@ -48,14 +78,49 @@ public:
     }
 
     // Replaces each byte of the block that is among the last W output bytes by draws until it is
-    // not. False when the generator can never leave the window: with degenerate parameters (a
-    // multiplier of 1 and an addend of 0 keep the state fixed) the states can run in a cycle whose
-    // values all lie in the window. A repeated state (Brent's cycle detection) proves that, and the
-    // operation fails instead of hanging; sound parameters never get there.
+    // not. False when the generator can never leave the window (see CycleWatch): the operation
+    // fails instead of hanging.
     bool eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
     {
         if (m_size == 0)
             return true; // an empty window changes nothing and draws nothing
+        // Up to half of all values in the window, a byte mostly needs no draw or one, and choosing
+        // from draws prepared ahead avoids the guessing. Beyond, most bytes need several draws, and
+        // drawing directly costs less.
+        return m_size <= 128 ? selectFromDrawsAhead(block, length, random, state)
+                             : drawDirectly(block, length, random, state);
+    }
+
+private:
+    static constexpr std::size_t kStuck = SIZE_MAX;
+
+    bool inWindow(std::uint8_t value, std::int64_t position) const
+    {
+        return position - m_lastWritten[value] <= m_size;
+    }
+
+    bool drawDirectly(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
+    {
+        for (std::size_t i = 0; i < length; ++i, ++m_position) {
+            std::uint8_t b = block[i];
+            if (inWindow(b, m_position)) {
+                CycleWatch watch(state);
+                do {
+                    b = static_cast<std::uint8_t>(random.below(state, 256));
+                    if (!inWindow(b, m_position))
+                        break;
+                    if (watch.repeats(state))
+                        return false;
+                } while (true);
+                block[i] = b;
+            }
+            m_lastWritten[b] = m_position;
+        }
+        return true;
+    }
+
+    bool selectFromDrawsAhead(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
+    {
         // Locals, so that stores into the block (which may alias anything) do not force reloads.
         std::int64_t position = m_position;
         const std::int64_t size = m_size;
@@ -75,7 +140,7 @@ public:
                 taken = 0;
             }
             if (position - lastWritten[b] <= size) {
-                taken = drawMore(b, position, random, taken);
+                taken = takeMoreDraws(b, position, random, taken);
                 if (taken == kStuck)
                     return false;
             }
@@ -87,31 +152,21 @@ public:
         return true;
     }
 
-private:
-    static constexpr std::size_t kStuck = SIZE_MAX;
-
-    // Takes further draws until the byte is outside the window; returns the new count of draws
-    // taken from m_ahead, or kStuck when a repeated state proves that no draw ever will be.
-    std::size_t drawMore(std::uint8_t& b, std::int64_t position, const LocalRandom& random, std::size_t taken)
+    // Takes further prepared draws until the byte is outside the window; returns the new count of
+    // draws taken, or kStuck.
+    std::size_t takeMoreDraws(std::uint8_t& b, std::int64_t position, const LocalRandom& random, std::size_t taken)
     {
-        RandomState saved = m_ahead.stateAfter(taken);
-        std::uint64_t power = 1;
-        std::uint64_t steps = 0;
+        CycleWatch watch(m_ahead.stateAfter(taken));
         for (;;) {
             b = m_ahead.values[taken];
             if (++taken == DrawAhead::kCount) {
                 m_ahead.fill(random, m_ahead.states[DrawAhead::kCount - 1]);
                 taken = 0;
             }
-            if (position - m_lastWritten[b] > m_size)
+            if (!inWindow(b, position))
                 return taken;
-            if (m_ahead.stateAfter(taken) == saved)
-                return kStuck; // every state of the cycle has been drawn and found in the window
-            if (++steps == power) {
-                saved = m_ahead.stateAfter(taken);
-                power *= 2;
-                steps = 0;
-            }
+            if (watch.repeats(m_ahead.stateAfter(taken)))
+                return kStuck;
         }
     }
 

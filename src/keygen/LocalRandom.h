@@ -19,16 +19,21 @@ public:
         const RandomParameters p = GetRandomParameters();
         m_multiplier = p.multiplier;
         m_addend = p.addend;
+        // Four steps modulo 2^31: s * m^4 + a * (m^3 + m^2 + m + 1).
+        const std::uint32_t m = m_multiplier;
+        m_multiplier4 = m * m * m * m;
+        m_addend4 = m_addend * (m * m * m + m * m + m + 1);
     }
-
-    std::uint32_t multiplier() const { return m_multiplier; }
-    std::uint32_t addend() const { return m_addend; }
 
     std::uint32_t next(RandomState& state) const
     {
         state = (state * m_multiplier + m_addend) & 0x7FFFFFFFu;
         return state;
     }
+
+    // The state four steps on: lets four interleaved sequences replace one long chain of
+    // dependent multiplications.
+    std::uint32_t fourStepsOn(std::uint32_t state) const { return (state * m_multiplier4 + m_addend4) & 0x7FFFFFFFu; }
 
     // 0 .. n - 1 for n >= 1, rounded to nearest; a result of n wraps to 0.
     std::int32_t below(RandomState& state, std::int32_t n) const { return scale(next(state), n); }
@@ -43,6 +48,8 @@ public:
 private:
     std::uint32_t m_multiplier = 0;
     std::uint32_t m_addend = 0;
+    std::uint32_t m_multiplier4 = 0;
+    std::uint32_t m_addend4 = 0;
 };
 
 } // namespace qm

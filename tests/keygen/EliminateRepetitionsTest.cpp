@@ -65,7 +65,7 @@ TEST_F(EliminateRepetitionsTest, LeavesNoRepeatWithinTheWindow)
     const struct {
         std::int32_t setting;
         std::int32_t used;
-    } cases[] = {{0, 0}, {1, 1}, {64, 64}, {255, 255}, {256, 255}, {1000, 255}, {-5, 255}};
+    } cases[] = {{0, 0}, {1, 1}, {64, 64}, {128, 128}, {129, 129}, {255, 255}, {256, 255}, {1000, 255}, {-5, 255}};
     const Bytes original = repetitiveBytes(9000);
     std::map<std::int32_t, std::pair<Bytes, qm::RandomState>> models; // by window size used
     for (const auto& c : cases) {
@@ -182,6 +182,11 @@ TEST_F(EliminateRepetitionsTest, AGeneratorStuckInTheWindowFailsInsteadOfHanging
     writeFile(key, Bytes{7, 7});
     EXPECT_TRUE(qm::EliminateRepetitions(key, 1, state, nullptr));
     EXPECT_EQ(readFile(key), (Bytes{7, static_cast<std::uint8_t>(qm::RandomBelow(state, 256))}));
+
+    // The same for a large window.
+    writeFile(key, bytes);
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 200, state, nullptr));
+    EXPECT_EQ(readFile(key), bytes);
 }
 
 TEST(EliminationProgressText, FormatsTheRecord)
