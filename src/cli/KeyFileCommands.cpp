@@ -88,9 +88,8 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
 {
     const char* command = extend ? "key extend" : "key create";
     int exitCode = kExitOk;
-    const auto parsed = ParseCommandArgs(context, command, args, extend ? std::span<const OptionSpec>{}
-                                                                       : std::span<const OptionSpec>(kCreateOptions),
-                                         kKeyHelp, exitCode);
+    const std::span<const OptionSpec> options = extend ? std::span<const OptionSpec>() : kCreateOptions;
+    const auto parsed = ParseCommandArgs(context, command, args, options, kKeyHelp, exitCode);
     if (!parsed)
         return exitCode;
     if (parsed->operands.size() < 2)
