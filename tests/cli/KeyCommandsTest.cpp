@@ -60,6 +60,21 @@ TEST_F(KeyCommandsTest, KeyBuiltFromFileAndRunServesAnEncryption)
     EXPECT_EQ(cli({"text-decrypt", "--password-file", "pw"}, result.out).out, "secret");
 }
 
+// A folder gives its files that match the settings' mask, in name order, subfolders after.
+TEST_F(KeyCommandsTest, FolderSourceTakesTheMatchingFiles)
+{
+    std::filesystem::create_directories(path("src/sub"));
+    const auto a = SampleBytes(10, 1);
+    const auto c = SampleBytes(20, 2);
+    writeFile(path("src/a.bin"), a);
+    writeFile(path("src/b.txt"), SampleBytes(30, 3));
+    writeFile(path("src/sub/c.bin"), c);
+    writeFile(path("quillmark.INI"), std::string("[Quillmark]\r\nDragDropFileMask=*.bin\r\n"));
+    const CliResult result = cli({"key", "create", "k.pad", "file:src"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(path("k.pad")), Joined(a, c));
+}
+
 TEST_F(KeyCommandsTest, KeyHistoryListsAsTheKeyBoxAndKeepsPositions)
 {
     useNewKey(4096, "a.pad");
