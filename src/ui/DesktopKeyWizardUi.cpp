@@ -1,0 +1,64 @@
+#include "ui/DesktopKeyWizardUi.h"
+
+#include "app/Messages.h"
+#include "ui/MainDialog.h"
+#include "ui/Strings.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace qm {
+
+namespace {
+
+// "*.*" as the file dialog's pattern would hide every name without a dot; the platform's own
+// pattern for every name is "*".
+QString AllNamesFilter(const char* pairs)
+{
+    return FileDialogFilter(QString::fromUtf8(pairs)).replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+}
+
+} // namespace
+
+QString DesktopKeyWizardUi::chooseKeyFile(QWidget* parent, const QString& initialPath)
+{
+    QFileDialog dialog(parent, Text(Str::ChooseKeyTitle), QString(), AllNamesFilter(kKeyFileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pad"));
+    if (!initialPath.isEmpty())
+        dialog.selectFile(initialPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QStringList DesktopKeyWizardUi::chooseSourceFiles(QWidget* parent)
+{
+    QFileDialog dialog(parent, Text(Str::ImportFilesTitle), QString(),
+                       AllNamesFilter("Alle Dateien (*.*)|*.*|"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void DesktopKeyWizardUi::beep()
+{
+    QApplication::beep();
+}
+
+void DesktopKeyWizardUi::showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon)
+{
+    QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    // A failure is reported while the progress window still keeps the wizard disabled; the box is
+    // a window of its own and must take input.
+    box.setEnabled(true);
+    box.exec();
+}
+
+} // namespace qm

@@ -1,0 +1,16 @@
+#pragma once
+// The key generator's file dialogs and message boxes on the desktop.
+
+#include "ui/KeyWizardUi.h"
+
+namespace qm {
+
+class DesktopKeyWizardUi : public KeyWizardUi {
+public:
+    QString chooseKeyFile(QWidget* parent, const QString& initialPath) override;
+    QStringList chooseSourceFiles(QWidget* parent) override;
+    void beep() override;
+    void showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon) override;
+};
+
+} // namespace qm

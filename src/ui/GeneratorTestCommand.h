@@ -1,0 +1,12 @@
+#pragma once
+// Command 2016: whether the generator, with the multiplier and addend currently set, reaches
+// every value below 2^24, shown in a progress window until it has or the user cancels.
+
+class QWidget;
+
+namespace qm {
+
+// The progress window stays above the main window, which remains enabled.
+void RunGeneratorTestCommand(QWidget* mainWindow);
+
+} // namespace qm

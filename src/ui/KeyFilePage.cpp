@@ -1,0 +1,60 @@
+#include "ui/KeyFilePage.h"
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "ui/KeyWizard.h"
+#include "ui/KeyWizardUi.h"
+#include "ui/Strings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+KeyFilePage::KeyFilePage(KeyWizard& wizard)
+    : KeyWizardPage(wizard, QString::fromUtf8("Schlüsselgenerator: Dateiname festlegen"), WizardPicture::KeyName)
+{
+    content()->addWidget(new QLabel(QString::fromUtf8("1. Dateiname für die Schlüsseldatei definieren:"), this));
+    content()->addSpacing(12);
+    content()->addWidget(new QLabel(QStringLiteral("Dateiname:"), this));
+    m_path = makePathLabel(QStringLiteral("<kein Name definiert>"));
+    m_path->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    content()->addWidget(m_path);
+    m_browse = new QPushButton(QStringLiteral("&Durchsuchen .."), this);
+    m_browse->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_browse);
+    content()->addLayout(row);
+    content()->addStretch();
+    connect(m_browse, &QPushButton::clicked, this, &KeyFilePage::browse);
+}
+
+bool KeyFilePage::isComplete() const
+{
+    return !m_wizard.keyPath().empty();
+}
+
+void KeyFilePage::browse()
+{
+    const Settings& settings = m_wizard.settings();
+    const QString current = settings.keyCount > 0 ? QString::fromStdString(settings.keys[0].path) : QString();
+    const QString chosen = m_wizard.ui().chooseKeyFile(this, current);
+    if (chosen.isEmpty())
+        return;
+    const std::string path = chosen.toStdString();
+    // A longer name could be written here but never chosen as the current key afterwards.
+    if (path.size() > kMaxKeyPathLength) {
+        m_wizard.ui().beep();
+        m_wizard.ui().showMessage(this, Text(Str::KeyPathTooLong, QString::number(kMaxKeyPathLength)),
+                                  Text(Str::ErrorCaption), BoxIcon::Error);
+        return;
+    }
+    m_path->setText(chosen);
+    m_wizard.setKeyPath(path);
+    emit completeChanged();
+}
+
+} // namespace qm

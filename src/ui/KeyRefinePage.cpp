@@ -1,0 +1,127 @@
+#include "ui/KeyRefinePage.h"
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "files/FileUtil.h"
+#include "keygen/EliminateRepetitions.h"
+#include "keygen/MixKey.h"
+#include "ui/KeyStatisticsBoxes.h"
+#include "ui/KeyWizard.h"
+#include "ui/KeyWizardUi.h"
+#include "ui/MixDialog.h"
+#include "ui/NormalizeDialog.h"
+#include "ui/ProgressSinkAdapter.h"
+#include "ui/Strings.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+constexpr int kProgressWidth = 400;
+constexpr int kProgressHeight = 150;
+
+QPushButton* AddCommandRow(QGridLayout* grid, int row, const QString& explanation, const QString& button,
+                           QWidget* parent)
+{
+    auto* label = new QLabel(explanation, parent);
+    label->setWordWrap(true);
+    auto* command = new QPushButton(button, parent);
+    command->setAutoDefault(false);
+    command->setMinimumWidth(110);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(command, row, 1);
+    return command;
+}
+
+} // namespace
+
+KeyRefinePage::KeyRefinePage(KeyWizard& wizard)
+    : KeyWizardPage(wizard, QString::fromUtf8("Schlüsselgenerator: Schlüssel mischen und normalisieren"),
+                    WizardPicture::KeyRefine)
+{
+    content()->addWidget(new QLabel(QString::fromUtf8("3. Schlüssel mischen und normalisieren"), this));
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QString::fromUtf8("Schlüssel: "), this), 0, Qt::AlignTop);
+    m_keyLine = makePathLabel(QStringLiteral("???"));
+    keyRow->addWidget(m_keyLine, 1);
+    content()->addLayout(keyRow);
+    content()->addSpacing(16);
+
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(16);
+    grid->setColumnStretch(0, 1);
+    m_mix = AddCommandRow(grid, 0, QString::fromUtf8("Schlüssel mischen und gleichmässig verteilen."),
+                          QStringLiteral("&Mischen"), this);
+    m_normalize = AddCommandRow(grid, 1, QString::fromUtf8("Schlüsselwiederholungen eliminieren."),
+                                QStringLiteral("&Normalisieren"), this);
+    m_statistics = AddCommandRow(grid, 2, QString::fromUtf8("Statistik über Schlüssel ermitteln."),
+                                 QStringLiteral("Statistik"), this);
+    content()->addLayout(grid);
+    content()->addStretch();
+
+    connect(m_mix, &QPushButton::clicked, this, &KeyRefinePage::mix);
+    connect(m_normalize, &QPushButton::clicked, this, &KeyRefinePage::normalize);
+    connect(m_statistics, &QPushButton::clicked, this, &KeyRefinePage::showStatistics);
+}
+
+void KeyRefinePage::entered()
+{
+    const std::string& keyPath = m_wizard.keyPath();
+    m_keyLine->setText(QString::fromStdString(keyPath + " (" + FormatByteCount(FileSize(keyPath)) + ")"));
+}
+
+void KeyRefinePage::mix()
+{
+    Settings& settings = m_wizard.settings();
+    MixDialog dialog(settings, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string keyPath = m_wizard.keyPath();
+    ProgressScope progress(window(), Text(Str::MixKeyTitle), kProgressWidth, kProgressHeight);
+    // The settings are taken as the operation's signed numbers; RndSeed advances in place, so the
+    // next mixing or normalizing continues the sequence.
+    const bool mixed = MixKey(keyPath, static_cast<std::int32_t>(settings.MixNumPass),
+                              static_cast<std::int32_t>(settings.MixWindowSize),
+                              static_cast<std::int32_t>(settings.MixNumExchg), settings.RndSeed,
+                              ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
+                                  return QString::fromStdString(FormatMixProgress(p));
+                              }));
+    if (!mixed)
+        reportFailure();
+}
+
+void KeyRefinePage::normalize()
+{
+    Settings& settings = m_wizard.settings();
+    NormalizeDialog dialog(settings, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string keyPath = m_wizard.keyPath();
+    ProgressScope progress(window(), Text(Str::NormalizeKeyTitle), kProgressWidth, kProgressHeight);
+    const bool normalized =
+        EliminateRepetitions(keyPath, static_cast<std::int32_t>(settings.RepLimWindowSize), settings.RndSeed,
+                             ProgressSinkFor<EliminationProgress>(progress.window(), [](const EliminationProgress& p) {
+                                 return QString::fromStdString(FormatEliminationProgress(p));
+                             }));
+    if (!normalized)
+        reportFailure();
+}
+
+void KeyRefinePage::showStatistics()
+{
+    ShowKeyStatistics(this, m_wizard.ui(), m_wizard.keyPath());
+}
+
+void KeyRefinePage::reportFailure()
+{
+    m_wizard.ui().beep();
+    m_wizard.ui().showMessage(this, Text(Str::KeyNotProcessed), Text(Str::ErrorCaption), BoxIcon::None);
+}
+
+} // namespace qm

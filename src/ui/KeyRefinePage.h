@@ -1,0 +1,42 @@
+#pragma once
+// Third page of the key generator: mixes the key file, eliminates repeated bytes and shows
+// statistics about it.
+
+#include "ui/KeyWizardPage.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qm {
+
+class KeyRefinePage : public KeyWizardPage {
+    Q_OBJECT
+public:
+    explicit KeyRefinePage(KeyWizard& wizard);
+
+    // Shows the key path with the key file's size, measured now.
+    void entered() override;
+
+    QLabel* keyLine() const { return m_keyLine; }
+    QPushButton* mixButton() const { return m_mix; }
+    QPushButton* normalizeButton() const { return m_normalize; }
+    QPushButton* statisticsButton() const { return m_statistics; }
+
+public slots:
+    // "&Mischen".
+    void mix();
+    // "&Normalisieren".
+    void normalize();
+    // "Statistik".
+    void showStatistics();
+
+private:
+    void reportFailure();
+
+    QLabel* m_keyLine = nullptr;
+    QPushButton* m_mix = nullptr;
+    QPushButton* m_normalize = nullptr;
+    QPushButton* m_statistics = nullptr;
+};
+
+} // namespace qm

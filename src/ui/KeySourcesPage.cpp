@@ -1,0 +1,160 @@
+#include "ui/KeySourcesPage.h"
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "files/CollectFiles.h"
+#include "keygen/AssembleKey.h"
+#include "keygen/KeySource.h"
+#include "ui/FolderSearchPrompt.h"
+#include "ui/KeySourceList.h"
+#include "ui/KeyWizard.h"
+#include "ui/KeyWizardUi.h"
+#include "ui/ProgressSinkAdapter.h"
+#include "ui/RandomNumbersDialog.h"
+#include "ui/Strings.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+constexpr int kProgressWidth = 400;
+constexpr int kProgressHeight = 160;
+
+QPushButton* MakeButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+KeySourcesPage::KeySourcesPage(KeyWizard& wizard)
+    : KeyWizardPage(wizard, QString::fromUtf8("Schlüsselgenerator: Datenquellen festlegen und Schlüssel generieren"),
+                    WizardPicture::KeySources)
+{
+    content()->addWidget(new QLabel(QString::fromUtf8("2. Quelldaten für Schlüssel festlegen:"), this));
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QString::fromUtf8("Schlüssel: "), this), 0, Qt::AlignTop);
+    m_keyLine = makePathLabel(QStringLiteral("???"));
+    keyRow->addWidget(m_keyLine, 1);
+    content()->addLayout(keyRow);
+
+    m_list = new KeySourceList(this);
+    content()->addWidget(m_list, 1);
+
+    m_addFiles = MakeButton(QString::fromUtf8("&Dateien hinzufügen..."), this);
+    m_addRandom = MakeButton(QString::fromUtf8("&Zufallszahlen hinzufügen..."), this);
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(m_addFiles);
+    addRow->addWidget(m_addRandom);
+    addRow->addStretch();
+    content()->addLayout(addRow);
+
+    auto* line = new QFrame(this);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    content()->addWidget(line);
+
+    m_create = MakeButton(QStringLiteral("&Neu erstellen"), this);
+    m_extend = MakeButton(QString::fromUtf8("Zum Schlüssel &hinzufügen"), this);
+    auto* writeRow = new QHBoxLayout;
+    writeRow->addWidget(m_create);
+    writeRow->addWidget(m_extend);
+    writeRow->addStretch();
+    content()->addLayout(writeRow);
+
+    connect(m_addFiles, &QPushButton::clicked, this, &KeySourcesPage::addFiles);
+    connect(m_addRandom, &QPushButton::clicked, this, &KeySourcesPage::addRandomRun);
+    connect(m_create, &QPushButton::clicked, this, [this] { writeKey(false); });
+    connect(m_extend, &QPushButton::clicked, this, [this] { writeKey(true); });
+    connect(m_list, &KeySourceList::entriesRemoved, this, &KeySourcesPage::showProjectedSize);
+    connect(m_list, &KeySourceList::pathsDropped, this, &KeySourcesPage::addPaths);
+}
+
+void KeySourcesPage::entered()
+{
+    m_keyLine->setText(QString::fromStdString(m_wizard.keyPath()));
+}
+
+void KeySourcesPage::showProjectedSize()
+{
+    const std::int64_t total = ProjectedKeySize(m_list->entries());
+    m_keyLine->setText(QString::fromStdString(m_wizard.keyPath() + " (" + FormatByteCount(total) + ")"));
+}
+
+void KeySourcesPage::addFiles()
+{
+    const QStringList paths = m_wizard.ui().chooseSourceFiles(this);
+    if (!paths.isEmpty())
+        addPaths(paths);
+}
+
+void KeySourcesPage::addPaths(const QStringList& paths)
+{
+    Settings& settings = m_wizard.settings();
+    FileCollectionOptions options{settings.DragDropFileMask, settings.IncludeSubDirs};
+    FolderSearchPrompt prompt(this);
+    int folders = 0;
+    for (const QString& path : paths) {
+        const std::string name = path.toStdString();
+        if (IsDirectory(name))
+            ++folders;
+        std::vector<std::string> entries;
+        CollectFiles(folders < 2, entries, std::string(kFileSourcePrefix), name, options, &prompt);
+        m_list->appendEntries(entries);
+    }
+    // What the user chose in the dialog stays in force for the rest of the run.
+    settings.DragDropFileMask = options.mask;
+    settings.IncludeSubDirs = options.includeSubDirs;
+    showProjectedSize();
+}
+
+void KeySourcesPage::addRandomRun()
+{
+    Settings& settings = m_wizard.settings();
+    RandomNumbersDialog dialog(settings.RndSeed, settings.RndNum, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Assembly reads the count as a signed 32-bit number; a larger one would silently add nothing.
+    if (settings.RndNum > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        m_wizard.ui().beep();
+        m_wizard.ui().showMessage(this, Text(Str::RandomCountTooLarge), Text(Str::ErrorCaption), BoxIcon::Error);
+        return;
+    }
+    m_list->addItem(QString::fromStdString(FormatRandomSource(settings.RndSeed, settings.RndNum)));
+    showProjectedSize();
+}
+
+void KeySourcesPage::writeKey(bool extend)
+{
+    KeyWizardUi& ui = m_wizard.ui();
+    if (m_list->count() == 0) {
+        ui.beep();
+        ui.showMessage(this, Text(Str::KeySourcesMissing), Text(Str::ErrorCaption), BoxIcon::Error);
+        m_list->setFocus();
+        return;
+    }
+    const std::vector<std::string> entries = CutAnnotations(m_list->entries());
+    // A copy: the operation must not see the path change while it pumps events.
+    const std::string keyPath = m_wizard.keyPath();
+    // The whole wizard is the owner, so that its Back, Next and Cancel take no input meanwhile.
+    ProgressScope progress(window(), Text(Str::CreateKeyTitle), kProgressWidth, kProgressHeight);
+    const bool written = AssembleKey(extend, keyPath, entries,
+                                     ProgressSinkFor<AssemblyProgress>(progress.window(), [](const AssemblyProgress& p) {
+                                         return QString::fromStdString(FormatAssemblyProgress(p));
+                                     }));
+    if (!written) {
+        ui.beep();
+        ui.showMessage(this, Text(Str::KeyNotCreated), Text(Str::ErrorCaption), BoxIcon::Error);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,54 @@
+#pragma once
+// Second page of the key generator: the list of key sources (files and pseudo-random runs) and
+// the two commands that write the key file from it or append it to the key file.
+
+#include "ui/KeyWizardPage.h"
+
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+
+namespace qm {
+
+class KeySourceList;
+
+class KeySourcesPage : public KeyWizardPage {
+    Q_OBJECT
+public:
+    explicit KeySourcesPage(KeyWizard& wizard);
+
+    // Shows the bare key path.
+    void entered() override;
+
+    KeySourceList* sourceList() const { return m_list; }
+    QLabel* keyLine() const { return m_keyLine; }
+    QPushButton* addFilesButton() const { return m_addFiles; }
+    QPushButton* addRandomButton() const { return m_addRandom; }
+    QPushButton* createButton() const { return m_create; }
+    QPushButton* extendButton() const { return m_extend; }
+
+public slots:
+    // "&Dateien hinzufügen...".
+    void addFiles();
+    // "&Zufallszahlen hinzufügen...".
+    void addRandomRun();
+    // "&Neu erstellen" (extend false) and "Zum Schlüssel &hinzufügen" (extend true).
+    void writeKey(bool extend);
+    // Files and folders chosen or dropped: entries for each, the drag-and-drop dialog before the
+    // first folder only.
+    void addPaths(const QStringList& paths);
+
+private:
+    // The key path followed by the size the list would give.
+    void showProjectedSize();
+
+    QLabel* m_keyLine = nullptr;
+    KeySourceList* m_list = nullptr;
+    QPushButton* m_addFiles = nullptr;
+    QPushButton* m_addRandom = nullptr;
+    QPushButton* m_create = nullptr;
+    QPushButton* m_extend = nullptr;
+};
+
+} // namespace qm

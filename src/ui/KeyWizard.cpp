@@ -1,0 +1,65 @@
+#include "ui/KeyWizard.h"
+
+#include "ui/CommandHost.h"
+#include "ui/DesktopKeyWizardUi.h"
+#include "ui/Icons.h"
+#include "ui/KeyFilePage.h"
+#include "ui/KeyRefinePage.h"
+#include "ui/KeySourcesPage.h"
+#include "ui/Strings.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 420;
+
+} // namespace
+
+KeyWizard::KeyWizard(Settings& settings, KeyWizardUi& ui, QWidget* owner)
+    : QWizard(owner), m_settings(settings), m_ui(ui)
+{
+    setWindowTitle(Text(Str::MainTitle));
+    setWindowIcon(QIcon(KeyPicture(32)));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoCancelButton, false);
+    setButtonText(QWizard::BackButton, QString::fromUtf8("< Zur&ück"));
+    setButtonText(QWizard::NextButton, QStringLiteral("&Weiter >"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("&Fertig stellen"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("Abbrechen"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    m_filePage = new KeyFilePage(*this);
+    m_sourcesPage = new KeySourcesPage(*this);
+    m_refinePage = new KeyRefinePage(*this);
+    setPage(FilePageId, m_filePage);
+    setPage(SourcesPageId, m_sourcesPage);
+    setPage(RefinePageId, m_refinePage);
+    setStartId(FilePageId);
+
+    connect(this, &QWizard::currentIdChanged, this, &KeyWizard::pageEntered);
+}
+
+void KeyWizard::pageEntered(int id)
+{
+    if (auto* entered = qobject_cast<KeyWizardPage*>(page(id)))
+        entered->entered();
+}
+
+void RunKeyWizard(CommandHost& host)
+{
+    DesktopKeyWizardUi ui;
+    RunKeyWizard(host, ui);
+}
+
+void RunKeyWizard(CommandHost& host, KeyWizardUi& ui)
+{
+    {
+        KeyWizard wizard(host.settings(), ui, host.ownerWindow());
+        wizard.exec();
+    }
+    host.setStatus(Str::Ready);
+}
+
+} // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+// What the key generator's pages need from the desktop besides their own dialogs: the two file
+// dialogs, the beep and message boxes. Tests script it.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace qm {
+
+enum class BoxIcon { None, Error };
+
+class KeyWizardUi {
+public:
+    virtual ~KeyWizardUi() = default;
+
+    // The name for the key file, overwriting an existing file confirmed; empty when cancelled.
+    virtual QString chooseKeyFile(QWidget* parent, const QString& initialPath) = 0;
+    // Existing files to add as key sources, in the dialog's order; empty when cancelled.
+    virtual QStringList chooseSourceFiles(QWidget* parent) = 0;
+    // The default beep.
+    virtual void beep() = 0;
+    // A message box with one OK button, owned by parent.
+    virtual void showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon) = 0;
+};
+
+} // namespace qm
