@@ -107,7 +107,8 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
     if (icon == BatchIcon::Question)
         return m_options.deleteSources;
     // A failed file: name it and go on with the next, unless the user interrupted.
-    recordFailure(m_failedInput);
+    const bool current = m_options.filesAnnounced && !m_outcomes.empty();
+    recordFailure(current ? m_outcomes.back().input : m_failedInput);
     return !InterruptRequested();
 }
 
