@@ -5,7 +5,9 @@
 #include "engine/Random.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
+#include "ui/GeneratorTestCommand.h"
 #include "ui/Icons.h"
+#include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
@@ -155,6 +157,9 @@ void MainDialog::routeCommands()
         {CmdClear, [&edit] { edit.clear(); }},
         {CmdSettings, [this] { runSettingsDialog(); }},
         {CmdAbout, [this] { runAboutDialog(); }},
+        {CmdKeyWizard, [this] { RunKeyWizard(*this); }},
+        // No menu item, button or key sends the generator test; only the command itself runs it.
+        {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this); }},
         {CtlBrowseButton, [this] { browseKeyFile(); }},
     };
     const std::pair<QPushButton*, int> buttons[] = {
