@@ -2,6 +2,7 @@
 
 #include "keygen/LocalRandom.h"
 #include "keygen/NumberText.h"
+#include "keygen/RepetitionWindow.h"
 #include "platform/BinaryFile.h"
 
 #include <algorithm>
@@ -13,169 +14,6 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kBlockSize = 8192;
-
-// The generator's next draws, computed ahead in bulk. Which byte takes a draw does not change the
-// sequence, so the values are prepared outside the per-byte loop, which then only selects. Plain
-// fields read into locals by the loop: stores into the block may alias anything.
-struct DrawAhead {
-    static constexpr std::size_t kCount = 512;
-    std::array<RandomState, kCount> states;
-    std::array<std::uint8_t, kCount> values;
-    RandomState base = 0; // the state before the first prepared draw
-
-    void fill(const LocalRandom& random, RandomState from)
-    {
-        base = from;
-        for (std::size_t j = 0; j < 4; ++j)
-            states[j] = random.next(from);
-        for (std::size_t j = 4; j < kCount; ++j) // four independent chains
-            states[j] = random.fourStepsOn(states[j - 4]);
-        for (std::size_t j = 0; j < kCount; ++j)
-            values[j] = static_cast<std::uint8_t>(LocalRandom::scale(states[j], 256));
-    }
-    // The generator state once the first taken draws are used.
-    RandomState stateAfter(std::size_t taken) const { return taken ? states[taken - 1] : base; }
-};
-
-// Brent's cycle detection over the generator states of one byte's draws: a state seen again means
-// the generator runs in a cycle whose values have all been drawn and found in the window, so no
-// further draw can ever leave it. Degenerate parameters do that (a multiplier of 1 and an addend of
-// 0 keep the state fixed); sound ones never get there.
-class CycleWatch {
-public:
-    explicit CycleWatch(RandomState start)
-        : m_saved(start)
-    {
-    }
-    bool repeats(RandomState state)
-    {
-        if (state == m_saved)
-            return true;
-        if (++m_steps == m_power) {
-            m_saved = state;
-            m_power *= 2;
-            m_steps = 0;
-        }
-        return false;
-    }
-
-private:
-    RandomState m_saved;
-    std::uint64_t m_power = 1;
-    std::uint64_t m_steps = 0;
-};
-
-// Where each byte value was last written, counted over the whole file: a value is among the last
-// W output bytes exactly when it was last written fewer than W + 1 positions ago. This tests a byte
-// against the whole window in constant time, without keeping the window itself.
-class RecentBytes {
-public:
-    explicit RecentBytes(std::int32_t size)
-        : m_size(size)
-    {
-        m_lastWritten.fill(kNever);
-        m_lastWritten[0] = -1; // as if the file were preceded by W zero bytes
-    }
-
-    // Replaces each byte of the block that is among the last W output bytes by draws until it is
-    // not. False when the generator can never leave the window (see CycleWatch): the operation
-    // fails instead of hanging.
-    bool eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
-    {
-        if (m_size == 0)
-            return true; // an empty window changes nothing and draws nothing
-        // Up to half of all values in the window, a byte mostly needs no draw or one, and choosing
-        // from draws prepared ahead avoids the guessing. Beyond, most bytes need several draws, and
-        // drawing directly costs less.
-        return m_size <= 128 ? selectFromDrawsAhead(block, length, random, state)
-                             : drawDirectly(block, length, random, state);
-    }
-
-private:
-    static constexpr std::size_t kStuck = SIZE_MAX;
-
-    bool inWindow(std::uint8_t value, std::int64_t position) const
-    {
-        return position - m_lastWritten[value] <= m_size;
-    }
-
-    bool drawDirectly(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
-    {
-        for (std::size_t i = 0; i < length; ++i, ++m_position) {
-            std::uint8_t b = block[i];
-            if (inWindow(b, m_position)) {
-                CycleWatch watch(state);
-                do {
-                    b = static_cast<std::uint8_t>(random.below(state, 256));
-                    if (!inWindow(b, m_position))
-                        break;
-                    if (watch.repeats(state))
-                        return false;
-                } while (true);
-                block[i] = b;
-            }
-            m_lastWritten[b] = m_position;
-        }
-        return true;
-    }
-
-    bool selectFromDrawsAhead(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
-    {
-        // Locals, so that stores into the block (which may alias anything) do not force reloads.
-        std::int64_t position = m_position;
-        const std::int64_t size = m_size;
-        const std::int64_t* lastWritten = m_lastWritten.data();
-        m_ahead.fill(random, state);
-        std::size_t taken = 0;
-        for (std::size_t i = 0; i < length; ++i, ++position) {
-            // The first replacement is a select by mask, not a branch: a quarter of all bytes of a
-            // random key repeat within a window of 64, too many to guess right.
-            const std::uint8_t read = block[i];
-            const auto repeated = static_cast<std::uint8_t>(position - lastWritten[read] <= size);
-            const auto mask = static_cast<std::uint8_t>(0 - repeated);
-            std::uint8_t b = static_cast<std::uint8_t>((m_ahead.values[taken] & mask) | (read & ~mask));
-            taken += repeated;
-            if (taken == DrawAhead::kCount) {
-                m_ahead.fill(random, m_ahead.states[DrawAhead::kCount - 1]);
-                taken = 0;
-            }
-            if (position - lastWritten[b] <= size) {
-                taken = takeMoreDraws(b, position, random, taken);
-                if (taken == kStuck)
-                    return false;
-            }
-            m_lastWritten[b] = position;
-            block[i] = b;
-        }
-        m_position = position;
-        state = m_ahead.stateAfter(taken);
-        return true;
-    }
-
-    // Takes further prepared draws until the byte is outside the window; returns the new count of
-    // draws taken, or kStuck.
-    std::size_t takeMoreDraws(std::uint8_t& b, std::int64_t position, const LocalRandom& random, std::size_t taken)
-    {
-        CycleWatch watch(m_ahead.stateAfter(taken));
-        for (;;) {
-            b = m_ahead.values[taken];
-            if (++taken == DrawAhead::kCount) {
-                m_ahead.fill(random, m_ahead.states[DrawAhead::kCount - 1]);
-                taken = 0;
-            }
-            if (!inWindow(b, position))
-                return taken;
-            if (watch.repeats(m_ahead.stateAfter(taken)))
-                return kStuck;
-        }
-    }
-
-    static constexpr std::int64_t kNever = INT64_MIN / 4;
-    std::int64_t m_size;
-    std::int64_t m_position = 0; // file offset of the next output byte
-    std::array<std::int64_t, 256> m_lastWritten;
-    DrawAhead m_ahead;
-};
 
 } // namespace
 
@@ -191,7 +29,7 @@ bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, R
     EliminationProgress progress;
     progress.windowSize = EffectiveRepetitionWindow(windowSize);
     progress.keyPath = keyPath;
-    RecentBytes recent(progress.windowSize);
+    RepetitionWindow recent(progress.windowSize);
 
     BinaryFile file(keyPath, BinaryFile::Mode::Update);
     if (!file.isOpen())
