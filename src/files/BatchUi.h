@@ -40,7 +40,7 @@ enum class BatchText : int {
     TestPassed = 10064,
 };
 
-enum class BatchIcon { Question, Information, Error };
+enum class BatchIcon { Question, Information, Warning, Error };
 
 // The file dialog's filter that lists every file.
 inline constexpr char kAllFilesFilter[] = "Alle Dateien (*.*)|*.*|";

@@ -1,0 +1,300 @@
+#include "ui/FileCommands.h"
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "files/ConvertBatch.h"
+#include "files/SelfTest.h"
+#include "ui/CommandHost.h"
+#include "ui/CommandIds.h"
+#include "ui/MainDialog.h"
+#include "ui/ProgressWindow.h"
+#include "ui/Strings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace qm {
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QMessageBox::Icon BoxIcon(BatchIcon icon)
+{
+    switch (icon) {
+    case BatchIcon::Question:
+        return QMessageBox::Question;
+    case BatchIcon::Warning:
+        return QMessageBox::Warning;
+    case BatchIcon::Error:
+        return QMessageBox::Critical;
+    case BatchIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+BatchIcon BatchIconOf(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning:
+        return BatchIcon::Warning;
+    case MessageIcon::Error:
+        return BatchIcon::Error;
+    case MessageIcon::Information:
+        break;
+    }
+    return BatchIcon::Information;
+}
+
+// The key check's status line and box come from the key history; its box must stand over the
+// progress window like every other box of a running batch.
+class ShortageUi : public KeyUi {
+public:
+    ShortageUi(CommandHost& host, FileCommands& commands) : m_host(host), m_commands(commands) {}
+    void setKeyLines(const std::vector<std::string>& lines) override { m_host.setKeyLines(lines); }
+    void setStatus(const std::string& text) override { m_host.setStatus(text); }
+    void beep() override { m_host.beep(); }
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
+    {
+        m_commands.showMessage(text, caption, BatchIconOf(icon));
+    }
+
+private:
+    CommandHost& m_host;
+    FileCommands& m_commands;
+};
+
+// A box must show the normal cursor even while the batch holds the wait cursor.
+class CursorPause {
+public:
+    explicit CursorPause(bool waiting) : m_waiting(waiting)
+    {
+        if (m_waiting)
+            QApplication::restoreOverrideCursor();
+    }
+    ~CursorPause()
+    {
+        if (m_waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    CursorPause(const CursorPause&) = delete;
+    CursorPause& operator=(const CursorPause&) = delete;
+
+private:
+    bool m_waiting;
+};
+
+} // namespace
+
+FileCommands::FileCommands(CommandHost& host, QObject* parent) : QObject(parent), m_host(host) {}
+
+FileCommands::~FileCommands()
+{
+    progressClose();
+    while (m_waitCursor > 0)
+        endWaitCursor();
+}
+
+void FileCommands::OnEncryptFiles()
+{
+    runCrypt(CryptCommand::EncryptFiles);
+}
+
+void FileCommands::OnDecryptFiles()
+{
+    runCrypt(CryptCommand::DecryptFiles);
+}
+
+void FileCommands::OnEncryptFilesAscii6()
+{
+    runCrypt(CryptCommand::EncryptFilesAscii6);
+}
+
+void FileCommands::OnDecryptFilesAscii6()
+{
+    runCrypt(CryptCommand::DecryptFilesAscii6);
+}
+
+void FileCommands::OnConvertToAscii6()
+{
+    RunConvertBatch(ConvertDirection::ToAscii6, batchSettings(), *this);
+}
+
+void FileCommands::OnConvertFromAscii6()
+{
+    RunConvertBatch(ConvertDirection::FromAscii6, batchSettings(), *this);
+}
+
+void FileCommands::OnSelfTest()
+{
+    RunSelfTest(m_host.settings().keys[0], *this);
+}
+
+void FileCommands::runCrypt(CryptCommand command)
+{
+    RunCryptBatch(CryptCommandTable(command), batchSettings(), m_host.settings().keys[0], *this);
+}
+
+BatchSettings FileCommands::batchSettings() const
+{
+    const Settings& settings = m_host.settings();
+    BatchSettings batch;
+    batch.CipherSuffix = settings.CipherSuffix;
+    batch.AsciiSuffix = settings.AsciiSuffix;
+    batch.DecodePrefix = settings.DecodePrefix;
+    batch.ConsumeKey = settings.ConsumeKey;
+    batch.DeleteafterOperation = settings.DeleteafterOperation;
+    return batch;
+}
+
+QWidget* FileCommands::dialogParent() const
+{
+    return m_progress ? static_cast<QWidget*>(m_progress.data()) : m_host.ownerWindow();
+}
+
+std::string FileCommands::text(BatchText id, const std::string& argument)
+{
+    return Text(static_cast<Str>(static_cast<int>(id)), FromUtf8(argument)).toStdString();
+}
+
+std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const std::string& filter,
+                                                                  const std::string& initialName)
+{
+    QFileDialog dialog(dialogParent(), FromUtf8(title), QString(), FileDialogFilter(FromUtf8(filter)));
+    dialog.setFileMode(QFileDialog::ExistingFiles); // as many files as the user picks
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A mask such as "*.qmk" is already the filter; only a plain name is preselected.
+    if (!initialName.empty() && initialName.find('*') == std::string::npos)
+        dialog.selectFile(FromUtf8(initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& path : dialog.selectedFiles())
+        paths.push_back(QFile::encodeName(path).toStdString());
+    return paths;
+}
+
+std::optional<std::string_view> FileCommands::askPassword()
+{
+    if (!m_host.askPassword(m_password))
+        return std::nullopt;
+    return m_password.view();
+}
+
+void FileCommands::discardPassword()
+{
+    m_password.wipe();
+}
+
+int FileCommands::showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons)
+{
+    const CursorPause pause(m_waitCursor > 0);
+    QMessageBox box(BoxIcon(icon), FromUtf8(caption), FromUtf8(text),
+                    static_cast<QMessageBox::StandardButtons>(buttons), dialogParent());
+    return box.exec();
+}
+
+bool FileCommands::askYesNo(const std::string& text, const std::string& caption, BatchIcon icon)
+{
+    return showBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void FileCommands::showMessage(const std::string& text, const std::string& caption, BatchIcon icon)
+{
+    showBox(text, caption, icon, QMessageBox::Ok);
+}
+
+void FileCommands::beep()
+{
+    m_host.beep();
+}
+
+void FileCommands::progressOpen(const std::string& title)
+{
+    progressClose();
+    m_progress = ProgressOpen(m_host.ownerWindow(), true, FromUtf8(title), QString());
+}
+
+void FileCommands::progressResize(int width, int height)
+{
+    ProgressResize(m_progress, width, height);
+}
+
+void FileCommands::progressSetText(const std::string& text)
+{
+    ProgressSetText(m_progress, FromUtf8(text));
+}
+
+bool FileCommands::progressPump()
+{
+    return ProgressPump(m_progress);
+}
+
+void FileCommands::progressClose()
+{
+    ProgressClose(m_progress);
+    m_progress = nullptr;
+}
+
+void FileCommands::beginWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++m_waitCursor;
+}
+
+void FileCommands::endWaitCursor()
+{
+    if (m_waitCursor == 0)
+        return;
+    --m_waitCursor;
+    QApplication::restoreOverrideCursor();
+}
+
+void FileCommands::setStatus(const std::string& text)
+{
+    m_host.setStatus(text);
+}
+
+bool FileCommands::reportKeyShortage(std::int64_t needed, const KeyRecord& key)
+{
+    ShortageUi ui(m_host, *this);
+    return ReportKeyShortage(needed, key, ui);
+}
+
+void FileCommands::fillKeyBox()
+{
+    m_host.refreshKeyBox();
+}
+
+void FileCommands::saveKeyState()
+{
+    if (SaveSettingsNow(m_host.settings(), m_host.settingsPath()))
+        return;
+    m_host.beep();
+    showMessage(Text(Str::SettingsNotSaved, FromUtf8(m_host.settingsPath())).toStdString(),
+                Text(Str::AttentionCaption).toStdString(), BatchIcon::Warning);
+}
+
+void InstallFileCommands(MainDialog& window)
+{
+    auto* commands = new FileCommands(window, &window);
+    const std::pair<int, void (FileCommands::*)()> routes[] = {
+        {CmdToAscii6, &FileCommands::OnConvertToAscii6},
+        {CmdFromAscii6, &FileCommands::OnConvertFromAscii6},
+        {CmdEncryptFiles, &FileCommands::OnEncryptFiles},
+        {CmdDecryptFiles, &FileCommands::OnDecryptFiles},
+        {CmdEncryptFilesAscii6, &FileCommands::OnEncryptFilesAscii6},
+        {CmdDecryptFilesAscii6, &FileCommands::OnDecryptFilesAscii6},
+        {CmdSelfTest, &FileCommands::OnSelfTest},
+    };
+    for (const auto& [id, handler] : routes)
+        window.setCommandHandler(id, [commands, handler = handler] { (commands->*handler)(); });
+}
+
+} // namespace qm

@@ -1,0 +1,72 @@
+#pragma once
+// The window side of the file commands: batch encryption (2008 to 2011), conversion (2006,
+// 2007) and the self-test (2026). The procedures themselves live below the windows and reach
+// the user only through the BatchUi port that this class implements with Qt dialogs.
+
+#include "files/BatchUi.h"
+#include "files/CryptBatch.h"
+#include "ui/ProgressWindow.h"
+#include "ui/SecretBuffer.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace qm {
+
+class CommandHost;
+class MainDialog;
+
+class FileCommands : public QObject, public BatchUi {
+    Q_OBJECT
+public:
+    FileCommands(CommandHost& host, QObject* parent);
+    ~FileCommands() override;
+
+    void OnEncryptFiles();
+    void OnDecryptFiles();
+    void OnEncryptFilesAscii6();
+    void OnDecryptFilesAscii6();
+    void OnConvertToAscii6();
+    void OnConvertFromAscii6();
+    void OnSelfTest();
+
+    // BatchUi
+    std::string text(BatchText id, const std::string& argument) override;
+    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
+                                                        const std::string& initialName) override;
+    std::optional<std::string_view> askPassword() override;
+    void discardPassword() override;
+    bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    void beep() override;
+    void progressOpen(const std::string& title) override;
+    void progressResize(int width, int height) override;
+    void progressSetText(const std::string& text) override;
+    bool progressPump() override;
+    void progressClose() override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    void setStatus(const std::string& text) override;
+    bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) override;
+    void fillKeyBox() override;
+    void saveKeyState() override;
+
+private:
+    void runCrypt(CryptCommand command);
+    BatchSettings batchSettings() const;
+    // Boxes stand over the progress window while it is open, as the main window is disabled then.
+    QWidget* dialogParent() const;
+    int showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons);
+
+    CommandHost& m_host;
+    SecretBuffer m_password;
+    QPointer<ProgressWindow> m_progress;
+    int m_waitCursor = 0;
+};
+
+// Routes the commands 2006 to 2011 and 2026 of the window to a FileCommands that the window owns.
+void InstallFileCommands(MainDialog& window);
+
+} // namespace qm

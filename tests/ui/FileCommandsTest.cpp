@@ -1,0 +1,272 @@
+// The file commands end to end through the real windows: menu item, file dialog with several
+// files, password dialog, question and message boxes, progress window, status line, key box and
+// the INI file.
+
+#include "app/KeyHistory.h"
+#include "app/Settings.h"
+#include "engine/Encrypt.h"
+#include "ui/CommandIds.h"
+#include "ui/FileCommands.h"
+#include "ui/PasswordDialog.h"
+#include "ui/ProgressWindow.h"
+#include "ui/TestRegistry.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qm;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Geheim");
+
+struct SeenBox {
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon;
+    bool enabled;
+    bool waitCursor;
+};
+
+struct SeenProgress {
+    QString title;
+    QString text;
+    bool ownerEnabled;
+};
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Settings m_settings;
+
+    QString path(const QString& name) const { return m_dir.path() + "/" + name; }
+    std::string iniPath() const { return path(QStringLiteral("quillmark.INI")).toStdString(); }
+
+    static std::string Pattern(int size, int seed)
+    {
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<char>((i * (2 * seed + 7) + seed) & 0xFF);
+        return bytes;
+    }
+
+    // The file dialog: records its title, filter and mode, then picks the named files of the folder.
+    void pickFiles(const QStringList& names, QString* title, QStringList* filters, bool* multiple)
+    {
+        const QString folder = m_dir.path();
+        qmtest::OnModal<QFileDialog>([=](QFileDialog* dialog) {
+            *title = dialog->windowTitle();
+            *filters = dialog->nameFilters();
+            *multiple = dialog->fileMode() == QFileDialog::ExistingFiles;
+            dialog->setDirectory(folder);
+            QStringList quoted;
+            for (const QString& name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    static void enterPassword()
+    {
+        qmtest::OnModal<PasswordDialog>([](PasswordDialog* dialog) {
+            dialog->entryField()->setText(kPassword);
+            dialog->repetitionField()->setText(kPassword);
+            dialog->accept();
+        });
+    }
+
+    // Answers every box in turn, recording what it showed.
+    static void answerBoxes(std::vector<SeenBox>* seen, std::vector<QMessageBox::StandardButton> answers)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, seen, answers]() mutable {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen->push_back({box->text(), box->windowTitle(), box->icon(), box->isEnabled(),
+                             QApplication::overrideCursor() != nullptr});
+            const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Ok : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            box->button(answer)->click();
+            if (answers.empty())
+                timer->deleteLater();
+        });
+        timer->start();
+    }
+
+    // Records what every progress window shows whenever events are dispatched.
+    static QTimer* watchProgress(QWidget* owner, std::vector<SeenProgress>* seen)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [owner, seen] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<ProgressWindow*>(widget);
+                if (!progress || !progress->isVisible())
+                    continue;
+                const SeenProgress now{progress->windowTitle(), progress->textLine()->text(), owner->isEnabled()};
+                if (seen->empty() || seen->back().text != now.text)
+                    seen->push_back(now);
+            }
+        });
+        timer->start();
+        return timer;
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(QString::fromStdString(iniPath()));
+        m_settings = DefaultSettings();
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("key.pad")), Pattern(256 * 1024, 9)));
+        QVERIFY(UseKeyFile(m_settings, path(QStringLiteral("key.pad")).toStdString()));
+    }
+
+    void encryptionBatchRunsThroughTheWindows()
+    {
+        const std::string plainA = Pattern(100, 1);
+        const std::string plainB = Pattern(9000, 2);
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("a.txt")), plainA));
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("b.txt")), plainB));
+        m_settings.DeleteafterOperation = 1;
+        MainDialog window(m_settings, iniPath());
+        InstallFileCommands(window);
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        std::vector<SeenBox> boxes;
+        std::vector<SeenProgress> progress;
+        pickFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, &title, &filters, &multiple);
+        enterPassword();
+        answerBoxes(&boxes, {QMessageBox::Yes});
+        QTimer* watcher = watchProgress(&window, &progress);
+        window.action(CmdEncryptFiles)->trigger();
+        delete watcher;
+
+        QCOMPARE(title, QStringLiteral("Datei(en) verschlüsseln"));
+        QCOMPARE(filters, QStringList{QStringLiteral("Alle Dateien (*.*)")});
+        QVERIFY(multiple);
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, QStringLiteral("Nach der Operation Quelldateien wirklich löschen?"));
+        QCOMPARE(boxes[0].caption, QStringLiteral("Löschen"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Question);
+
+        QCOMPARE(progress.size(), std::size_t(2));
+        for (std::size_t i = 0; i < progress.size(); ++i) {
+            QCOMPARE(progress[i].title, QStringLiteral("Verschlüssele Datei(en)"));
+            QVERIFY(!progress[i].ownerEnabled);
+        }
+        QCOMPARE(progress[0].text, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("a.txt")));
+        QCOMPARE(progress[1].text, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("b.txt")));
+
+        QVERIFY(window.isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!window.findChild<ProgressWindow*>());
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+        QVERIFY(!QFile::exists(path(QStringLiteral("a.txt"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("b.txt"))));
+
+        // The cipher files decrypt to the sources with the key as it stood before.
+        KeyRecord key = m_settings.keys[0];
+        for (const auto& [name, plain] : {std::pair{QStringLiteral("a.txt"), plainA}, std::pair{QStringLiteral("b.txt"), plainB}}) {
+            QVERIFY(EncryptFile(0, 0, kPassword.toStdString(), path(name + ".qmk").toStdString(),
+                                path("~" + name).toStdString(), key));
+            QCOMPARE(qmtest::ReadAll(path("~" + name)), plain);
+        }
+        const std::uint32_t consumed = 2 * 8192 + 3 * 8192;
+        QCOMPARE(m_settings.keys[0].consumed, consumed);
+        Settings saved;
+        LoadSettings(saved, iniPath());
+        QCOMPARE(saved.keys[0].consumed, consumed);
+        QVERIFY(window.keyBox()->itemText(0).contains(QStringLiteral("40.0 KB")));
+    }
+
+    void failedFileIsAskedAboutOverTheProgressWindow()
+    {
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("locked")), Pattern(10, 1)));
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("next")), Pattern(10, 2)));
+        ::chmod(path(QStringLiteral("locked")).toLocal8Bit().constData(), 0);
+        if (::access(path(QStringLiteral("locked")).toLocal8Bit().constData(), R_OK) == 0)
+            QSKIP("file permissions do not bind this user");
+        MainDialog window(m_settings, iniPath());
+        InstallFileCommands(window);
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        std::vector<SeenBox> boxes;
+        pickFiles({QStringLiteral("locked"), QStringLiteral("next")}, &title, &filters, &multiple);
+        enterPassword();
+        answerBoxes(&boxes, {QMessageBox::No});
+        window.runCommand(CmdEncryptFilesAscii6);
+
+        QCOMPARE(title, QStringLiteral("ASCII-6Bit Datei(en) verschlüsseln"));
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, QStringLiteral("Fehler bei der Operation aufgetreten!\nDatei: ") +
+                                    path(QStringLiteral("locked")) + QStringLiteral("\nMöchten Sie fortfahren?"));
+        QCOMPARE(boxes[0].caption, QStringLiteral("Fehler!"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QVERIFY(boxes[0].enabled);     // the main window is disabled, the box is not
+        QVERIFY(!boxes[0].waitCursor); // nor does it show the busy cursor
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
+        QVERIFY(!QFile::exists(path(QStringLiteral("next.asc"))));
+        QVERIFY(window.isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void selfTestReportsItsResult()
+    {
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("probe")), Pattern(5000, 3)));
+        MainDialog window(m_settings, iniPath());
+        InstallFileCommands(window);
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        std::vector<SeenBox> boxes;
+        std::vector<SeenProgress> progress;
+        pickFiles({QStringLiteral("probe")}, &title, &filters, &multiple);
+        enterPassword();
+        answerBoxes(&boxes, {QMessageBox::Ok});
+        QTimer* watcher = watchProgress(&window, &progress);
+        window.action(CmdSelfTest)->trigger();
+        delete watcher;
+
+        QCOMPARE(title, QStringLiteral("Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen"));
+        QVERIFY(multiple);
+        QCOMPARE(progress.size(), std::size_t(1));
+        QCOMPARE(progress[0].title, QStringLiteral("Test: verschlüsseln/entschlüsseln/überprüfen"));
+        QCOMPARE(progress[0].text, QStringLiteral("\nTeste Datei:\n\n") + path(QStringLiteral("probe")));
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, QStringLiteral("Test war erfolgreich."));
+        QCOMPARE(boxes[0].caption, QStringLiteral("Test-Ergebnis"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        Settings saved;
+        LoadSettings(saved, iniPath());
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(2 * 2 * 8192));
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit.")); // untouched by the test
+    }
+};
+
+} // namespace
+
+QM_REGISTER_TEST(FileCommandsTest);
+#include "FileCommandsTest.moc"
