@@ -5,6 +5,7 @@
 #include "engine/Random.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
+#include "ui/FileCommands.h"
 #include "ui/GeneratorTestCommand.h"
 #include "ui/Icons.h"
 #include "ui/KeyWizard.h"
@@ -167,6 +168,7 @@ void MainDialog::routeCommands()
     for (const auto& [button, id] : buttons)
         connect(button, &QPushButton::clicked, this, [this, id = id] { runCommand(id); });
     connect(m_keyBox, &QComboBox::currentIndexChanged, this, &MainDialog::keyLineChosen);
+    InstallFileCommands(*this);
 }
 
 void MainDialog::runCommand(int id)
