@@ -213,10 +213,10 @@ private slots:
     void laterCommandsBeepUntilRouted()
     {
         ScriptedMainDialog window(m_settings, iniPath());
-        for (const int id : {CmdEncryptFiles, CmdDecryptFiles, CmdEncryptFilesAscii6, CmdDecryptFilesAscii6, CmdToAscii6,
-                             CmdFromAscii6, CmdKeyWizard, CmdSelfTest, CmdGeneratorTest})
+        // The file commands are routed by the window itself (FileCommandsTest).
+        for (const int id : {CmdKeyWizard, CmdGeneratorTest})
             window.runCommand(id);
-        QCOMPARE(window.beeps, 9);
+        QCOMPARE(window.beeps, 2);
         int routed = 0;
         window.setCommandHandler(CmdEncryptFiles, [&routed] { ++routed; });
         window.action(CmdEncryptFiles)->trigger();
