@@ -105,7 +105,7 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
     EXPECT_EQ(encrypting.progressTexts, Texts(BatchText::EncryptingFile, plains));
     EXPECT_EQ(encrypting.keyChecks, (std::vector<std::int64_t>{100, 9000, 0}));
     EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
-    EXPECT_EQ(encrypting.saves, 1);
+    EXPECT_EQ(encrypting.saves, 4); // the position reserved before each of the three files, then the final one
     EXPECT_EQ(encrypting.keyBoxFills, 1);
     EXPECT_EQ(encrypting.passwordDiscards, 1);
     EXPECT_EQ(encrypting.openProgressWindows, 0);

@@ -61,7 +61,7 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
     EXPECT_EQ(readFile(dir.file("b.bin")), contents[1]);
     EXPECT_FALSE(fs::exists(dir.file("a.bin")));
     EXPECT_FALSE(fs::exists(dir.file("c.bin")));
-    EXPECT_EQ(ui.saves, 1);
+    EXPECT_EQ(ui.saves, 4); // a reservation before each file, then the final save
     EXPECT_TRUE(fs::is_empty(dir.file("tmp")));
 
     // The outputs of the deleted sources are complete: each decrypts to its source, with a key

@@ -1,0 +1,22 @@
+#include "files/PadReservation.h"
+
+#include "engine/Encrypt.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qm {
+
+std::int64_t FilePadReservation(std::int64_t inputSize)
+{
+    const std::int64_t blocks = (std::max<std::int64_t>(inputSize, 0) + kCipherBlock - 1) / kCipherBlock;
+    return (blocks + 1) * kCipherBlock;
+}
+
+std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes)
+{
+    constexpr std::int64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{consumed} + padBytes, 0, kLargest));
+}
+
+} // namespace qm

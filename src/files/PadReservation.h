@@ -1,0 +1,17 @@
+#pragma once
+// How far an encryption will move its key, known before it starts: the position is saved ahead
+// of the output, so that sudden death while the output is written cannot leave cipher data whose
+// pad the next start would hand out again.
+
+#include <cstdint>
+
+namespace qm {
+
+// Pad bytes that encrypting a file of inputSize bytes reads: one window per started block of
+// 8192 bytes and one more for the read that finds the input's end.
+std::int64_t FilePadReservation(std::int64_t inputSize);
+
+// The key's consumed after padBytes more pad bytes, saturating as the engine records it.
+std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes);
+
+} // namespace qm
