@@ -131,6 +131,11 @@ void WipeCipherContext(CipherContext& context)
     if (context.window)
         OPENSSL_cleanse(context.window.get(), static_cast<std::size_t>(context.windowSize > 0 ? context.windowSize : 0));
     context.window.reset();
+    if (context.padAhead)
+        OPENSSL_cleanse(context.padAhead.get(), context.padAheadSize);
+    context.padAhead.reset();
+    context.padAheadSize = context.padAheadPosition = context.padAheadLength = 0;
+    context.padAheadEnded = false;
     OPENSSL_cleanse(context.header, sizeof context.header);
     OPENSSL_cleanse(context.digest.data(), context.digest.size());
     OPENSSL_cleanse(context.maskTable, sizeof context.maskTable);

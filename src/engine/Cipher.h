@@ -44,6 +44,14 @@ struct CipherContext {
     bool padOpened = false;
     std::uint32_t startConsumed = 0;
     std::int64_t padBytesRead = 0;
+
+    // Read-ahead of pad bytes for small windows when nothing is overwritten: one system call
+    // for many windows. Absent (null) otherwise.
+    std::unique_ptr<std::uint8_t[]> padAhead;
+    std::size_t padAheadSize = 0;
+    std::size_t padAheadPosition = 0;
+    std::size_t padAheadLength = 0;
+    bool padAheadEnded = false;
 };
 
 // Builds the context from the password. False when the window cannot be allocated (also for a

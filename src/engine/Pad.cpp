@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace qm {
 
@@ -38,6 +40,43 @@ bool MarkSpent(BinaryFile& file, std::int64_t position, std::size_t count)
     return file.seek(position + static_cast<std::int64_t>(count)) && written == count;
 }
 
+// Windows up to this size read ahead, this many windows at a time, at most kMaxReadAhead bytes.
+constexpr std::int32_t kReadAheadWindowLimit = 64 * 1024;
+constexpr std::size_t kReadAheadWindows = 128;
+constexpr std::size_t kMaxReadAhead = 1024 * 1024;
+
+// Reads like one direct read of the pad file: fewer bytes than wanted only at its end.
+std::size_t ReadPad(CipherContext& context, std::uint8_t* data, std::size_t want)
+{
+    if (!context.padAhead)
+        return context.padFile.read(data, want);
+    std::size_t got = 0;
+    while (got < want) {
+        if (context.padAheadPosition == context.padAheadLength) {
+            if (context.padAheadEnded)
+                break;
+            context.padAheadLength = context.padFile.read(context.padAhead.get(), context.padAheadSize);
+            context.padAheadPosition = 0;
+            context.padAheadEnded = context.padAheadLength < context.padAheadSize;
+            if (context.padAheadLength == 0)
+                break;
+        }
+        const std::size_t take = std::min(want - got, context.padAheadLength - context.padAheadPosition);
+        std::memcpy(data + got, context.padAhead.get() + context.padAheadPosition, take);
+        context.padAheadPosition += take;
+        got += take;
+    }
+    return got;
+}
+
+bool RewindPad(CipherContext& context)
+{
+    context.padAheadPosition = context.padAheadLength = 0;
+    context.padAheadEnded = false;
+    context.padOffset = 0;
+    return context.padFile.seek(0);
+}
+
 } // namespace
 
 bool OpenPad(CipherContext& context, int consume)
@@ -69,6 +108,13 @@ bool OpenPad(CipherContext& context, int consume)
         context.padOffset = 0;
         context.padFile.seek(0);
     }
+    // Overwriting needs the file position of every window, so only plain reading reads ahead.
+    if (context.consume == 0 && context.windowSize > 0 && context.windowSize <= kReadAheadWindowLimit) {
+        const std::size_t size =
+            std::min(kMaxReadAhead, kReadAheadWindows * static_cast<std::size_t>(context.windowSize));
+        context.padAhead.reset(new (std::nothrow) std::uint8_t[size]);
+        context.padAheadSize = context.padAhead ? size : 0;
+    }
     context.startConsumed = key.consumed;
     context.padBytesRead = 0;
     context.padOpened = true;
@@ -86,15 +132,14 @@ bool FillPadWindow(CipherContext& context)
     std::size_t filled = 0;
     bool ok = true;
     for (;;) {
-        const std::int64_t position = context.padFile.tell();
-        const std::size_t n = context.padFile.read(window + filled, size - filled);
+        const std::int64_t position = context.padOffset;
+        const std::size_t n = ReadPad(context, window + filled, size - filled);
         if (n == 0) {
             // The last read ended exactly at the pad's end: go on at its start like any other
             // wrap. Only a pad with nothing to read from its start (emptied) or a failing read
             // is a failure.
-            if (position <= 0 || context.padFile.hasError() || !context.padFile.seek(0))
+            if (position <= 0 || context.padFile.hasError() || !RewindPad(context))
                 return false;
-            context.padOffset = 0;
             continue;
         }
         if (context.consume == 1)
@@ -105,8 +150,7 @@ bool FillPadWindow(CipherContext& context)
         if (filled >= size)
             return ok;
         // A short read: the pad's end. Continue at its start.
-        context.padFile.seek(0);
-        context.padOffset = 0;
+        RewindPad(context);
         if (!ok)
             return false;
     }
