@@ -1,0 +1,100 @@
+// Sudden death of quillmark-cli in the middle of a batch: the settings file already holds the key
+// position past the file being written, so no later run hands out its pad again.
+
+#ifdef QUILLMARK_CLI
+
+#include "app/Settings.h"
+#include "files/PadReservation.h"
+#include "reliability/ReliabilitySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t StartCli(const std::string& folder, std::vector<std::string> args)
+{
+    args.insert(args.begin(), QUILLMARK_CLI);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int WaitExit(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uintmax_t SizeOf(const std::string& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+TEST(CliCrash, KilledWhileWritingTheSecondFileKeepsBothReservations)
+{
+    qmtest::TempDir dir;
+    constexpr std::size_t kFirst = 100000;
+    constexpr std::size_t kSecond = 48u << 20; // long enough to be caught in the middle
+    qmtest::writeFile(dir.file("k.pad"), qmtest::Pattern(64u << 20, 1));
+    qmtest::writeFile(dir.file("pw"), std::string("crash test\n"));
+    qmtest::writeFile(dir.file("a.bin"), qmtest::Pattern(kFirst, 2));
+    qmtest::writeFile(dir.file("b.bin"), qmtest::Pattern(kSecond, 3));
+    ASSERT_EQ(WaitExit(StartCli(dir.path(), {"use-key", "k.pad"})), 0);
+
+    const pid_t child = StartCli(dir.path(), {"encrypt", "--password-file", "pw", "a.bin", "b.bin"});
+    const std::string secondOutput = dir.file("b.bin.qmk");
+    bool caught = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < deadline;) {
+        if (SizeOf(secondOutput) > 0) {
+            ::kill(child, SIGKILL);
+            caught = true;
+            break;
+        }
+        if (::waitpid(child, nullptr, WNOHANG) == child)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    int status = 0;
+    if (caught)
+        ::waitpid(child, &status, 0);
+    ASSERT_TRUE(caught && WIFSIGNALED(status)) << "the batch ended before its second file was being written";
+    ASSERT_LT(SizeOf(secondOutput), kSecond + 4) << "the second file was complete before the kill";
+
+    qm::Settings settings;
+    qm::LoadSettings(settings, dir.file("quillmark.INI"));
+    ASSERT_GE(settings.keyCount, 1);
+    const std::uint32_t afterFirst = qm::ReservedConsumed(0, qm::FilePadReservation(kFirst));
+    EXPECT_EQ(settings.keys[0].consumed, qm::ReservedConsumed(afterFirst, qm::FilePadReservation(kSecond)));
+    EXPECT_EQ(qmtest::readFile(dir.file("b.bin")).size(), kSecond);
+}
+
+} // namespace
+
+#endif
