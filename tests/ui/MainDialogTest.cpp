@@ -213,10 +213,10 @@ private slots:
     void laterCommandsBeepUntilRouted()
     {
         ScriptedMainDialog window(m_settings, iniPath());
-        // The file commands are routed by the window itself (FileCommandsTest).
-        for (const int id : {CmdKeyWizard, CmdGeneratorTest})
-            window.runCommand(id);
-        QCOMPARE(window.beeps, 2);
+        // Every command of the window is routed (the key wizard and the generator test have their
+        // own tests); a number without a handler only beeps.
+        window.runCommand(9999);
+        QCOMPARE(window.beeps, 1);
         int routed = 0;
         window.setCommandHandler(CmdEncryptFiles, [&routed] { ++routed; });
         window.action(CmdEncryptFiles)->trigger();
