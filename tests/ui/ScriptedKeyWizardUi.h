@@ -1,0 +1,40 @@
+#pragma once
+// The key generator's file dialogs, beeps and message boxes, scripted and recorded.
+
+#include "ui/KeyWizardUi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qmtest {
+
+struct WizardMessage {
+    QString text;
+    QString caption;
+    qm::BoxIcon icon;
+};
+
+class ScriptedKeyWizardUi : public qm::KeyWizardUi {
+public:
+    QString keyFileAnswer;      // empty: the save dialog is cancelled
+    QStringList sourceAnswer;   // empty: the open dialog is cancelled
+    QStringList keyFileInitials; // the path each save dialog started with
+    int beeps = 0;
+    std::vector<WizardMessage> messages;
+
+    QString chooseKeyFile(QWidget*, const QString& initialPath) override
+    {
+        keyFileInitials << initialPath;
+        return keyFileAnswer;
+    }
+    QStringList chooseSourceFiles(QWidget*) override { return sourceAnswer; }
+    void beep() override { ++beeps; }
+    void showMessage(QWidget*, const QString& text, const QString& caption, qm::BoxIcon icon) override
+    {
+        messages.push_back({text, caption, icon});
+    }
+};
+
+} // namespace qmtest
