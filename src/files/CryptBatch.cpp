@@ -55,16 +55,6 @@ bool runOperation(const CryptCommandParameters& command, const BatchSettings& se
     return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key);
 }
 
-// Saves the key as it will stand after encrypting the input, before any output is written; the
-// run itself still starts from the current position.
-void reservePad(const std::string& input, KeyRecord& key, BatchUi& ui)
-{
-    const std::uint32_t start = key.consumed;
-    key.consumed = ReservedConsumed(start, FilePadReservation(FileSize(input)));
-    ui.saveKeyState();
-    key.consumed = start;
-}
-
 // The files in turn; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
                   const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui)
@@ -79,7 +69,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // An output that would be the input itself is refused before anything is opened.
         bool ok = IsSeparateOutput(input, output);
         if (ok && command.mode == 1)
-            reservePad(input, key, ui);
+            SavePadReservation(key, FilePadReservation(FileSize(input)), ui);
         ok = ok && runOperation(command, settings, password, input, *output, key);
         if (!ok) {
             if (!ContinueAfterFailure(ui, input))

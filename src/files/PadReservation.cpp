@@ -19,4 +19,12 @@ std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes)
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{consumed} + padBytes, 0, kLargest));
 }
 
+void SavePadReservation(KeyRecord& key, std::int64_t padBytes, BatchUi& ui)
+{
+    const std::uint32_t start = key.consumed;
+    key.consumed = ReservedConsumed(start, padBytes);
+    ui.saveKeyState();
+    key.consumed = start;
+}
+
 } // namespace qm

@@ -3,6 +3,9 @@
 // of the output, so that sudden death while the output is written cannot leave cipher data whose
 // pad the next start would hand out again.
 
+#include "engine/KeyRecord.h"
+#include "files/BatchUi.h"
+
 #include <cstdint>
 
 namespace qm {
@@ -13,5 +16,9 @@ std::int64_t FilePadReservation(std::int64_t inputSize);
 
 // The key's consumed after padBytes more pad bytes, saturating as the engine records it.
 std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes);
+
+// Saves the settings through ui with key advanced by padBytes, then puts key back: the run itself
+// starts from the current position and records its own end.
+void SavePadReservation(KeyRecord& key, std::int64_t padBytes, BatchUi& ui);
 
 } // namespace qm

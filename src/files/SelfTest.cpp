@@ -5,6 +5,7 @@
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
 #include "files/FileUtil.h"
+#include "files/PadReservation.h"
 #include "platform/BinaryFile.h"
 #include "platform/TempName.h"
 
@@ -115,6 +116,8 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
                     break;
+                // Two encryptions of the file, binary and armored, write cipher data to temporary files.
+                SavePadReservation(key, 2 * FilePadReservation(FileSize(path)), ui);
                 if (!SelfTestFile(path, *password, key)) {
                     passed = false;
                     ui.beep();

@@ -61,7 +61,7 @@ TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
     EXPECT_EQ(ui.openProgressWindows, 0);
     EXPECT_EQ(ui.passwordDiscards, 1);
     EXPECT_EQ(ui.keyBoxFills, 1);
-    EXPECT_EQ(ui.saves, 1);
+    EXPECT_EQ(ui.saves, 4); // the position reserved before each of the three files, then the final one
     EXPECT_EQ(m_key.consumed, 2 * (PadUse(0) + PadUse(100) + PadUse(8193)));
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_TRUE(temporaryLeftovers().empty());
