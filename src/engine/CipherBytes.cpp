@@ -8,7 +8,7 @@
 #include "engine/RandomJump.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 
 namespace qm {
@@ -21,6 +21,17 @@ constexpr int kRun = 128;
 constexpr int kSwapDraws = 4 * kRun + 32;
 
 using Lanes = std::uint32_t __attribute__((vector_size(32)));
+
+// Draws are packed four to a 32-bit lane and stored; the byte order makes them come out in order.
+static_assert(std::endian::native == std::endian::little, "draw packing assumes little-endian lanes");
+
+// On x86-64, one build of the draw loops for processors with AVX2 (eight draws per instruction)
+// and one for any other; the loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QM_DRAW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QM_DRAW_CLONES
+#endif
 
 // RandomBelow's scaling to 2^Bits of eight states at once (see ScaleToPowerOfTwo).
 template <int Bits>
@@ -56,9 +67,6 @@ struct LaneStepper {
     }
 };
 
-// One build for processors with AVX2 (eight draws per instruction), one for any x86-64; the
-// loader picks the one the processor runs.
-
 // Stores 32 draws below 256, group g holding steps g + 1, g + 5, ..., in step order.
 inline __attribute__((always_inline)) void StoreDrawBytes(const Lanes (&drawn)[4], std::uint8_t* out)
 {
@@ -67,8 +75,7 @@ inline __attribute__((always_inline)) void StoreDrawBytes(const Lanes (&drawn)[4
 }
 
 // Byte draws (range 256) of steps 1 .. count of a state, rounded up to a multiple of 32.
-__attribute__((target_clones("avx2", "default"))) void DrawBytes(std::uint32_t state, int count, std::uint8_t* out,
-                                                                 const RandomJump& jump)
+QM_DRAW_CLONES void DrawBytes(std::uint32_t state, int count, std::uint8_t* out, const RandomJump& jump)
 {
     LaneStepper s(state, jump);
     for (int i = 0; i < count; i += LaneStepper::kSteps, s.next()) {
@@ -81,9 +88,8 @@ __attribute__((target_clones("avx2", "default"))) void DrawBytes(std::uint32_t s
 
 // Bit-number draws (range 8) of both swap states, steps 1 .. count, as pairs a * 8 + b,
 // rounded up to a multiple of 32.
-__attribute__((target_clones("avx2", "default"))) void DrawBitPairs(std::uint32_t stateA, std::uint32_t stateB,
-                                                                    int count, std::uint8_t* out,
-                                                                    const RandomJump& jump)
+QM_DRAW_CLONES void DrawBitPairs(std::uint32_t stateA, std::uint32_t stateB, int count, std::uint8_t* out,
+                                 const RandomJump& jump)
 {
     LaneStepper a(stateA, jump);
     LaneStepper b(stateB, jump);
