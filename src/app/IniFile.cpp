@@ -172,12 +172,13 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
                                 std::size_t maxLength) const
 {
     const std::ptrdiff_t line = findKey(findSection(section), key);
-    std::string_view value = defaultValue;
-    if (line >= 0) {
-        std::string_view name;
-        KeyAndValue(m_lines[static_cast<std::size_t>(line)], name, value);
-    }
-    return std::string(value.substr(0, maxLength));
+    if (line < 0)
+        return std::string(defaultValue.substr(0, maxLength));
+    std::string_view name, value;
+    KeyAndValue(m_lines[static_cast<std::size_t>(line)], name, value);
+    // A cut can leave a blank at the end, which the next read would trim: the value would change
+    // with every save.
+    return std::string(TrimBlanks(value.substr(0, maxLength)));
 }
 
 bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)

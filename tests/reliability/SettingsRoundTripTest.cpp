@@ -43,4 +43,15 @@ TEST(SettingsRoundTrip, HandWrittenKeyHistoriesKeepEveryPathWithItsPosition)
     }
 }
 
+TEST(SettingsRoundTrip, OverlongValueCutBeforeABlankReadsTheSameAfterASave)
+{
+    qmtest::TempDir dir;
+    qm::Settings first;
+    // Cut to 31 characters the value ends in a blank.
+    const qm::Settings second = LoadSaveLoad(
+        dir.file("QUILLMARK.INI"), "[Quillmark]\r\nDecodePrefix=abcdefghijklmnopqrstuvwxyz1234 and more\r\n", first);
+    EXPECT_EQ(first.DecodePrefix, "abcdefghijklmnopqrstuvwxyz1234");
+    EXPECT_EQ(second.DecodePrefix, first.DecodePrefix);
+}
+
 } // namespace
