@@ -66,7 +66,8 @@ private:
     int m_waitCursor = 0;
 };
 
-// Routes the commands 2006 to 2011 and 2026 of the window to a FileCommands that the window owns.
+// Routes the commands 2006 to 2011 and 2026 of the window to a FileCommands that the window owns;
+// the window calls it once while it routes its commands.
 void InstallFileCommands(MainDialog& window);
 
 } // namespace qm

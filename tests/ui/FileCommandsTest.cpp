@@ -144,7 +144,6 @@ private slots:
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("b.txt")), plainB));
         m_settings.DeleteafterOperation = 1;
         MainDialog window(m_settings, iniPath());
-        InstallFileCommands(window);
         window.show();
 
         QString title;
@@ -205,7 +204,6 @@ private slots:
         if (::access(path(QStringLiteral("locked")).toLocal8Bit().constData(), R_OK) == 0)
             QSKIP("file permissions do not bind this user");
         MainDialog window(m_settings, iniPath());
-        InstallFileCommands(window);
         window.show();
 
         QString title;
@@ -235,7 +233,6 @@ private slots:
     {
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("probe")), Pattern(5000, 3)));
         MainDialog window(m_settings, iniPath());
-        InstallFileCommands(window);
         window.show();
 
         QString title;
