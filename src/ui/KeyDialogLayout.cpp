@@ -31,7 +31,7 @@ QLineEdit* AddSeedRow(QGridLayout* grid, int row, const QString& label, std::uin
     QLineEdit* field = AddNumberRow(grid, row, label, value, digitsOnly, dialog);
     proposeButton = new QPushButton(QStringLiteral("&..."), dialog);
     proposeButton->setAutoDefault(false);
-    proposeButton->setFixedWidth(proposeButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    proposeButton->setFixedWidth(proposeButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 28);
     QObject::connect(proposeButton, &QPushButton::clicked, field,
                      [field] { field->setText(QString::number(ProposeSeedFromClock())); });
     grid->addWidget(proposeButton, row, 2);
