@@ -55,9 +55,6 @@ void DesktopKeyWizardUi::showMessage(QWidget* parent, const QString& text, const
     QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    // A failure is reported while the progress window still keeps the wizard disabled; the box is
-    // a window of its own and must take input.
-    box.setEnabled(true);
     box.exec();
 }
 
