@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,49 @@ struct Wizard {
             texts << list()->item(row)->text();
         return texts;
     }
+};
+
+// Notes the title, outer size and latest text of every progress window while it is open.
+class ProgressRecorder {
+public:
+    struct Seen {
+        QString title;
+        QSize size;
+        QString text;
+    };
+    ProgressRecorder()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<ProgressWindow*>(widget);
+                if (!progress || !progress->isVisible())
+                    continue;
+                if (m_seen.empty() || m_seen.back().window != progress || m_seen.back().title != progress->windowTitle())
+                    m_seen.push_back({progress, progress->windowTitle(), {}, {}});
+                m_seen.back().size = progress->frameGeometry().size();
+                m_seen.back().text = progress->textLine()->text();
+            }
+        });
+        m_timer.start();
+    }
+    std::vector<Seen> seen() const
+    {
+        std::vector<Seen> result;
+        for (const auto& entry : m_seen)
+            result.push_back({entry.title, entry.size, entry.text});
+        return result;
+    }
+
+private:
+    struct Entry {
+        QPointer<ProgressWindow> window;
+        QString title;
+        QSize size;
+        QString text;
+    };
+    QTimer m_timer;
+    std::vector<Entry> m_seen;
 };
 
 void Drop(QWidget* target, const QStringList& paths)
@@ -180,6 +224,7 @@ private slots:
         QCOMPARE(w.settings.RndSeed, 4711u);
         QCOMPARE(w.settings.RndNum, 10000u);
         QCOMPARE(sources->keyLine()->text(), keyPath + " (11.2 KB)");
+        ProgressRecorder progress;
         Click(sources->createButton());
         QVERIFY(w.ui.messages.empty());
         QCOMPARE(ReadAll(keyPath), source + RandomRun(4711, 10000));
@@ -237,6 +282,21 @@ private slots:
         QVERIFY(w.ui.messages[1].text.contains(QStringLiteral("Sum \t= 11500.0 \n")));
         QVERIFY(w.ui.messages[0].icon == BoxIcon::None && w.ui.messages[1].icon == BoxIcon::None);
         QCOMPARE(w.ui.beeps, 0);
+
+        // Each long operation had its progress window, with its title, size and texts.
+        const std::vector<ProgressRecorder::Seen> seen = progress.seen();
+        QCOMPARE(seen.size(), std::size_t{3});
+        QCOMPARE(seen[0].title, QString::fromUtf8("Schlüsseldatei erstellen"));
+        QCOMPARE(seen[0].size, QSize(400, 160));
+        QVERIFY(seen[0].text.startsWith(QStringLiteral("\nParameter: ")));
+        QCOMPARE(seen[1].title, QString::fromUtf8("Schlüsseldatei mischen"));
+        QCOMPARE(seen[1].size, QSize(400, 150));
+        QVERIFY(seen[1].text.startsWith(QString::fromUtf8("\nSchlüsseldatei: ") + keyPath +
+                                        QString::fromUtf8("\nFenstergröße: 4096 Bytes\nAnzahl Vertauschungen: 100\n")));
+        QCOMPARE(seen[2].title, QString::fromUtf8("Schlüsseldatei normalisieren"));
+        QCOMPARE(seen[2].size, QSize(400, 150));
+        QVERIFY(seen[2].text.startsWith(QString::fromUtf8("\nSchlüsseldatei: ") + keyPath +
+                                        QString::fromUtf8("\n\nFenstergrösse: 255 Bytes\n\nBlock: ")));
 
         Click(finish);
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
