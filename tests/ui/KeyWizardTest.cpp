@@ -512,6 +512,18 @@ private slots:
         QCOMPARE(w.entries(), QStringList({"rnd: 0 1 (1)", "rnd: 3 8 (8)"}));
         QCOMPARE(w.wizard.sourcesPage()->keyLine()->text(), path("k.pad") + " (9)");
         QCOMPARE(w.wizard.currentId(), int(KeyWizard::SourcesPageId)); // the key went no further
+
+        // At most 1024 entries go at once, the lowest selected ones; a second press takes the rest.
+        w.list()->clear();
+        for (int i = 0; i < 1030; ++i)
+            w.list()->addItem(QStringLiteral("rnd: %1 1 (1)").arg(i));
+        w.list()->selectAll();
+        QTest::keyClick(w.list(), Qt::Key_Delete);
+        QCOMPARE(w.list()->count(), 6);
+        QCOMPARE(w.list()->item(0)->text(), QStringLiteral("rnd: 1024 1 (1)"));
+        QTest::keyClick(w.list(), Qt::Key_Delete);
+        QCOMPARE(w.list()->count(), 0);
+        QCOMPARE(w.wizard.sourcesPage()->keyLine()->text(), path("k.pad") + " (0)");
     }
 
     void droppedFoldersAskOnceAtTheFirstFolder_data()
