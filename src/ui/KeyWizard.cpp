@@ -23,7 +23,6 @@ KeyWizard::KeyWizard(Settings& settings, KeyWizardUi& ui, QWidget* owner)
     setWindowTitle(Text(Str::MainTitle));
     setWindowIcon(QIcon(KeyPicture(32)));
     setWizardStyle(QWizard::ClassicStyle);
-    setOption(QWizard::NoCancelButton, false);
     setButtonText(QWizard::BackButton, QString::fromUtf8("< Zur&ück"));
     setButtonText(QWizard::NextButton, QStringLiteral("&Weiter >"));
     setButtonText(QWizard::FinishButton, QStringLiteral("&Fertig stellen"));
