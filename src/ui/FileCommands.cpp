@@ -197,6 +197,8 @@ int FileCommands::showBox(const std::string& text, const std::string& caption, B
     const CursorPause pause(m_waitCursor > 0);
     QMessageBox box(BoxIcon(icon), FromUtf8(caption), FromUtf8(text),
                     static_cast<QMessageBox::StandardButtons>(buttons), dialogParent());
+    // A file path may hold "<" or "&lt;"; the text is shown exactly as it stands, never as markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 

@@ -338,6 +338,8 @@ void MainDialog::beep()
 void MainDialog::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
 {
     QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, this);
+    // A key path may hold "<" or "&lt;"; the text is shown exactly as it stands, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -14,8 +14,15 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
+
+#include <utility>
+#include <vector>
 
 using namespace qm;
 using qmtest::ScriptedMainDialog;
@@ -259,6 +266,60 @@ private slots:
         window.action(CmdAbout)->trigger();
         QVERIFY(shown);
         QCOMPARE(window.status(), std::string("Bereit."));
+    }
+
+    void messageBoxShowsPathsAsWritten()
+    {
+        // The read-only warning names the key path on its first line; a path with markup in it
+        // must not be rendered as markup.
+        const std::string text = "Die Schl\u00fcsseldatei \"/k/<b>a</b> &lt;1&gt;.pad\" ist schreibgesch\u00fctzt.\nzwei";
+        QVERIFY(Qt::mightBeRichText(QString::fromStdString(text)));
+        ScriptedMainDialog window(m_settings, iniPath());
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        qmtest::OnModal<QMessageBox>([&](QMessageBox* box) {
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                shown = label->text();
+                format = label->textFormat();
+            }
+            box->accept();
+        });
+        window.MainDialog::showMessage(text, "Achtung!", MessageIcon::Warning);
+        QCOMPARE(shown, QString::fromStdString(text));
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    void menuBarHoldsEveryItemInOrder()
+    {
+        // "-" stands for a separator.
+        const std::vector<std::pair<const char*, std::vector<const char*>>> menus = {
+            {"&Datei", {"&Öffnen ..", "&Speichern unter..", "-", "&Verschlüsseln", "&Entschlüsseln", "-", "&Schliessen"}},
+            {"&Bearbeiten",
+             {"&Rückgängig\tCtrl+Z", "-", "&Ausschneiden\tCtrl+X", "&Kopieren\tCtrl+C", "&Einfügen\tCtrl+V", "-",
+              "Alles &markieren", "-", "&Löschen"}},
+            {"&Kryptographie",
+             {"&Schlüssel Generator ..", "-", "Datei(en) &verschlüsseln ..", "Datei(en) &entschlüsseln ..", "-",
+              "Datei(en) verschlüsseln (ASCII-6 Bit) ..", "Datei(en) entschlüsseln (ASCII-6 Bit) ..", "-",
+              "Datei(en) umwandeln: &Binär--> ASCII-6 Bit ..", "Datei(en) umwandeln: &ASCII-6 Bit --> Binär .."}},
+            {"&Einstellungen", {"&Einstellungen ...", "-", "&Testen (verschlüsseln/entschlüsseln/kodieren) .."}},
+            {"&?", {"&Info über .."}},
+        };
+        ScriptedMainDialog window(m_settings, iniPath());
+        const auto* bar = window.findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QStringList expected;
+        QStringList found;
+        for (const auto& [title, items] : menus) {
+            expected << QString::fromUtf8(title);
+            for (const char* item : items)
+                expected << QStringLiteral("  ") + QString::fromUtf8(item);
+        }
+        for (const QAction* top : bar->actions()) {
+            found << top->text();
+            for (const QAction* item : top->menu()->actions())
+                found << QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        QCOMPARE(found, expected);
     }
 
     void menuHasEveryItem()
