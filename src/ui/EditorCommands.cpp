@@ -2,6 +2,7 @@
 
 #include "ui/CommandHost.h"
 #include "ui/EditorText.h"
+#include "ui/MainDialog.h"
 #include "ui/TextEditor.h"
 #include "ui/TextFile.h"
 
@@ -12,7 +13,11 @@ namespace qm {
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("Text Dateien (*.txt)");
+// The filter of both text file dialogs.
+QString TextFilter()
+{
+    return FileDialogFilter(QStringLiteral("Text Dateien (*.txt)|*.txt|"));
+}
 
 // Shows the busy cursor for as long as it lives.
 class BusyCursor {
@@ -67,7 +72,7 @@ void EditorCommands::clear()
 
 void EditorCommands::loadTextFile()
 {
-    const QString path = m_host.chooseFileToOpen(Text(Str::LoadTextTitle), kTextFilter, QStringLiteral("*.txt"));
+    const QString path = m_host.chooseFileToOpen(Text(Str::LoadTextTitle), TextFilter(), QStringLiteral("*.txt"));
     if (path.isEmpty())
         return;
 
@@ -109,7 +114,7 @@ void EditorCommands::saveTextFile()
         m_host.setStatus(Str::OperationFailed);
         return;
     }
-    const QString path = m_host.chooseFileToSave(Text(Str::SaveTextTitle), kTextFilter, QStringLiteral("txt"));
+    const QString path = m_host.chooseFileToSave(Text(Str::SaveTextTitle), TextFilter(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
 
