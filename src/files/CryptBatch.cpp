@@ -5,6 +5,7 @@
 #include "files/CryptFileArmored.h"
 #include "files/FileUtil.h"
 #include "files/OutputNaming.h"
+#include "platform/FileIdentity.h"
 #include "files/PadReservation.h"
 
 #include <string>
@@ -66,8 +67,9 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             return false;
         if (command.mode == 1 && ui.reportKeyShortage(FileSize(input), key))
             return false;
-        // An output that would be the input itself is refused before anything is opened.
-        bool ok = IsSeparateOutput(input, output);
+        // An output that would be the input itself, or the key file being read, is refused
+        // before anything is opened.
+        bool ok = IsSeparateOutput(input, output) && !SameFile(*output, key.path);
         if (ok && command.mode == 1)
             SavePadReservation(key, FilePadReservation(FileSize(input)), ui);
         ok = ok && runOperation(command, settings, password, input, *output, key);
