@@ -50,10 +50,10 @@ protected:
             ::unsetenv("TMP");
     }
 
-    void useKey(std::size_t size)
+    void useKey(std::size_t size, const std::string& name = "key.pad")
     {
         m_key = {};
-        m_key.path = m_dir.file("key.pad");
+        m_key.path = m_dir.file(name);
         writeFile(m_key.path, PatternBytes(size, 99));
         m_key.size = static_cast<std::uint32_t>(size);
         m_key.writable = 1;

@@ -270,6 +270,20 @@ TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
     EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
 }
 
+TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
+{
+    useKey(64 * 1024, "a.txt.qmk");
+    const Bytes pad = readFile(m_key.path);
+    const std::string plain = makeFile("a.txt", 100);
+    FakeBatchUi ui;
+    ui.files = std::vector<std::string>{plain};
+    ui.password = kPassword;
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", BatchIcon::Error}}));
+    EXPECT_EQ(readFile(m_key.path), pad);
+    EXPECT_EQ(m_key.consumed, 0u);
+}
+
 TEST_F(CryptBatchTest, CancelledDialogsTouchNothing)
 {
     const std::string plain = makeFile("a.txt", 10);
