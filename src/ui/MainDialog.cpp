@@ -66,7 +66,11 @@ QString FileDialogFilter(const QString& pairs)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];
         const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << (description.contains(QLatin1Char('(')) ? description : description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+        QString entry = description.contains(QLatin1Char('(')) ? description
+                                                               : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        // "*.*" stands for every name; the toolkit's pattern "*.*" would hide names without a dot.
+        entry.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+        filters << entry;
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -109,7 +109,8 @@ private:
     std::map<int, std::function<void()>> m_handlers;
 };
 
-// A filter of the form "description|pattern|...|" in the form the file dialogs take.
+// A filter of the form "description|pattern|...|" in the form the file dialogs take; "(*.*)"
+// becomes "(*)", so that names without a dot are listed too.
 QString FileDialogFilter(const QString& pairs);
 
 } // namespace qm

@@ -159,7 +159,7 @@ private slots:
         delete watcher;
 
         QCOMPARE(title, QStringLiteral("Datei(en) verschlüsseln"));
-        QCOMPARE(filters, QStringList{QStringLiteral("Alle Dateien (*.*)")});
+        QCOMPARE(filters, QStringList{QStringLiteral("Alle Dateien (*)")}); // every name, dotless ones too
         QVERIFY(multiple);
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(boxes[0].text, QStringLiteral("Nach der Operation Quelldateien wirklich löschen?"));

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -287,6 +289,34 @@ private slots:
         window.MainDialog::showMessage(text, "Achtung!", MessageIcon::Warning);
         QCOMPARE(shown, QString::fromStdString(text));
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    void fileDialogFiltersListEveryName()
+    {
+        const std::pair<const char*, const char*> cases[] = {
+            {"Alle Dateien (*.*)|*.*|", "Alle Dateien (*)"},
+            {"Schüssel Dateien (*.pad)|*.pad|Alle Dateien (*.*)|*.*|", "Schüssel Dateien (*.pad);;Alle Dateien (*)"},
+            {"Verschlüsselte Dateien (*.qmk)|*.qmk|", "Verschlüsselte Dateien (*.qmk)"},
+            {"Text Dateien (*.txt)|*.txt|", "Text Dateien (*.txt)"},
+        };
+        for (const auto& [pairs, filter] : cases)
+            QCOMPARE(FileDialogFilter(QString::fromUtf8(pairs)), QString::fromUtf8(filter));
+
+        // What the dialog lists with the filter of every file: names without a dot as well.
+        QVERIFY(qmtest::WriteAll(m_dir.filePath(QStringLiteral("README")), "x"));
+        QVERIFY(qmtest::WriteAll(m_dir.filePath(QStringLiteral("a.txt")), "x"));
+        QFileDialog dialog(nullptr, QString(), m_dir.path(), FileDialogFilter(QStringLiteral("Alle Dateien (*.*)|*.*|")));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        const QModelIndex folder = model->index(m_dir.path());
+        QTRY_COMPARE(model->rowCount(folder) >= 2, true);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(folder); ++row)
+            names << model->fileName(model->index(row, 0, folder));
+        QVERIFY2(names.contains(QStringLiteral("README")), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY(names.contains(QStringLiteral("a.txt")));
     }
 
     void menuBarHoldsEveryItemInOrder()
