@@ -48,7 +48,6 @@ public:
     std::vector<std::int64_t> keyChecks; // sizes checked
     int keyBoxFills = 0;
     int saves = 0;
-    int answersWhileWaiting = 0; // questions asked under the wait cursor
 
     static std::string Text(qm::BatchText id, const std::string& argument = {})
     {
@@ -75,7 +74,6 @@ public:
     bool askYesNo(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
     {
         questions.push_back({text, caption, icon});
-        answersWhileWaiting += waitCursor > 0 ? 1 : 0;
         if (answers.empty())
             return false;
         const bool answer = answers.front();
