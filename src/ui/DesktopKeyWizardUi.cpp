@@ -10,20 +10,9 @@
 
 namespace qm {
 
-namespace {
-
-// "*.*" as the file dialog's pattern would hide every name without a dot; the platform's own
-// pattern for every name is "*".
-QString AllNamesFilter(const char* pairs)
-{
-    return FileDialogFilter(QString::fromUtf8(pairs)).replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-}
-
-} // namespace
-
 QString DesktopKeyWizardUi::chooseKeyFile(QWidget* parent, const QString& initialPath)
 {
-    QFileDialog dialog(parent, Text(Str::ChooseKeyTitle), QString(), AllNamesFilter(kKeyFileFilter));
+    QFileDialog dialog(parent, Text(Str::ChooseKeyTitle), QString(), FileDialogFilter(QString::fromUtf8(kKeyFileFilter)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pad"));
@@ -37,7 +26,7 @@ QString DesktopKeyWizardUi::chooseKeyFile(QWidget* parent, const QString& initia
 QStringList DesktopKeyWizardUi::chooseSourceFiles(QWidget* parent)
 {
     QFileDialog dialog(parent, Text(Str::ImportFilesTitle), QString(),
-                       AllNamesFilter("Alle Dateien (*.*)|*.*|"));
+                       FileDialogFilter(QStringLiteral("Alle Dateien (*.*)|*.*|")));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted)
