@@ -2,6 +2,7 @@
 // A folder with a key file and TMP pointing into it, for the tests of the file commands.
 
 #include "engine/KeyRecord.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +32,18 @@ protected:
     TempDir m_dir;
     std::string m_tmp;
     qm::KeyRecord m_key;
-    std::optional<std::string> m_oldTmp;
+    std::optional<qmtest::ScopedEnv> m_tmpEnv;
 
     void SetUp() override
     {
         m_tmp = m_dir.file("tmp");
         std::filesystem::create_directory(m_tmp);
-        if (const char* old = std::getenv("TMP"))
-            m_oldTmp = old;
-        ::setenv("TMP", m_tmp.c_str(), 1);
+        m_tmpEnv.emplace("TMP", m_tmp);
         useKey(256 * 1024);
     }
     void TearDown() override
     {
-        if (m_oldTmp)
-            ::setenv("TMP", m_oldTmp->c_str(), 1);
-        else
-            ::unsetenv("TMP");
+        m_tmpEnv.reset();
     }
 
     void useKey(std::size_t size, const std::string& name = "key.pad")

@@ -6,6 +6,7 @@
 #include "files/FakeBatchUi.h"
 #include "platform/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
+#include "support/ScopedEnv.h"
 
 #include "engine/Encrypt.h"
 #include "files/CryptFileArmored.h"
@@ -35,7 +36,7 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
     qmtest::TempDir dir;
     // The armored path's temporary files go to TMP; keep them inside this test's folder.
     fs::create_directory(dir.file("tmp"));
-    ::setenv("TMP", dir.file("tmp").c_str(), 1);
+    qmtest::ScopedEnv tmp("TMP", dir.file("tmp"));
     const Bytes pad = qmtest::Pattern(256 * 1024, 3);
     qm::KeyRecord key = qmtest::WriteKeyFile(dir.file("pad.key"), pad, 0);
     const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
@@ -55,7 +56,6 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
         qm::RunCryptBatch(qm::CryptCommandTable(GetParam().command), settings, key, ui);
         EXPECT_GT(qm::WriteFaultHits(), 0);
     }
-    ::unsetenv("TMP");
 
     EXPECT_EQ(ui.questions.size(), 2u); // the deletion question and the one after the failure
     EXPECT_EQ(readFile(dir.file("b.bin")), contents[1]);
