@@ -37,22 +37,22 @@ SourceParse AddFileSource(const std::string& path, const Settings& settings, Key
 
 // "rnd", "rnd:SEED" or "rnd:SEED:COUNT"; the run's numbers become RndSeed and RndNum, as the
 // desktop program's dialog for a run stores them.
-SourceParse AddRandomSource(std::string_view spec, Settings& settings, KeySourceList& sources)
+SourceParse AddRandomSource(std::string_view sourceText, Settings& settings, KeySourceList& sources)
 {
     std::string_view seedText;
     std::string_view countText;
-    if (!spec.empty()) {
-        const auto colon = spec.find(':');
-        seedText = spec.substr(0, colon);
+    if (!sourceText.empty()) {
+        const auto colon = sourceText.find(':');
+        seedText = sourceText.substr(0, colon);
         if (colon != std::string_view::npos)
-            countText = spec.substr(colon + 1);
+            countText = sourceText.substr(colon + 1);
     }
     const auto seed = seedText.empty() ? std::optional(settings.RndSeed) : ParseUnsigned32(seedText);
     const auto count = countText.empty() ? std::optional(settings.RndNum) : ParseUnsigned32(countText);
     constexpr auto kMaxCount = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
     if (!seed || !count || *count > kMaxCount) {
         UsageError(kCommand, "a pseudo-random source is rnd:SEED:COUNT with a seed below 2^32 and a count below "
-                             "2^31, not 'rnd:" + std::string(spec) + "'");
+                             "2^31, not 'rnd:" + std::string(sourceText) + "'");
         return SourceParse::UsageError;
     }
     settings.RndSeed = *seed;
