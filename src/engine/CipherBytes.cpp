@@ -5,6 +5,7 @@
 // table, without branches. The output is the same as drawing one step after the other.
 
 #include "engine/Cipher.h"
+#include "engine/Lanes.h"
 #include "engine/RandomJump.h"
 
 #include <algorithm>
@@ -20,18 +21,8 @@ constexpr int kRun = 128;
 // At most four transpositions per byte, three more read beyond, drawn 32 at a time.
 constexpr int kSwapDraws = 4 * kRun + 32;
 
-using Lanes = std::uint32_t __attribute__((vector_size(32)));
-
 // Draws are packed four to a 32-bit lane and stored; the byte order makes them come out in order.
 static_assert(std::endian::native == std::endian::little, "draw packing assumes little-endian lanes");
-
-// On x86-64, one build of the draw loops for processors with AVX2 (eight draws per instruction)
-// and one for any other; the loader picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QM_DRAW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QM_DRAW_CLONES
-#endif
 
 // RandomBelow's scaling to 2^Bits of eight states at once (see ScaleToPowerOfTwo).
 template <int Bits>

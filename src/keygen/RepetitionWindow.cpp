@@ -1,39 +1,13 @@
 #include "keygen/RepetitionWindow.h"
 
+#include "keygen/CycleWatch.h"
+
 namespace qm {
 
 namespace {
 
 constexpr std::int64_t kNever = INT64_MIN / 4;
 constexpr std::size_t kStuck = SIZE_MAX;
-
-// Brent's cycle detection over the generator states of one byte's draws: a state seen again means
-// the generator runs in a cycle whose values have all been drawn and found in the window, so no
-// further draw can ever leave it. Degenerate parameters do that (a multiplier of 1 and an addend of
-// 0 keep the state fixed); sound ones never get there.
-class CycleWatch {
-public:
-    explicit CycleWatch(RandomState start)
-        : m_saved(start)
-    {
-    }
-    bool repeats(RandomState state)
-    {
-        if (state == m_saved)
-            return true;
-        if (++m_steps == m_power) {
-            m_saved = state;
-            m_power *= 2;
-            m_steps = 0;
-        }
-        return false;
-    }
-
-private:
-    RandomState m_saved;
-    std::uint64_t m_power = 1;
-    std::uint64_t m_steps = 0;
-};
 
 } // namespace
 
@@ -52,6 +26,7 @@ void RepetitionWindow::DrawAhead::fill(const LocalRandom& random, RandomState fr
 
 RepetitionWindow::RepetitionWindow(std::int32_t size)
     : m_size(size)
+    , m_wide(size)
 {
     m_lastWritten.fill(kNever);
     m_lastWritten[0] = -1; // the W zero bytes before the file
@@ -63,31 +38,10 @@ bool RepetitionWindow::eliminateIn(std::uint8_t* block, std::size_t length, cons
     if (m_size == 0)
         return true; // an empty window changes nothing and draws nothing
     // Up to half of all values in the window, a byte mostly needs no draw or one, and choosing from
-    // draws prepared ahead avoids the guessing. Beyond, most bytes need several draws, and drawing
-    // directly costs less.
+    // draws prepared ahead avoids the guessing. Beyond, most bytes need several draws, and the wide
+    // window searches for them.
     return m_size <= 128 ? selectFromDrawsAhead(block, length, random, state)
-                         : drawDirectly(block, length, random, state);
-}
-
-bool RepetitionWindow::drawDirectly(std::uint8_t* block, std::size_t length, const LocalRandom& random,
-                                    RandomState& state)
-{
-    for (std::size_t i = 0; i < length; ++i, ++m_position) {
-        std::uint8_t b = block[i];
-        if (inWindow(b, m_position)) {
-            CycleWatch watch(state);
-            do {
-                b = static_cast<std::uint8_t>(random.below(state, 256));
-                if (!inWindow(b, m_position))
-                    break;
-                if (watch.repeats(state))
-                    return false;
-            } while (true);
-            block[i] = b;
-        }
-        m_lastWritten[b] = m_position;
-    }
-    return true;
+                         : m_wide.eliminateIn(block, length, random, state);
 }
 
 bool RepetitionWindow::selectFromDrawsAhead(std::uint8_t* block, std::size_t length, const LocalRandom& random,

@@ -3,6 +3,7 @@
 
 #include "engine/Random.h"
 #include "keygen/LocalRandom.h"
+#include "keygen/WideWindow.h"
 
 #include <array>
 #include <cstddef>
@@ -40,7 +41,6 @@ private:
     {
         return position - m_lastWritten[value] <= m_size;
     }
-    bool drawDirectly(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state);
     bool selectFromDrawsAhead(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state);
     std::size_t takeMoreDraws(std::uint8_t& b, std::int64_t position, const LocalRandom& random, std::size_t taken);
 
@@ -48,6 +48,7 @@ private:
     std::int64_t m_position = 0; // file offset of the next output byte
     std::array<std::int64_t, 256> m_lastWritten;
     DrawAhead m_ahead;
+    WideWindow m_wide; // used instead for windows of more than 128
 };
 
 } // namespace qm

@@ -65,7 +65,7 @@ TEST_F(EliminateRepetitionsTest, LeavesNoRepeatWithinTheWindow)
     const struct {
         std::int32_t setting;
         std::int32_t used;
-    } cases[] = {{0, 0}, {1, 1}, {64, 64}, {128, 128}, {129, 129}, {255, 255}, {256, 255}, {1000, 255}, {-5, 255}};
+    } cases[] = {{0, 0}, {1, 1}, {64, 64}, {128, 128}, {129, 129}, {247, 247}, {248, 248}, {254, 254}, {255, 255}, {256, 255}, {1000, 255}, {-5, 255}};
     const Bytes original = repetitiveBytes(9000);
     std::map<std::int32_t, std::pair<Bytes, qm::RandomState>> models; // by window size used
     for (const auto& c : cases) {
@@ -183,10 +183,18 @@ TEST_F(EliminateRepetitionsTest, AGeneratorStuckInTheWindowFailsInsteadOfHanging
     EXPECT_TRUE(qm::EliminateRepetitions(key, 1, state, nullptr));
     EXPECT_EQ(readFile(key), (Bytes{7, static_cast<std::uint8_t>(qm::RandomBelow(state, 256))}));
 
-    // The same for a large window.
+    // The same for a large window, and for a full one whose only free value the state never draws.
     writeFile(key, bytes);
     EXPECT_FALSE(qm::EliminateRepetitions(key, 200, state, nullptr));
     EXPECT_EQ(readFile(key), bytes);
+    Bytes full(256);
+    for (std::size_t i = 0; i < 255; ++i)
+        full[i] = static_cast<std::uint8_t>(i + 1);
+    full[255] = 1; // in the window, with only 0 free
+    writeFile(key, full);
+    state = 0x40000000; // draws 128
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 255, state, nullptr));
+    EXPECT_EQ(readFile(key), full);
 }
 
 TEST(EliminationProgressText, FormatsTheRecord)
