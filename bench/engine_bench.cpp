@@ -1,11 +1,12 @@
 // Throughput of the cipher: the fast CipherBytes against the literal one in both directions,
-// EncryptBuffer, and EncryptFile end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default;
+// EncryptBuffer, and EncryptFile and its ASCII-6-bit form end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default;
 // QUILLMARK_BENCH_FILE_RUNS passes, 2 by default).
 
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
 #include "engine/Pad.h"
 #include "engine/LiteralCipher.h" // tests/engine
+#include "files/CryptFileArmored.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,7 @@ public:
     std::string plain() const { return m_dir + "/plain.bin"; }
     std::string cipher() const { return m_dir + "/plain.bin.qmk"; }
     std::string back() const { return m_dir + "/back.bin"; }
+    std::string armored() const { return m_dir + "/plain.bin.asc"; }
 
     qm::KeyRecord key() const
     {
@@ -167,6 +169,30 @@ void EncryptFileDecrypt(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
 }
 
+// The ASCII-6-bit form end to end: the cipher into a temporary file, then the conversion.
+void CryptFileArmoredEncrypt(benchmark::State& state)
+{
+    qm::KeyRecord key = scratch().key();
+    for (auto _ : state) {
+        key.consumed = 0;
+        if (!qm::CryptFileArmored(1, 0, "benchmark password", scratch().plain(), scratch().armored(), key))
+            state.SkipWithError("CryptFileArmored failed");
+    }
+    state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
+}
+
+void CryptFileArmoredDecrypt(benchmark::State& state)
+{
+    qm::KeyRecord key = scratch().key();
+    if (!std::filesystem::exists(scratch().armored()))
+        qm::CryptFileArmored(1, 0, "benchmark password", scratch().plain(), scratch().armored(), key);
+    for (auto _ : state) {
+        if (!qm::CryptFileArmored(0, 0, "benchmark password", scratch().armored(), scratch().back(), key))
+            state.SkipWithError("CryptFileArmored failed");
+    }
+    state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
+}
+
 } // namespace
 
 BENCHMARK(FastCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -174,3 +200,5 @@ BENCHMARK(LiteralCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptBufferRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptFileEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(EncryptFileDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(CryptFileArmoredEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(CryptFileArmoredDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
