@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace qm {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8192;
+// The sums take the bytes in file order whatever the read size; large reads keep the system calls
+// out of the time.
+constexpr std::size_t kReadSize = 1 << 20;
 
-// One definition of the arithmetic for both the public array form and the byte blocks of a key
-// file, so that both give the same sums to the last bit. xAt(i) and yAt(i) give the i-th values.
+// The series form: every term in order. The key file's form below must give the same sums to the
+// last bit (checked by the tests). xAt(i) and yAt(i) give the i-th values.
 template <bool withY, class XAt, class YAt>
 void accumulate(std::int64_t n, XAt xAt, YAt yAt, KeyStatistics& r)
 {
@@ -45,11 +48,61 @@ void accumulate(std::int64_t n, XAt xAt, YAt yAt, KeyStatistics& r)
     r.N += n;
 }
 
-void accumulateBlock(const std::uint8_t* bytes, std::size_t length, std::int64_t firstPosition, KeyStatistics& r)
+// The sums over x (the byte's position) need the bytes in file order, rounding as they go, and
+// take them so: the same terms in the same order as the series form. x counts up exactly in a
+// double (below 2^53).
+struct PositionSums {
+    double x = 0;
+    double xx = 0;
+    double xy = 0;
+};
+
+// Kept out of line: inlined, the sums stayed in memory and each addition waited on a store.
+[[gnu::noinline]] PositionSums accumulatePositions(const std::uint8_t* bytes, std::size_t length,
+                                                   std::int64_t firstPosition, PositionSums s)
 {
-    accumulate<true>(
-        static_cast<std::int64_t>(length), [&](std::int64_t i) { return static_cast<double>(firstPosition + i); },
-        [&](std::int64_t i) { return static_cast<double>(bytes[i]); }, r);
+    double xSum = s.x;
+    double xxSum = s.xx;
+    double xySum = s.xy;
+    double x = static_cast<double>(firstPosition);
+    for (std::size_t i = 0; i < length; ++i, x += 1.0) {
+        xSum += x;
+        xxSum += x * x;
+        xySum += x * static_cast<double>(bytes[i]);
+    }
+    return {xSum, xxSum, xySum};
+}
+
+// Everything else follows from the byte counts: the extremes do not depend on the order, and the
+// sums of y and y * y are whole numbers below 2^53 at every step (up to 128 GiB of key), where
+// adding doubles is exact in any order.
+void finishFromCounts(const std::array<std::uint64_t, 256>& counts, const PositionSums& sums, std::int64_t n,
+                      KeyStatistics& r)
+{
+    r = KeyStatistics{};
+    if (n == 0)
+        return;
+    r.N = n;
+    r.XMin = 0;
+    r.XMax = static_cast<double>(n - 1);
+    r.XSum = sums.x;
+    r.XXSum = sums.xx;
+    r.XYSum = sums.xy;
+    std::uint64_t ySum = 0;
+    std::uint64_t yySum = 0;
+    bool seen = false;
+    for (std::uint64_t v = 0; v < counts.size(); ++v) {
+        if (counts[v] == 0)
+            continue;
+        if (!seen)
+            r.YMin = static_cast<double>(v);
+        seen = true;
+        r.YMax = static_cast<double>(v);
+        ySum += v * counts[v];
+        yySum += v * v * counts[v];
+    }
+    r.YSum = static_cast<double>(ySum);
+    r.YYSum = static_cast<double>(yySum);
 }
 
 void finishHistogram(const std::array<std::uint64_t, 256>& counts, KeyStatistics& histogram)
@@ -103,24 +156,28 @@ std::int64_t FinishStatistics(KeyStatistics& r)
 bool CollectKeyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics* histogram)
 {
     std::array<std::uint64_t, 256> counts{}; // 64 bits: no count of a huge key saturates
-    data = KeyStatistics{};
+    PositionSums sums;
+    std::int64_t n = 0;
     BinaryFile file(keyPath, BinaryFile::Mode::Read);
-    if (!file.isOpen())
+    if (!file.isOpen()) {
+        data = KeyStatistics{};
         return false;
+    }
     const std::int64_t size = file.size();
-    std::array<std::uint8_t, kBlockSize> block;
-    for (std::int64_t k = 0; size >= 0;) {
-        const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(size - k, 0, kBlockSize));
+    std::vector<std::uint8_t> block(kReadSize);
+    while (size >= 0) {
+        const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(size - n, 0, kReadSize));
         const std::size_t got = file.read(block.data(), wanted);
         if (got == 0)
             break;
-        accumulateBlock(block.data(), got, k, data);
+        sums = accumulatePositions(block.data(), got, n, sums);
         for (std::size_t i = 0; i < got; ++i)
             ++counts[block[i]];
-        k += static_cast<std::int64_t>(got);
+        n += static_cast<std::int64_t>(got);
         if (got < wanted)
             break;
     }
+    finishFromCounts(counts, sums, n, data);
     file.close();
     FinishStatistics(data);
     if (histogram)

@@ -107,9 +107,11 @@ TEST_F(KeyStatisticsTest, EveryValueTwice)
                                                         "\t= 1024.0\nMean \t= 2.0\nStd \t= 0.0\nVar \t= 0.0\n\n");
 }
 
+// Larger than one read, and large enough that the sums of x * x round: reading in pieces must add
+// every term in file order, as one series does.
 TEST_F(KeyStatisticsTest, BlocksGiveTheSameSumsAsOneSeries)
 {
-    const Bytes bytes = qmtest::randomRun(12, 3 * 8192 + 77);
+    const Bytes bytes = qmtest::randomRun(12, (1 << 20) + 3 * 8192 + 77);
     collect(bytes);
     std::vector<double> xs, ys;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -120,8 +122,14 @@ TEST_F(KeyStatisticsTest, BlocksGiveTheSameSumsAsOneSeries)
     qm::AccumulateStatistics(static_cast<std::int64_t>(xs.size()), xs.data(), ys.data(), series);
     qm::FinishStatistics(series);
     EXPECT_EQ(qm::FormatDataStatistics(data), qm::FormatDataStatistics(series));
-    EXPECT_EQ(data.XYSum, series.XYSum);
-    EXPECT_EQ(data.Kov, series.Kov);
+    const std::pair<double, double> same[] = {{data.XMin, series.XMin},   {data.XMax, series.XMax},
+                                              {data.XSum, series.XSum},   {data.XXSum, series.XXSum},
+                                              {data.YMin, series.YMin},   {data.YMax, series.YMax},
+                                              {data.YSum, series.YSum},   {data.YYSum, series.YYSum},
+                                              {data.XYSum, series.XYSum}, {data.Kov, series.Kov}};
+    for (std::size_t i = 0; i < std::size(same); ++i)
+        EXPECT_EQ(same[i].first, same[i].second) << i; // to the last bit
+    EXPECT_EQ(data.N, series.N);
     EXPECT_EQ(histogram.XSum, static_cast<double>(bytes.size()));
 }
 
