@@ -85,6 +85,20 @@ void StoreKeyHistory(IniFile& ini, const Settings& settings)
     }
 }
 
+// Raises each key of settings to the position saved holds for the same path, when that is higher.
+void RaiseFrom(const Settings& saved, Settings& settings)
+{
+    const int count = std::clamp<int>(settings.keyCount, 0, kMaxKeys);
+    for (int i = 0; i < count; ++i) {
+        KeyRecord& key = settings.keys[static_cast<std::size_t>(i)];
+        for (int j = 0; j < saved.keyCount; ++j) {
+            const KeyRecord& other = saved.keys[static_cast<std::size_t>(j)];
+            if (other.path == key.path)
+                key.consumed = std::max(key.consumed, other.consumed);
+        }
+    }
+}
+
 } // namespace
 
 Settings DefaultSettings()
@@ -183,8 +197,23 @@ bool SaveSettings(const Settings& settings, const std::string& settingsPath)
     ini.writeString(section, "AsciiSuffix", settings.AsciiSuffix);
     ini.writeString(section, "IncludeSubDirs", Unsigned(settings.IncludeSubDirs));
     ini.writeString(section, "DragDropFileMask", settings.DragDropFileMask);
-    StoreKeyHistory(ini, settings);
+    // Another instance may have saved a position further on meanwhile; lowering it would hand
+    // its pad bytes out again.
+    Settings onFile;
+    LoadKeyHistory(ini, onFile);
+    Settings toStore;
+    toStore.keyCount = settings.keyCount;
+    toStore.keys = settings.keys;
+    RaiseFrom(onFile, toStore);
+    StoreKeyHistory(ini, toStore);
     return ini.save();
+}
+
+void RaiseKeyPositions(Settings& settings, const std::string& settingsPath)
+{
+    Settings onFile;
+    LoadKeyHistory(IniFile(settingsPath), onFile);
+    RaiseFrom(onFile, settings);
 }
 
 bool LoadWindowPos(const std::string& settingsPath, WindowRect& rect)

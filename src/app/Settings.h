@@ -58,8 +58,16 @@ std::string SettingsPath(std::string_view directory, std::string_view programNam
 void LoadSettings(Settings& settings, const std::string& settingsPath);
 
 // Writes every setting and the key history in one atomic file write, keeping the file's other
-// lines. False when the file could not be written (the old file is then left intact).
+// lines. A key position is never lowered: where the file already holds a higher consumed for the
+// same key path (saved by another instance meanwhile), that value stays. False when the file could
+// not be written (the old file is then left intact).
 bool SaveSettings(const Settings& settings, const std::string& settingsPath);
+
+// Raises each history key's consumed to the value the file holds for the same path, when that is
+// higher. The desktop program and the command-line tool share the file of their working
+// directory, so another instance may have spent pad bytes of the same key meanwhile; called
+// before pad bytes are spent.
+void RaiseKeyPositions(Settings& settings, const std::string& settingsPath);
 
 // Saves at once; called after every command that advanced a key's consumed offset, so that a
 // crash cannot lose pad positions.

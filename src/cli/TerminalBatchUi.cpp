@@ -171,6 +171,11 @@ bool TerminalBatchUi::reportKeyShortage(std::int64_t needed, const KeyRecord& ke
     return true;
 }
 
+void TerminalBatchUi::refreshKeyState()
+{
+    RaiseKeyPositions(m_context.settings, m_context.settingsPath);
+}
+
 void TerminalBatchUi::saveKeyState()
 {
     if (!SaveKeyState(m_context))

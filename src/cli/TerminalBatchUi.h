@@ -54,6 +54,7 @@ public:
     void setStatus(const std::string&) override {}
     bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) override;
     void fillKeyBox() override {}
+    void refreshKeyState() override;
     void saveKeyState() override;
 
     // The files taken up, in order, with their outcome.

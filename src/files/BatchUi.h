@@ -92,6 +92,9 @@ public:
     virtual bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) = 0;
     // Rebuilds the key box from the key history.
     virtual void fillKeyBox() = 0;
+    // Raises the key positions to those on record when another instance of the program has
+    // spent pad bytes of the same key meanwhile; called before an encryption spends any.
+    virtual void refreshKeyState() = 0;
     // Writes the settings and the key history at once, so that a crash cannot lose an advanced
     // key position; tells the user itself when that fails.
     virtual void saveKeyState() = 0;

@@ -65,8 +65,11 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         ui.progressSetText(ui.text(command.progressText, input));
         if (ui.progressPump())
             return false;
-        if (command.mode == 1 && ui.reportKeyShortage(FileSize(input), key))
-            return false;
+        if (command.mode == 1) {
+            ui.refreshKeyState();
+            if (ui.reportKeyShortage(FileSize(input), key))
+                return false;
+        }
         // An output that would be the input itself, or the key file being read, is refused
         // before anything is opened.
         bool ok = IsSeparateOutput(input, output) && !SameFile(*output, key.path);

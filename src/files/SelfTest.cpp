@@ -117,6 +117,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 if ((cancelled = ui.progressPump()))
                     break;
                 // Two encryptions of the file, binary and armored, write cipher data to temporary files.
+                ui.refreshKeyState();
                 SavePadReservation(key, 2 * FilePadReservation(FileSize(path)), ui);
                 if (!SelfTestFile(path, *password, key)) {
                     passed = false;

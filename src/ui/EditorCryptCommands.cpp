@@ -33,6 +33,7 @@ void EditorCryptCommands::encryptText()
     }
     Settings& settings = m_host.settings();
     KeyRecord& key = settings.keys[0];
+    RaiseKeyPositions(settings, m_host.settingsPath());
     if (ReportKeyShortage(static_cast<std::int64_t>(plain.size()), key, m_host))
         return;
 

@@ -274,6 +274,11 @@ void FileCommands::fillKeyBox()
     m_host.refreshKeyBox();
 }
 
+void FileCommands::refreshKeyState()
+{
+    RaiseKeyPositions(m_host.settings(), m_host.settingsPath());
+}
+
 void FileCommands::saveKeyState()
 {
     if (SaveSettingsNow(m_host.settings(), m_host.settingsPath()))

@@ -51,6 +51,7 @@ public:
     void setStatus(const std::string& text) override;
     bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) override;
     void fillKeyBox() override;
+    void refreshKeyState() override;
     void saveKeyState() override;
 
 private:

@@ -320,6 +320,45 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(ReadText(inFolder), before);
 }
 
+// The desktop program and the command-line tool share the file: what one instance saved about a
+// key's position must survive the other's save from an older copy, and reach its copy before it
+// spends pad bytes.
+TEST_F(SettingsFile, KeyPositionsSavedByAnotherInstanceAreNeverLowered)
+{
+    Settings stale = SampleSettings(3); // k1 at 1000, k2 at 2000, k3 at 3000
+    ASSERT_TRUE(SaveSettings(stale, path));
+
+    Settings other;
+    LoadSettings(other, path);
+    other.keys[1].consumed = 50000; // k2 spent further by the other instance
+    other.keys[2].consumed = 10;    // a lower value is no reason to go back
+    ASSERT_TRUE(SaveSettings(other, path));
+
+    stale.keys[0].consumed = 1500; // k1 spent further here
+    ASSERT_TRUE(SaveSettings(stale, path));
+    Settings loaded;
+    LoadSettings(loaded, path);
+    EXPECT_EQ(loaded.keys[0].consumed, 1500u);
+    EXPECT_EQ(loaded.keys[1].consumed, 50000u);
+    EXPECT_EQ(loaded.keys[2].consumed, 3000u);
+    EXPECT_EQ(stale.keys[1].consumed, 2000u); // saving leaves the caller's copy alone
+
+    RaiseKeyPositions(stale, path);
+    EXPECT_EQ(stale.keys[0].consumed, 1500u);
+    EXPECT_EQ(stale.keys[1].consumed, 50000u);
+    EXPECT_EQ(stale.keys[2].consumed, 3000u);
+
+    // Matched by path, wherever the key stands in either history; a missing file raises nothing.
+    Settings reordered = SampleSettings(3);
+    std::swap(reordered.keys[0], reordered.keys[1]);
+    RaiseKeyPositions(reordered, path);
+    EXPECT_EQ(reordered.keys[0].consumed, 50000u);
+    EXPECT_EQ(reordered.keys[1].consumed, 1500u);
+    Settings untouched = SampleSettings(2);
+    RaiseKeyPositions(untouched, dir.file("missing.INI"));
+    EXPECT_EQ(untouched.keys[1].consumed, 2000u);
+}
+
 TEST(UnquotePath, Forms)
 {
     struct Case {

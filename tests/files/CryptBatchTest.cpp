@@ -284,6 +284,30 @@ TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
     EXPECT_EQ(m_key.consumed, 0u);
 }
 
+TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
+{
+    const std::string first = makeFile("a.txt", 100);
+    const std::string second = makeFile("b.txt", 100, 2);
+    FakeBatchUi ui;
+    ui.files = std::vector<std::string>{first, second};
+    ui.password = kPassword;
+    constexpr std::uint32_t kSpentElsewhere = 50000;
+    int refreshes = 0;
+    ui.onRefresh = [&] {
+        if (++refreshes == 2)
+            m_key.consumed += kSpentElsewhere;
+    };
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(m_key.consumed, 2 * PadUse(100) + kSpentElsewhere);
+
+    // The second file took its pad from behind what the other instance spent.
+    KeyRecord expectedKey = m_key;
+    expectedKey.consumed = PadUse(100) + kSpentElsewhere;
+    ASSERT_TRUE(EncryptFile(1, 0, kPassword, second, file("expected.qmk"), expectedKey));
+    EXPECT_EQ(readFile(second + ".qmk"), readFile(file("expected.qmk")));
+}
+
 TEST_F(CryptBatchTest, CancelledDialogsTouchNothing)
 {
     const std::string plain = makeFile("a.txt", 10);

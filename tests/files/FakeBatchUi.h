@@ -6,6 +6,7 @@
 #include "files/BatchUi.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     std::vector<std::int64_t> keyChecks; // sizes checked
     int keyBoxFills = 0;
     int saves = 0;
+    std::function<void()> onRefresh; // stands for another instance that spent pad bytes meanwhile
 
     static std::string Text(qm::BatchText id, const std::string& argument = {})
     {
@@ -110,6 +112,11 @@ public:
         return shortage;
     }
     void fillKeyBox() override { ++keyBoxFills; }
+    void refreshKeyState() override
+    {
+        if (onRefresh)
+            onRefresh();
+    }
     void saveKeyState() override { ++saves; }
 };
 

@@ -88,6 +88,25 @@ private slots:
         QVERIFY(window.messages.empty());
     }
 
+    // The command-line tool may have spent pad bytes of the same key while the window was open:
+    // the editor starts behind them, not at its older copy of the position.
+    void padSpentByAnotherInstanceIsNotUsedAgain()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        Settings other = m_settings;
+        other.keys[0].consumed = 1000;
+        QVERIFY(SaveSettings(other, iniPath()));
+
+        window.setEditorBytes("Hallo");
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CtlEncryptButton);
+        QCOMPARE(window.status(), std::string("Bereit."));
+        QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(1005));
+        Settings saved;
+        LoadSettings(saved, iniPath());
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(1005));
+    }
+
     void cipherTextHasLinesOf40_data()
     {
         QTest::addColumn<int>("length");
