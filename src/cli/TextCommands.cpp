@@ -78,6 +78,7 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     }
     if (!HaveCurrentKey(context))
         return kExitFailed;
+    RaiseKeyPositions(context.settings, context.settingsPath); // the desktop program may have moved on
     KeyRecord& key = context.settings.keys[0];
     const auto length = static_cast<std::int32_t>(plain.size());
     if (RefuseShortKey(length, key, "standard input"))
