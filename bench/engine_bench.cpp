@@ -146,51 +146,50 @@ void EncryptBufferRoundTrip(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 2 * kBufferSize);
 }
 
-void EncryptFileEncrypt(benchmark::State& state)
+// EncryptFile, or CryptFileArmored with the same arguments (no progress).
+using FileOperation = bool (*)(int, int, std::string_view, const std::string&, const std::string&, qm::KeyRecord&);
+
+bool PlainFile(int mode, int consume, std::string_view password, const std::string& input, const std::string& output,
+               qm::KeyRecord& key)
+{
+    return qm::EncryptFile(mode, consume, password, input, output, key);
+}
+
+// Encrypts the plaintext file into output, from the pad's start each time.
+void EncryptWhole(benchmark::State& state, FileOperation operation, const std::string& output)
 {
     qm::KeyRecord key = scratch().key();
     for (auto _ : state) {
         key.consumed = 0;
-        if (!qm::EncryptFile(1, 0, "benchmark password", scratch().plain(), scratch().cipher(), key))
-            state.SkipWithError("EncryptFile failed");
+        if (!operation(1, 0, "benchmark password", scratch().plain(), output, key))
+            state.SkipWithError("encryption failed");
     }
     state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
 }
 
-void EncryptFileDecrypt(benchmark::State& state)
+// Decrypts the cipher file made from the plaintext (made first when the encryption did not run).
+void DecryptWhole(benchmark::State& state, FileOperation operation, const std::string& input)
 {
     qm::KeyRecord key = scratch().key();
-    if (!std::filesystem::exists(scratch().cipher()))
-        qm::EncryptFile(1, 0, "benchmark password", scratch().plain(), scratch().cipher(), key);
+    if (!std::filesystem::exists(input))
+        operation(1, 0, "benchmark password", scratch().plain(), input, key);
     for (auto _ : state) {
-        if (!qm::EncryptFile(0, 0, "benchmark password", scratch().cipher(), scratch().back(), key))
-            state.SkipWithError("EncryptFile failed");
+        if (!operation(0, 0, "benchmark password", input, scratch().back(), key))
+            state.SkipWithError("decryption failed");
     }
     state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
 }
 
+void EncryptFileEncrypt(benchmark::State& state) { EncryptWhole(state, PlainFile, scratch().cipher()); }
+void EncryptFileDecrypt(benchmark::State& state) { DecryptWhole(state, PlainFile, scratch().cipher()); }
 // The ASCII-6-bit form end to end: the cipher into a temporary file, then the conversion.
 void CryptFileArmoredEncrypt(benchmark::State& state)
 {
-    qm::KeyRecord key = scratch().key();
-    for (auto _ : state) {
-        key.consumed = 0;
-        if (!qm::CryptFileArmored(1, 0, "benchmark password", scratch().plain(), scratch().armored(), key))
-            state.SkipWithError("CryptFileArmored failed");
-    }
-    state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
+    EncryptWhole(state, qm::CryptFileArmored, scratch().armored());
 }
-
 void CryptFileArmoredDecrypt(benchmark::State& state)
 {
-    qm::KeyRecord key = scratch().key();
-    if (!std::filesystem::exists(scratch().armored()))
-        qm::CryptFileArmored(1, 0, "benchmark password", scratch().plain(), scratch().armored(), key);
-    for (auto _ : state) {
-        if (!qm::CryptFileArmored(0, 0, "benchmark password", scratch().armored(), scratch().back(), key))
-            state.SkipWithError("CryptFileArmored failed");
-    }
-    state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
+    DecryptWhole(state, qm::CryptFileArmored, scratch().armored());
 }
 
 } // namespace
