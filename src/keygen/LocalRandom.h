@@ -6,6 +6,7 @@
 
 #include "engine/Random.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qm {
@@ -34,6 +35,16 @@ public:
     // The state four steps on: lets four interleaved sequences replace one long chain of
     // dependent multiplications.
     std::uint32_t fourStepsOn(std::uint32_t state) const { return (state * m_multiplier4 + m_addend4) & 0x7FFFFFFFu; }
+
+    // The next count states after from, in order, as count calls of next would leave them; four
+    // interleaved chains instead of one long one. count is a multiple of 4.
+    void fillStates(RandomState from, RandomState* states, std::size_t count) const
+    {
+        for (std::size_t j = 0; j < 4; ++j)
+            states[j] = next(from);
+        for (std::size_t j = 4; j < count; ++j)
+            states[j] = fourStepsOn(states[j - 4]);
+    }
 
     // 0 .. n - 1 for n >= 1, rounded to nearest; a result of n wraps to 0.
     std::int32_t below(RandomState& state, std::int32_t n) const { return scale(next(state), n); }

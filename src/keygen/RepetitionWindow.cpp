@@ -16,10 +16,7 @@ constexpr std::size_t kStuck = SIZE_MAX;
 void RepetitionWindow::DrawAhead::fill(const LocalRandom& random, RandomState from)
 {
     base = from;
-    for (std::size_t j = 0; j < 4; ++j)
-        states[j] = random.next(from);
-    for (std::size_t j = 4; j < kCount; ++j) // four independent chains
-        states[j] = random.fourStepsOn(states[j - 4]);
+    random.fillStates(from, states.data(), kCount);
     for (std::size_t j = 0; j < kCount; ++j)
         values[j] = static_cast<std::uint8_t>(LocalRandom::scale(states[j], 256));
 }
