@@ -11,9 +11,10 @@
 
 namespace qm {
 
-// Where each byte value was last written, counted over the whole file: a value is among the last
-// W output bytes exactly when it was last written fewer than W + 1 positions ago. This tests a byte
-// against the whole window in constant time, without keeping the window itself.
+// Up to 128 recent bytes: where each byte value was last written, counted over the whole file. A
+// value is among the last W output bytes exactly when it was last written fewer than W + 1
+// positions ago, which tests a byte against the whole window in constant time, without keeping
+// the window itself. Wider windows are handed to WideWindow.
 class RepetitionWindow {
 public:
     // size: W, 0 to 255. The window starts as W zero bytes, as if they preceded the file.
