@@ -116,8 +116,8 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
                     break;
-                // Two encryptions of the file, binary and armored, write cipher data to temporary files.
                 ui.refreshKeyState();
+                // Two encryptions of the file, binary and armored, write cipher data to temporary files.
                 SavePadReservation(key, 2 * FilePadReservation(FileSize(path)), ui);
                 if (!SelfTestFile(path, *password, key)) {
                     passed = false;

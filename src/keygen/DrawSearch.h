@@ -13,12 +13,10 @@
 
 namespace qm {
 
-// The states start .. start + width - 1, modulo 2^31.
+// The states start .. start + width - 1, modulo 2^31: s lies in it when (s - start) mod 2^31 < width.
 struct StateRange {
     std::uint32_t start = 0;
     std::uint32_t width = 0;
-
-    bool contains(RandomState state) const { return ((state - start) & 0x7FFFFFFFu) < width; }
 };
 
 // The states s for which the draw landing on s gives value. Value 0 also takes the states that
