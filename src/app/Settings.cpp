@@ -86,15 +86,22 @@ void StoreKeyHistory(IniFile& ini, const Settings& settings)
 }
 
 // Raises each key of settings to the position saved holds for the same path, when that is higher.
+// A path that stands in a history more than once (only a hand-edited file does that) pairs its
+// occurrences in order, so that saving a file just loaded changes nothing.
 void RaiseFrom(const Settings& saved, Settings& settings)
 {
     const int count = std::clamp<int>(settings.keyCount, 0, kMaxKeys);
     for (int i = 0; i < count; ++i) {
         KeyRecord& key = settings.keys[static_cast<std::size_t>(i)];
+        int earlier = 0;
+        for (int k = 0; k < i; ++k)
+            earlier += settings.keys[static_cast<std::size_t>(k)].path == key.path;
         for (int j = 0; j < saved.keyCount; ++j) {
             const KeyRecord& other = saved.keys[static_cast<std::size_t>(j)];
-            if (other.path == key.path)
+            if (other.path == key.path && earlier-- == 0) {
                 key.consumed = std::max(key.consumed, other.consumed);
+                break;
+            }
         }
     }
 }

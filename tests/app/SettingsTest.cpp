@@ -357,6 +357,20 @@ TEST_F(SettingsFile, KeyPositionsSavedByAnotherInstanceAreNeverLowered)
     Settings untouched = SampleSettings(2);
     RaiseKeyPositions(untouched, dir.file("missing.INI"));
     EXPECT_EQ(untouched.keys[1].consumed, 2000u);
+
+    // A hand-edited file may name one key twice: its entries pair in order, so a file just loaded
+    // saves unchanged.
+    const std::string handEdited = dir.file("twice.INI");
+    Settings twice = SampleSettings(3);
+    twice.keys[2].path = twice.keys[0].path;
+    ASSERT_TRUE(SaveSettings(twice, handEdited));
+    Settings loadedTwice;
+    LoadSettings(loadedTwice, handEdited);
+    ASSERT_TRUE(SaveSettings(loadedTwice, handEdited));
+    Settings reloadedTwice;
+    LoadSettings(reloadedTwice, handEdited);
+    EXPECT_EQ(reloadedTwice.keys[0].consumed, 1000u);
+    EXPECT_EQ(reloadedTwice.keys[2].consumed, 3000u);
 }
 
 TEST(UnquotePath, Forms)
