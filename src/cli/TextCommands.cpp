@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
 #include "cli/PasswordInput.h"
-#include "engine/Encrypt.h"
+#include "files/EditorCipher.h"
 
 #include <array>
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::int64_t kHeaderSize = 4;
+constexpr std::int64_t kHeaderSize = kEditorCipherHeaderSize;
 // One buffer of the engine holds the text and the key header.
 constexpr std::int64_t kMaxCipherBytes = std::numeric_limits<std::int32_t>::max();
 
@@ -87,13 +87,14 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     SecretText password;
     if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Twice, password))
         return kExitFailed;
-    std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
-    const std::int32_t written =
-        EncryptBuffer(1, context.settings.ConsumeKey, password.view(), length, plain.data(), cipher.data(), key);
+    std::string cipherText;
+    const bool encrypted =
+        EncryptTextBytes(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()),
+                         password.view(), context.settings.ConsumeKey, key, cipherText);
     password.wipe();
     // The key may have moved on even when the encryption failed.
     const bool saved = SaveKeyState(context);
-    if (written != length + kHeaderSize) {
+    if (!encrypted) {
         PrintError("encryption failed: " + KeyFailureReason(key));
         return kExitFailed;
     }
@@ -102,7 +103,7 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
         PrintError("the cipher text was not written");
         return kExitFailed;
     }
-    return WriteStandardOutput(Ascii6EncodeBytes(cipher)) ? kExitOk : kExitFailed;
+    return WriteStandardOutput(cipherText) ? kExitOk : kExitFailed;
 }
 
 int RunTextDecryptCommand(CliContext& context, CommandArgs args)
@@ -132,19 +133,15 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     SecretText password;
     if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Once, password))
         return kExitFailed;
-    const auto length = static_cast<std::int32_t>(cipher.size());
-    std::vector<std::uint8_t> plain(cipher.size());
-    const std::int32_t written =
-        EncryptBuffer(0, context.settings.ConsumeKey, password.view(), length, cipher.data(), plain.data(), key);
+    std::string plain;
+    const bool decrypted =
+        DecryptCipherBytes(cipher, password.view(), context.settings.ConsumeKey, key, plain);
     password.wipe();
-    if (written != length - kHeaderSize) {
+    if (!decrypted) {
         PrintError("decryption failed: " + KeyFailureReason(key));
         return kExitFailed;
     }
-    return WriteStandardOutput(std::string_view(reinterpret_cast<const char*>(plain.data()),
-                                                static_cast<std::size_t>(written)))
-               ? kExitOk
-               : kExitFailed;
+    return WriteStandardOutput(plain) ? kExitOk : kExitFailed;
 }
 
 } // namespace qm

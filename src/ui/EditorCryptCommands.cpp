@@ -3,7 +3,7 @@
 #include "app/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/CommandHost.h"
-#include "ui/EditorCipher.h"
+#include "files/EditorCipher.h"
 #include "ui/EditorText.h"
 #include "ui/SecretBuffer.h"
 #include "ui/TextEditor.h"

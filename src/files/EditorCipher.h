@@ -1,13 +1,19 @@
 #pragma once
 // The editor's text encrypted in place: cipher bytes laid out as ASCII-6-bit text, and back.
+// The desktop editor and the command line's text-encrypt/text-decrypt share it, so both always
+// write and read the same form.
 
 #include "engine/KeyRecord.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace qm {
+
+// The key header that starts every cipher text.
+inline constexpr std::int64_t kEditorCipherHeaderSize = 4;
 
 // Bytes of the cipher text that plainLength bytes of text become in the editor: the 4-byte key
 // header and one byte per text byte, as ASCII-6-bit characters in lines of 40 with CR LF.
@@ -17,6 +23,11 @@ std::int64_t EditorCipherTextLength(std::int64_t plainLength);
 // encryption failed (the key's consumed offset may still have moved on).
 bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
                       std::string& text);
+
+// Decrypts cipher bytes already taken out of their ASCII-6-bit text; plain receives the
+// decrypted bytes. False when decryption failed or there is less than a key header.
+bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
+                        KeyRecord& key, std::string& plain);
 
 // Decrypts ASCII-6-bit text, ignoring every character outside its alphabet; plain receives the
 // decrypted bytes. False when decryption failed or the text holds less than a key header.

@@ -1,4 +1,4 @@
-#include "ui/EditorCipher.h"
+#include "files/EditorCipher.h"
 
 #include "armor/Ascii6.h"
 #include "armor/Ascii6Text.h"
@@ -11,7 +11,7 @@
 namespace qm {
 
 namespace {
-constexpr std::int64_t kHeaderSize = 4;
+constexpr std::int64_t kHeaderSize = kEditorCipherHeaderSize;
 constexpr std::int64_t kMaxBuffer = std::numeric_limits<std::int32_t>::max() - kHeaderSize;
 } // namespace
 
@@ -43,8 +43,13 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, int con
 bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,
                       std::string& plain)
 {
+    return DecryptCipherBytes(Ascii6DecodeText(text), password, consume, key, plain);
+}
+
+bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
+                        KeyRecord& key, std::string& plain)
+{
     plain.clear();
-    const std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
     if (cipher.size() < kHeaderSize || static_cast<std::int64_t>(cipher.size()) > kMaxBuffer)
         return false;
     const auto length = static_cast<std::int32_t>(cipher.size());
