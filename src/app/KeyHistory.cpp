@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "app/IniText.h"
+#include "app/KeyReservation.h"
 #include "app/Messages.h"
 #include "files/FileUtil.h"
 
@@ -24,16 +26,37 @@ void MoveToFront(Settings& settings, std::size_t i)
                 settings.keys.begin() + static_cast<std::ptrdiff_t>(i) + 1);
 }
 
-std::ptrdiff_t FindEntry(const Settings& settings, std::string_view path)
+std::ptrdiff_t FindExactEntry(const Settings& settings, std::string_view path)
 {
     const std::size_t count = ValidCount(settings);
     for (std::size_t i = 0; i < count; ++i)
         if (settings.keys[i].path == path)
             return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+// A key box line may have been cut at a " (" inside its path, so a path that only begins with
+// the line's text is taken when no path equals it.
+std::ptrdiff_t FindBoxLineEntry(const Settings& settings, std::string_view path)
+{
+    if (const std::ptrdiff_t exact = FindExactEntry(settings, path); exact >= 0 || path.empty())
+        return exact;
+    const std::size_t count = ValidCount(settings);
     for (std::size_t i = 0; i < count; ++i)
         if (settings.keys[i].path.starts_with(path))
             return static_cast<std::ptrdiff_t>(i);
     return -1;
+}
+
+// The path a chosen key file is kept under: links resolved, "." and ".." gone.
+std::string CanonicalKeyPath(std::string_view path)
+{
+    std::error_code error;
+    const std::filesystem::path chosen(path);
+    std::filesystem::path canonical = std::filesystem::canonical(chosen, error);
+    if (error)
+        canonical = std::filesystem::absolute(chosen, error).lexically_normal();
+    return error ? std::string(path) : canonical.string();
 }
 
 // The settings file keeps a path in double quotes on one line and reads it back cut to a fixed
@@ -62,9 +85,11 @@ bool UseKeyFile(Settings& settings, std::string_view path)
 {
     if (path.empty())
         return false;
-    const std::ptrdiff_t found = FindEntry(settings, path);
+    const std::ptrdiff_t found = FindExactEntry(settings, path);
     if (found >= 0) {
         MoveToFront(settings, static_cast<std::size_t>(found));
+        // Another program, working directory or spelling of the path may have spent it since.
+        RaiseFromRecord(settings.keys[0]);
         return true;
     }
     if (!CanStoreKeyPath(path))
@@ -74,8 +99,18 @@ bool UseKeyFile(Settings& settings, std::string_view path)
     key = KeyRecord{};
     key.path = std::string(path);
     MeasureKey(key);
+    // A key dropped from the history, or used under another path, continues where it was.
+    RaiseFromRecord(key);
     settings.keyCount = static_cast<std::int32_t>(std::min(ValidCount(settings) + 1, kMaxKeys));
     return true;
+}
+
+std::vector<std::string> KeyPaths(const Settings& settings)
+{
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < ValidCount(settings); ++i)
+        paths.push_back(settings.keys[i].path);
+    return paths;
 }
 
 void MeasureKey(KeyRecord& key)
@@ -137,15 +172,27 @@ std::string KeyPathForBoxLine(const Settings& settings, std::string_view line)
     return best ? *best : KeyPathFromBoxLine(line);
 }
 
+bool UseChosenKeyFile(Settings& settings, std::string_view path)
+{
+    return UseKeyFile(settings, CanonicalKeyPath(path));
+}
+
 void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui)
 {
-    UseKeyFile(settings, KeyPathForBoxLine(settings, line));
+    const std::string path = KeyPathForBoxLine(settings, line);
+    const std::ptrdiff_t found = FindBoxLineEntry(settings, path);
+    if (found >= 0) {
+        MoveToFront(settings, static_cast<std::size_t>(found));
+        RaiseFromRecord(settings.keys[0]);
+    } else {
+        UseKeyFile(settings, path);
+    }
     WarnReadOnlyKey(settings, settings.keys[0], ui);
 }
 
 bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string& settingsPath, KeyUi& ui)
 {
-    bool taken = UseKeyFile(settings, path);
+    bool taken = UseChosenKeyFile(settings, path);
     if (taken) {
         FillKeyBox(settings, ui);
         WarnReadOnlyKey(settings, settings.keys[0], ui);

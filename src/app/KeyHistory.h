@@ -15,12 +15,20 @@ namespace qm {
 // read back cut to kMaxStoredKeyPath characters).
 inline constexpr std::size_t kMaxKeyPathLength = kMaxStoredKeyPath - 1;
 
-// Makes the key file at path entry 0. An entry whose path equals path wins; otherwise the first
-// entry whose path begins with path (the key box's cut lines); otherwise a new entry, measured,
-// with consumed 0, pushing out entry 7 when the history is full. False, changing nothing, when
-// path is empty or would be a new entry that the settings file cannot hold (longer than
-// kMaxKeyPathLength, or holding a line break or a double quote).
+// Makes the key file at path entry 0: the entry whose path equals path exactly, or else a new
+// entry, measured, pushing out entry 7 when the history is full. Either way its consumed is
+// raised to the user's record of positions, so a key used elsewhere or dropped from the history
+// continues where it was. False, changing nothing, when path is empty or would be a new entry
+// that the settings file cannot hold (longer than kMaxKeyPathLength, or holding a line break or
+// a double quote).
 bool UseKeyFile(Settings& settings, std::string_view path);
+
+// UseKeyFile with the path the user chose, canonical (links resolved, "." and ".." removed): the
+// browse button and use-key. Never a history entry whose path merely begins with it.
+bool UseChosenKeyFile(Settings& settings, std::string_view path);
+
+// The paths of every key file in the history, entry 0 first.
+std::vector<std::string> KeyPaths(const Settings& settings);
 
 // Sets size and writable from the file. A file of 4 GiB or more is measured as 4294967295 bytes.
 void MeasureKey(KeyRecord& key);
@@ -45,7 +53,8 @@ std::string KeyPathFromBoxLine(std::string_view line);
 // followed by " (" (so paths holding " (" themselves are found); else KeyPathFromBoxLine.
 std::string KeyPathForBoxLine(const Settings& settings, std::string_view line);
 
-// A line was picked in the key box: makes its key current and warns when it is read-only.
+// A line was picked in the key box: makes its key current and warns when it is read-only. Only
+// here a path that begins with the line's text is taken when none equals it (a cut line).
 // The box and the file are left as they are.
 void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui);
 

@@ -1,10 +1,12 @@
 // encrypt, decrypt, encode, decode and selftest: the desktop program's file commands run over
 // the files named on the command line.
 
+#include "app/KeyHistory.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
 #include "cli/TerminalBatchUi.h"
+#include "files/BatchSteps.h"
 #include "files/ConvertBatch.h"
 #include "files/CryptBatch.h"
 #include "files/OutputNaming.h"
@@ -61,7 +63,7 @@ BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources)
 {
     const Settings& s = context.settings;
     // The deletion question is answered by --delete, whatever the desktop program's setting.
-    return {s.CipherSuffix, s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey, deleteSources ? 1 : 0};
+    return {s.CipherSuffix, s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey, deleteSources ? 1 : 0, KeyPaths(s)};
 }
 
 bool Exists(const std::string& path)
@@ -72,12 +74,12 @@ bool Exists(const std::string& path)
 
 // Why a file's operation failed, worked out afterwards from what can be seen on the disk.
 std::string FailureReason(const std::string& input, const std::optional<std::string>& output,
-                          const KeyRecord* key)
+                          const std::vector<std::string>& keyPaths, const KeyRecord* key)
 {
     if (!output)
         return "the output name would be longer than the path limit";
-    if (output->empty() || SameFile(input, *output))
-        return "the output name would be the input itself (see the suffix and prefix settings)";
+    if (!IsSeparateOutput(input, output, keyPaths))
+        return "the output name would be the input itself or a key file (see the suffix and prefix settings)";
     if (std::string reason = UnreadableReason(input); !reason.empty())
         return "cannot read it: " + reason;
     if (key) {
@@ -134,7 +136,9 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
     options.passwordFile = parsed->value("password-file");
     options.passwordEntry = mode == 1 ? PasswordEntry::Twice : PasswordEntry::Once;
     options.deleteSources = deleteSources;
-    options.failureReason = [&](const std::string& input) { return FailureReason(input, outputFor(input), &key); };
+    options.failureReason = [&](const std::string& input) {
+        return FailureReason(input, outputFor(input), settings.keyPaths, &key);
+    };
     TerminalBatchUi ui(context, std::move(options));
 
     const CryptCommand command = armor ? (mode == 1 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
@@ -168,7 +172,9 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
     options.files = parsed->operands;
     options.deleteSources = deleteSources;
     options.filesAnnounced = false;
-    options.failureReason = [&](const std::string& input) { return FailureReason(input, outputFor(input), nullptr); };
+    options.failureReason = [&](const std::string& input) {
+        return FailureReason(input, outputFor(input), settings.keyPaths, nullptr);
+    };
     TerminalBatchUi ui(context, std::move(options));
 
     RunConvertBatch(direction, settings, ui);

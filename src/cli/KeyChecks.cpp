@@ -1,6 +1,7 @@
 #include "cli/KeyChecks.h"
 
 #include "app/KeyHistory.h"
+#include "app/KeyReservation.h"
 #include "cli/CliContext.h"
 
 #include <cerrno>
@@ -20,6 +21,31 @@ bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view 
                " bytes needed, " + std::to_string(left < 0 ? 0 : left) + " left in '" + key.path +
                "'; extend it with 'key extend' or make a new key with 'key create'");
     return true;
+}
+
+bool ReserveKeyPadOrRefuse(CliContext& context, std::int64_t needed, std::int64_t padBytes, std::string_view what)
+{
+    const ReserveResult result = ReserveKeyPad(context.settings, context.settingsPath, needed, padBytes);
+    switch (result.status) {
+    case ReserveStatus::Reserved:
+        return true;
+    case ReserveStatus::KeyShort:
+        RefuseShortKey(needed, context.settings.keys[0], what);
+        return false;
+    case ReserveStatus::LockBusy:
+        PrintError("another Quillmark program is reserving key right now; nothing was encrypted, try again");
+        return false;
+    case ReserveStatus::RecordDamaged:
+        PrintError("the record of key positions '" + result.failedPath +
+                   "' cannot be read or is damaged; nothing is encrypted without it");
+        return false;
+    case ReserveStatus::NotSaved:
+        break;
+    }
+    PrintError("cannot save the key position to '" + result.failedPath + "'" +
+               WithReason("", UnwritableReason(result.failedPath)) +
+               "; nothing is encrypted without its position on the disk");
+    return false;
 }
 
 std::string UnreadableReason(const std::string& path)

@@ -22,9 +22,10 @@ constexpr char kKeysHelp[] =
 constexpr char kUseKeyHelp[] =
     "Usage: quillmark-cli use-key PADFILE\n"
     "\n"
-    "Makes PADFILE the current key, as the desktop program's browse button does: a key already\n"
-    "in the history moves to the front with its used count; a new one starts unused. The\n"
-    "settings file is saved at once. Prints the key's line of the key history.\n";
+    "Makes PADFILE the current key, as the desktop program's browse button does: its path with\n"
+    "links resolved becomes the first entry of the key history. A key used before, from any\n"
+    "folder or under any path, continues where it was. The settings file is saved at once.\n"
+    "Prints the key's line of the key history.\n";
 
 // The full path, as the desktop program's file dialog gives it.
 std::string FullPath(const std::string& path)
@@ -68,14 +69,12 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
         PrintError("cannot use '" + path + "' as a key file: it is not a regular file");
         return kExitFailed;
     }
-    if (!UseKeyFile(context.settings, path)) {
+    if (!UseChosenKeyFile(context.settings, path)) {
         PrintError("the settings file cannot keep the key path '" + path + "' (longer than " +
                    std::to_string(kMaxKeyPathLength) + " characters, or holding a line break or a double quote)");
         return kExitFailed;
     }
     KeyRecord& key = context.settings.keys[0];
-    if (key.path != path)
-        PrintError("warning: '" + path + "' matched the history entry '" + key.path + "', which is now current");
     MeasureKey(key);
     if (NeedsReadOnlyWarning(context.settings, key))
         PrintError("warning: the key file '" + key.path +

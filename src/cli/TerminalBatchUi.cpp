@@ -159,21 +159,16 @@ void TerminalBatchUi::progressClose()
     m_progress.finish();
 }
 
-bool TerminalBatchUi::reportKeyShortage(std::int64_t needed, const KeyRecord& key)
+bool TerminalBatchUi::reservePad(KeyRecord&, std::int64_t needed, std::int64_t padBytes)
 {
     const std::string file = m_outcomes.empty() ? std::string("the file") : "'" + m_outcomes.back().input + "'";
     m_progress.finish();
-    if (!RefuseShortKey(needed, key, file))
-        return false;
+    if (ReserveKeyPadOrRefuse(m_context, needed, padBytes, file))
+        return true;
     if (!m_outcomes.empty())
         m_outcomes.pop_back();
     m_troubled = true;
-    return true;
-}
-
-void TerminalBatchUi::refreshKeyState()
-{
-    RaiseKeyPositions(m_context.settings, m_context.settingsPath);
+    return false;
 }
 
 void TerminalBatchUi::saveKeyState()

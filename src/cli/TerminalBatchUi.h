@@ -52,9 +52,8 @@ public:
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
     void setStatus(const std::string&) override {}
-    bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) override;
     void fillKeyBox() override {}
-    void refreshKeyState() override;
+    bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     void saveKeyState() override;
 
     // The files taken up, in order, with their outcome.

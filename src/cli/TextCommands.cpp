@@ -1,11 +1,13 @@
 // text-encrypt and text-decrypt: standard input to standard output in the editor's form, the
 // bytes taken and given as they are.
 
+#include "app/KeyReservation.h"
 #include "armor/Ascii6Text.h"
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
 #include "cli/PasswordInput.h"
 #include "files/EditorCipher.h"
+#include "files/PadReservation.h"
 
 #include <array>
 #include <cstdio>
@@ -78,8 +80,11 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     }
     if (!HaveCurrentKey(context))
         return kExitFailed;
-    RaiseKeyPositions(context.settings, context.settingsPath); // the desktop program may have moved on
+    // The desktop program or another run may have moved on: checked now for an early answer,
+    // and again under the lock once the password is in.
+    RaiseKeyPositions(context.settings, context.settingsPath);
     KeyRecord& key = context.settings.keys[0];
+    RaiseFromRecord(key);
     const auto length = static_cast<std::int32_t>(plain.size());
     if (RefuseShortKey(length, key, "standard input"))
         return kExitFailed;
@@ -87,20 +92,17 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     SecretText password;
     if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Twice, password))
         return kExitFailed;
+    if (!ReserveKeyPadOrRefuse(context, length, BufferPadReservation(length), "standard input"))
+        return kExitFailed;
     std::string cipherText;
     const bool encrypted =
         EncryptTextBytes(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()),
                          password.view(), context.settings.ConsumeKey, key, cipherText);
     password.wipe();
-    // The key may have moved on even when the encryption failed.
-    const bool saved = SaveKeyState(context);
+    // The reservation is on the disk already; this records where the key really ended.
+    SaveKeyState(context);
     if (!encrypted) {
         PrintError("encryption failed: " + KeyFailureReason(key));
-        return kExitFailed;
-    }
-    // Cipher text whose key position is not on record could be followed by reuse of its pad.
-    if (!saved) {
-        PrintError("the cipher text was not written");
         return kExitFailed;
     }
     return WriteStandardOutput(cipherText) ? kExitOk : kExitFailed;

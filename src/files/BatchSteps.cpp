@@ -53,9 +53,11 @@ bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath)
                        BatchIcon::Error);
 }
 
-bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::string>& outputPath)
+bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::string>& outputPath,
+                      const std::vector<std::string>& keyPaths)
 {
-    return outputPath && !outputPath->empty() && !SameFile(inputPath, *outputPath);
+    return outputPath && !outputPath->empty() && !SameFile(inputPath, *outputPath) &&
+           !IsAnyOfFiles(*outputPath, keyPaths);
 }
 
 bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPath)

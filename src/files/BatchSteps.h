@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -15,9 +16,11 @@ bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui);
 // A file failed: beeps and asks whether to go on with the next one; true for yes.
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath);
 
-// True when output names a file to write that is not the input itself (an empty suffix or
-// prefix gives the input's own name, and writing it would destroy the input).
-bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::string>& outputPath);
+// True when output names a file to write that is neither the input itself (an empty suffix or
+// prefix gives the input's own name, and writing it would destroy the input) nor one of the key
+// files (writing there would destroy the pad, or fill it with known bytes), compared as files.
+bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::string>& outputPath,
+                      const std::vector<std::string>& keyPaths);
 
 // Deletes the source of a finished operation with overwriting, but only once its output is on
 // the disk: the output and its directory entry are forced to the disk first, and when that

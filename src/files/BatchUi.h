@@ -87,14 +87,15 @@ public:
     virtual void endWaitCursor() = 0;
     virtual void setStatus(const std::string& text) = 0;
 
-    // The key check before an encryption: when key has fewer unconsumed bytes than needed, the
-    // user is told and the result is true.
-    virtual bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) = 0;
     // Rebuilds the key box from the key history.
     virtual void fillKeyBox() = 0;
-    // Raises the key positions to those on record when another instance of the program has
-    // spent pad bytes of the same key meanwhile; called before an encryption spends any.
-    virtual void refreshKeyState() = 0;
+    // Before an encryption reads pad: under the lock shared by every Quillmark program, raises
+    // key to the highest position on record (another program may have spent pad of the same key
+    // meanwhile), checks that needed bytes remain (needed below 0: no check) and saves the
+    // position advanced by padBytes to the disk, leaving key.consumed at the start. False, with
+    // the user told why, when the key is short, the lock stayed busy or the reservation could not
+    // be saved: then nothing may be encrypted.
+    virtual bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) = 0;
     // Writes the settings and the key history at once, so that a crash cannot lose an advanced
     // key position; tells the user itself when that fails.
     virtual void saveKeyState() = 0;
@@ -107,6 +108,8 @@ struct BatchSettings {
     std::string DecodePrefix;
     std::int32_t ConsumeKey = 0;
     std::int32_t DeleteafterOperation = 0;
+    // Every key file of the history: no output may be written over one of them.
+    std::vector<std::string> keyPaths;
 };
 
 } // namespace qm

@@ -45,8 +45,8 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
     ui.beginWaitCursor();
     for (const std::string& input : *paths) {
         const std::optional<std::string> output = outputPathFor(direction, settings, input);
-        // An output that would be the input itself is refused before anything is opened.
-        if (!IsSeparateOutput(input, output) || !convert(direction, input, *output)) {
+        // An output that would be the input itself or a key file is refused before anything is opened.
+        if (!IsSeparateOutput(input, output, settings.keyPaths) || !convert(direction, input, *output)) {
             if (!ContinueAfterFailure(ui, input))
                 break;
             continue;

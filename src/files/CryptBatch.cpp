@@ -65,16 +65,16 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         ui.progressSetText(ui.text(command.progressText, input));
         if (ui.progressPump())
             return false;
-        if (command.mode == 1) {
-            ui.refreshKeyState();
-            if (ui.reportKeyShortage(FileSize(input), key))
+        // An output that would be the input itself, the key file being read or another key file
+        // is refused before anything is opened (and before pad is reserved for it).
+        bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !SameFile(*output, key.path);
+        // No pad is read before its reservation is on the disk; a key too short, a lock held
+        // elsewhere or a reservation that cannot be saved stops the batch.
+        if (ok && command.mode == 1) {
+            const std::int64_t size = FileSize(input);
+            if (!ui.reservePad(key, size, FilePadReservation(size)))
                 return false;
         }
-        // An output that would be the input itself, or the key file being read, is refused
-        // before anything is opened.
-        bool ok = IsSeparateOutput(input, output) && !SameFile(*output, key.path);
-        if (ok && command.mode == 1)
-            SavePadReservation(key, FilePadReservation(FileSize(input)), ui);
         ok = ok && runOperation(command, settings, password, input, *output, key);
         if (!ok) {
             if (!ContinueAfterFailure(ui, input))

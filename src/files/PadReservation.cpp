@@ -13,18 +13,15 @@ std::int64_t FilePadReservation(std::int64_t inputSize)
     return (blocks + 1) * kCipherBlock;
 }
 
+std::int64_t BufferPadReservation(std::int64_t length)
+{
+    return std::max<std::int64_t>(length, 0);
+}
+
 std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes)
 {
     constexpr std::int64_t kLargest = std::numeric_limits<std::uint32_t>::max();
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{consumed} + padBytes, 0, kLargest));
-}
-
-void SavePadReservation(KeyRecord& key, std::int64_t padBytes, BatchUi& ui)
-{
-    const std::uint32_t start = key.consumed;
-    key.consumed = ReservedConsumed(start, padBytes);
-    ui.saveKeyState();
-    key.consumed = start;
 }
 
 } // namespace qm

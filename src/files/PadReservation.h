@@ -4,7 +4,6 @@
 // pad the next start would hand out again.
 
 #include "engine/KeyRecord.h"
-#include "files/BatchUi.h"
 
 #include <cstdint>
 
@@ -14,11 +13,10 @@ namespace qm {
 // 8192 bytes and one more for the read that finds the input's end.
 std::int64_t FilePadReservation(std::int64_t inputSize);
 
+// Pad bytes that encrypting a buffer of length bytes reads: one window of the buffer's length.
+std::int64_t BufferPadReservation(std::int64_t length);
+
 // The key's consumed after padBytes more pad bytes, saturating as the engine records it.
 std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes);
-
-// Saves the settings through ui with key advanced by padBytes, then puts key back: the run itself
-// starts from the current position and records its own end.
-void SavePadReservation(KeyRecord& key, std::int64_t padBytes, BatchUi& ui);
 
 } // namespace qm

@@ -116,9 +116,13 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
                     break;
-                ui.refreshKeyState();
-                // Two encryptions of the file, binary and armored, write cipher data to temporary files.
-                SavePadReservation(key, 2 * FilePadReservation(FileSize(path)), ui);
+                // Two encryptions of the file, binary and armored, write cipher data to temporary
+                // files; the test checks no shortage, as it never did.
+                constexpr std::int64_t kNoShortageCheck = -1;
+                if (!ui.reservePad(key, kNoShortageCheck, 2 * FilePadReservation(FileSize(path)))) {
+                    cancelled = true;
+                    break;
+                }
                 if (!SelfTestFile(path, *password, key)) {
                     passed = false;
                     ui.beep();

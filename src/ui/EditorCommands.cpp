@@ -1,5 +1,7 @@
 #include "ui/EditorCommands.h"
 
+#include "app/KeyHistory.h"
+#include "platform/FileIdentity.h"
 #include "ui/CommandHost.h"
 #include "ui/EditorText.h"
 #include "ui/MainDialog.h"
@@ -119,7 +121,10 @@ void EditorCommands::saveTextFile()
         return;
 
     BusyCursor busy;
-    if (WriteTextFile(LocalPath(path), bytes)) {
+    // A key file chosen by mistake would lose its pad to the text; it is refused like any
+    // file that cannot be written.
+    const std::string target = LocalPath(path);
+    if (!IsAnyOfFiles(target, KeyPaths(m_host.settings())) && WriteTextFile(target, bytes)) {
         m_host.setStatus(Str::Ready);
         return;
     }

@@ -1,10 +1,13 @@
 #include "ui/EditorCryptCommands.h"
 
 #include "app/KeyHistory.h"
+#include "app/KeyReservation.h"
 #include "app/Settings.h"
+#include "files/PadReservation.h"
 #include "ui/CommandHost.h"
 #include "files/EditorCipher.h"
 #include "ui/EditorText.h"
+#include "ui/KeyReservationText.h"
 #include "ui/SecretBuffer.h"
 #include "ui/TextEditor.h"
 
@@ -33,8 +36,12 @@ void EditorCryptCommands::encryptText()
     }
     Settings& settings = m_host.settings();
     KeyRecord& key = settings.keys[0];
+    // Another program may have spent pad of this key: checked now for an early answer, and again
+    // under the lock once the password is in.
+    const auto length = static_cast<std::int64_t>(plain.size());
     RaiseKeyPositions(settings, m_host.settingsPath());
-    if (ReportKeyShortage(static_cast<std::int64_t>(plain.size()), key, m_host))
+    RaiseFromRecord(key);
+    if (ReportKeyShortage(length, key, m_host))
         return;
 
     SecretBuffer password;
@@ -42,19 +49,41 @@ void EditorCryptCommands::encryptText()
         m_host.beep();
         return;
     }
+    if (!reservePad(length)) {
+        finish();
+        return;
+    }
     const std::uint32_t consumedBefore = key.consumed;
     std::string cipherText;
-    if (EncryptTextBytes(plain, password.view(), settings.ConsumeKey, key, cipherText)) {
+    const bool encrypted = EncryptTextBytes(plain, password.view(), settings.ConsumeKey, key, cipherText);
+    password.wipe();
+    if (key.consumed != consumedBefore)
+        saveKeyPosition();
+    // The cipher text is shown only now: its pad position was on the disk before it was made.
+    if (encrypted) {
         m_editor.setTextBytes(cipherText);
         m_host.setStatus(Str::Ready);
     } else {
         m_host.beep();
         m_host.setStatus(Str::OperationFailed);
     }
-    password.wipe();
-    if (key.consumed != consumedBefore)
-        saveKeyPosition();
     finish();
+}
+
+bool EditorCryptCommands::reservePad(std::int64_t length)
+{
+    const ReserveResult result =
+        ReserveKeyPad(m_host.settings(), m_host.settingsPath(), length, BufferPadReservation(length));
+    if (result.status == ReserveStatus::Reserved)
+        return true;
+    if (result.status == ReserveStatus::KeyShort) {
+        ReportKeyShortage(length, m_host.settings().keys[0], m_host);
+        return false;
+    }
+    m_host.beep();
+    m_host.message(KeyReservationFailureText(result), Text(Str::ErrorCaption), MessageIcon::Error);
+    m_host.setStatus(Str::OperationFailed);
+    return false;
 }
 
 void EditorCryptCommands::decryptText()

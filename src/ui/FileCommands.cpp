@@ -1,11 +1,13 @@
 #include "ui/FileCommands.h"
 
 #include "app/KeyHistory.h"
+#include "app/KeyReservation.h"
 #include "app/Settings.h"
 #include "files/ConvertBatch.h"
 #include "files/SelfTest.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
+#include "ui/KeyReservationText.h"
 #include "ui/MainDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Strings.h"
@@ -150,6 +152,7 @@ BatchSettings FileCommands::batchSettings() const
     batch.DecodePrefix = settings.DecodePrefix;
     batch.ConsumeKey = settings.ConsumeKey;
     batch.DeleteafterOperation = settings.DeleteafterOperation;
+    batch.keyPaths = KeyPaths(settings);
     return batch;
 }
 
@@ -274,9 +277,17 @@ void FileCommands::fillKeyBox()
     m_host.refreshKeyBox();
 }
 
-void FileCommands::refreshKeyState()
+bool FileCommands::reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes)
 {
-    RaiseKeyPositions(m_host.settings(), m_host.settingsPath());
+    const ReserveResult result = ReserveKeyPad(m_host.settings(), m_host.settingsPath(), needed, padBytes);
+    if (result.status == ReserveStatus::Reserved)
+        return true;
+    if (result.status == ReserveStatus::KeyShort)
+        return reportKeyShortage(needed, key);
+    m_host.beep();
+    showMessage(KeyReservationFailureText(result).toStdString(), Text(Str::ErrorCaption).toStdString(),
+                BatchIcon::Error);
+    return false;
 }
 
 void FileCommands::saveKeyState()

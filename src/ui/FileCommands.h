@@ -49,13 +49,15 @@ public:
     void beginWaitCursor() override;
     void endWaitCursor() override;
     void setStatus(const std::string& text) override;
-    bool reportKeyShortage(std::int64_t needed, const KeyRecord& key) override;
     void fillKeyBox() override;
-    void refreshKeyState() override;
+    bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     void saveKeyState() override;
 
 private:
     void runCrypt(CryptCommand command);
+    // The key check's report: when key has fewer unconsumed bytes than needed, the user is told
+    // and the result is true.
+    bool reportKeyShortage(std::int64_t needed, const KeyRecord& key);
     BatchSettings batchSettings() const;
     // Boxes stand over the progress window while it is open, as the main window is disabled then.
     QWidget* dialogParent() const;

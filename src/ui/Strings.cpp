@@ -83,6 +83,15 @@ constexpr Entry kTexts[] = {
      "Der Pfad der Schlüsseldatei ist zu lang!\nEr darf höchstens %s Bytes lang sein."},
     {Str::RandomCountTooLarge,
      "Die Anzahl Bytes ist zu groß!\nEine Zufallszahlenquelle kann höchstens 2147483647 Bytes liefern."},
+    {Str::KeyPositionNotSaved,
+     "Die Schlüsselposition konnte nicht in\n\"%s\"\ngespeichert werden!\n"
+     "Ohne gespeicherte Position wird nichts verschlüsselt, damit kein Schlüssel doppelt verwendet wird."},
+    {Str::KeyPositionLockBusy,
+     "Ein anderes Quillmark-Programm reserviert gerade Schlüssel.\n"
+     "Es wurde nichts verschlüsselt. Bitte versuchen Sie es gleich noch einmal."},
+    {Str::KeyPositionRecordDamaged,
+     "Die Datei der Schlüsselpositionen\n\"%s\"\nist nicht lesbar oder beschädigt!\n"
+     "Ohne sie wird nichts verschlüsselt, damit kein Schlüssel doppelt verwendet wird."},
 };
 
 } // namespace

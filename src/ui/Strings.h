@@ -61,6 +61,9 @@ enum class Str {
     SettingsNotSaved = 10068,
     KeyPathTooLong = 10090,
     RandomCountTooLarge = 10091,
+    KeyPositionNotSaved = 11200,
+    KeyPositionLockBusy = 11201,
+    KeyPositionRecordDamaged = 11202,
 };
 
 // The text of a string number, exactly as the program shows it.

@@ -63,7 +63,7 @@ TEST(UseKeyFile, Reorders)
     const Case cases[] = {
         {"entry 0 stays", {"/k/a"}, {"/k/a", "/k/b", "/k/c", "/k/d"}},
         {"entry 3 to the front", {"/k/d"}, {"/k/d", "/k/a", "/k/b", "/k/c"}},
-        {"prefix of a path", {"/k/c (x"}, {"/k/c (x).pad", "/k/a", "/k/b", "/k/d"}},
+        {"prefix of a path is a new file", {"/k/c (x"}, {"/k/c (x", "/k/a", "/k/b", "/k/c (x).pad", "/k/d"}},
         {"new file in front", {"/k/new"}, {"/k/new", "/k/a", "/k/b", "/k/c (x).pad", "/k/d"}},
     };
     for (const Case& c : cases) {
@@ -97,12 +97,18 @@ TEST(UseKeyFile, NinthKeyDropsTheEighth)
     EXPECT_EQ(settings.keys[0].writable, 0);
 }
 
-TEST(UseKeyFile, ExactMatchWinsOverPrefix)
+// A chosen key is the file chosen, never another entry whose path merely begins with its name.
+TEST(UseKeyFile, OnlyTheExactPathMatches)
 {
     Settings settings = HistoryOf({"C:\\k\\a.pad.old", "C:\\k\\a.pad"});
     ASSERT_TRUE(UseKeyFile(settings, "C:\\k\\a.pad"));
     EXPECT_EQ(Paths(settings), (std::vector<std::string>{"C:\\k\\a.pad", "C:\\k\\a.pad.old"}));
     EXPECT_EQ(settings.keys[0].consumed, 101u);
+
+    settings = HistoryOf({"C:\\k\\a.pad.old"});
+    ASSERT_TRUE(UseKeyFile(settings, "C:\\k\\a.pad"));
+    EXPECT_EQ(Paths(settings), (std::vector<std::string>{"C:\\k\\a.pad", "C:\\k\\a.pad.old"}));
+    EXPECT_EQ(settings.keys[0].consumed, 0u);
 }
 
 TEST(UseKeyFile, RefusesPathsTheFileCannotHold)

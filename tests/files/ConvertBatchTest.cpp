@@ -118,4 +118,26 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertStopCase{"OutputWouldBeInput", "", false, {true, true}, {0, 1}, {true, true}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ConvertBatchTest, OutputOverAKeyFileIsRefused)
+{
+    const std::string key = makeFile("k.pad", 3000, 4);
+    const Bytes pad = readFile(key);
+    BatchSettings settings = ConvertSettings(false);
+    settings.keyPaths = {file("elsewhere.pad"), key};
+    const std::pair<ConvertDirection, std::string> cases[] = {{ConvertDirection::ToAscii6, "a.bin"},
+                                                              {ConvertDirection::FromAscii6, "b.asc"}};
+    for (const auto& [direction, name] : cases) {
+        const std::string input = makeFile(name, 100);
+        const std::string output = direction == ConvertDirection::ToAscii6 ? input + ".asc" : file("~b");
+        std::filesystem::remove(output);
+        std::filesystem::create_hard_link(key, output);
+        FakeBatchUi ui;
+        ui.files = std::vector<std::string>{input};
+        RunConvertBatch(direction, settings, ui);
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}}))
+            << name;
+        EXPECT_EQ(readFile(key), pad) << name;
+    }
+}
+
 } // namespace

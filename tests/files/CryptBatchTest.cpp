@@ -284,6 +284,39 @@ TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
     EXPECT_EQ(m_key.consumed, 0u);
 }
 
+// Any key file of the history, not only the current one, is safe from every command's output,
+// found as a file (here through a hard link), and refused before pad is reserved for it.
+TEST_F(CryptBatchTest, OutputOverAnyKeyOfTheHistoryIsRefused)
+{
+    const std::string otherKey = makeFile("other.pad", 5000, 9);
+    const Bytes pad = readFile(otherKey);
+    BatchSettings settings = DefaultBatchSettings(false);
+    settings.keyPaths = {m_key.path, otherKey};
+    struct Case {
+        CryptCommand command;
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {{CryptCommand::EncryptFiles, "a.txt", "a.txt.qmk"},
+                          {CryptCommand::EncryptFilesAscii6, "a.txt", "a.txt.asc"},
+                          {CryptCommand::DecryptFiles, "b.qmk", "~b"},
+                          {CryptCommand::DecryptFilesAscii6, "b.asc", "~b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string input = makeFile(c.input, 100);
+        std::filesystem::remove(file(c.output));
+        std::filesystem::create_hard_link(otherKey, file(c.output));
+        FakeBatchUi ui;
+        ui.files = std::vector<std::string>{input};
+        ui.password = kPassword;
+        RunCryptBatch(CryptCommandTable(c.command), settings, m_key, ui);
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}}));
+        EXPECT_TRUE(ui.reservations.empty());
+        EXPECT_EQ(readFile(otherKey), pad);
+    }
+    EXPECT_EQ(m_key.consumed, 0u);
+}
+
 TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
 {
     const std::string first = makeFile("a.txt", 100);

@@ -50,6 +50,8 @@ public:
     int keyBoxFills = 0;
     int saves = 0;
     std::function<void()> onRefresh; // stands for another instance that spent pad bytes meanwhile
+    std::vector<std::int64_t> reservations; // pad bytes asked for, in order
+    bool refuseReservations = false;        // stands for a lock held elsewhere or a disk that refuses
 
     static std::string Text(qm::BatchText id, const std::string& argument = {})
     {
@@ -103,20 +105,25 @@ public:
     void beginWaitCursor() override { ++waitCursor; }
     void endWaitCursor() override { --waitCursor; }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
-    bool reportKeyShortage(std::int64_t needed, const qm::KeyRecord& key) override
-    {
-        keyChecks.push_back(needed);
-        const bool shortage = static_cast<std::int64_t>(key.size) - static_cast<std::int64_t>(key.consumed) < needed;
-        if (shortage)
-            shortages.push_back(needed);
-        return shortage;
-    }
-    void fillKeyBox() override { ++keyBoxFills; }
-    void refreshKeyState() override
+    // Stands for the lock, the refresh from the record, the key check and the saved reservation.
+    bool reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
     {
         if (onRefresh)
             onRefresh();
+        reservations.push_back(padBytes);
+        if (needed >= 0) {
+            keyChecks.push_back(needed);
+            if (static_cast<std::int64_t>(key.size) - static_cast<std::int64_t>(key.consumed) < needed) {
+                shortages.push_back(needed);
+                return false;
+            }
+        }
+        if (refuseReservations)
+            return false;
+        ++saves;
+        return true;
     }
+    void fillKeyBox() override { ++keyBoxFills; }
     void saveKeyState() override { ++saves; }
 };
 

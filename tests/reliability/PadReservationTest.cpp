@@ -28,26 +28,25 @@ TEST(PadReservation, MatchesWhatTheEngineReads)
     EXPECT_EQ(qm::ReservedConsumed(0xFFFFF000u, qm::FilePadReservation(1 << 20)), 0xFFFFFFFFu);
 }
 
-// Records the key position of every save and whether the file about to be written was there yet.
+// Records the position of every reservation and whether the file about to be written was there yet.
 class RecordingUi : public qmtest::FakeBatchUi {
 public:
-    RecordingUi(const qm::KeyRecord& key, std::vector<std::string> outputs) : m_key(key), m_outputs(std::move(outputs)) {}
+    explicit RecordingUi(std::vector<std::string> outputs) : m_outputs(std::move(outputs)) {}
     struct Save {
         std::uint32_t consumed;
         std::size_t outputsPresent;
     };
     std::vector<Save> recorded;
-    void saveKeyState() override
+    bool reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
     {
         std::size_t present = 0;
         for (const auto& output : m_outputs)
             present += std::filesystem::exists(output) ? 1 : 0;
-        recorded.push_back({m_key.consumed, present});
-        FakeBatchUi::saveKeyState();
+        recorded.push_back({qm::ReservedConsumed(key.consumed, padBytes), present});
+        return FakeBatchUi::reservePad(key, needed, padBytes);
     }
 
 private:
-    const qm::KeyRecord& m_key;
     std::vector<std::string> m_outputs;
 };
 
@@ -62,12 +61,12 @@ TEST(PadReservation, BatchSavesEachFilesPositionBeforeWritingIt)
         outputs.push_back(inputs.back() + ".qm");
         qmtest::writeFile(inputs.back(), qmtest::Pattern(sizes[i], 4));
     }
-    RecordingUi ui(key, outputs);
+    RecordingUi ui(outputs);
     ui.files = inputs;
     ui.password = "pw";
     qm::RunCryptBatch(qm::CryptCommandTable(qm::CryptCommand::EncryptFiles), {".qm", ".txt", "_", 1, 0}, key, ui);
 
-    ASSERT_EQ(ui.recorded.size(), sizes.size() + 1); // one reservation per file, then the final save
+    ASSERT_EQ(ui.recorded.size(), sizes.size()); // one reservation per file
     std::uint32_t expected = 500;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         expected = qm::ReservedConsumed(expected, qm::FilePadReservation(static_cast<std::int64_t>(sizes[i])));
@@ -75,7 +74,6 @@ TEST(PadReservation, BatchSavesEachFilesPositionBeforeWritingIt)
         EXPECT_EQ(ui.recorded[i].outputsPresent, i) << "file " << i;
     }
     EXPECT_EQ(key.consumed, expected);
-    EXPECT_EQ(ui.recorded.back().consumed, expected);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace qm;
 using qmtest::ScriptedMainDialog;
 
@@ -35,6 +37,8 @@ class EditorCryptTest : public QObject {
         std::string pad(static_cast<std::size_t>(size), '\0');
         for (char& b : pad)
             b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        // A new file each time: the user's record of positions remembers a key file it has seen.
+        QFile::remove(path("key.pad"));
         QVERIFY(qmtest::WriteAll(path("key.pad"), pad));
         QVERIFY(UseKeyFile(m_settings, path("key.pad").toStdString()));
     }
@@ -105,6 +109,26 @@ private slots:
         Settings saved;
         LoadSettings(saved, iniPath());
         QCOMPARE(saved.keys[0].consumed, std::uint32_t(1005));
+    }
+
+    // No position on the disk, no cipher text: the editor keeps the plain text and the key file
+    // its pad position, and the user learns why.
+    void unsavablePositionKeepsThePlainText()
+    {
+        QVERIFY(SaveSettings(m_settings, iniPath()));
+        QVERIFY(QFile::setPermissions(path("quillmark.INI"), QFileDevice::ReadOwner));
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind root");
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes("Hallo");
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CtlEncryptButton);
+        QCOMPARE(window.editorBytes(), std::string("Hallo"));
+        QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
+        QCOMPARE(window.messages.size(), std::size_t(1));
+        QVERIFY(window.messages[0].text.starts_with("Die Schlüsselposition konnte nicht in"));
+        QVERIFY(window.messages[0].text.find(iniPath()) != std::string::npos);
+        QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(0));
     }
 
     void cipherTextHasLinesOf40_data()

@@ -132,6 +132,8 @@ private slots:
     {
         QFile::remove(QString::fromStdString(iniPath()));
         m_settings = DefaultSettings();
+        // A new file each time: the user's record of positions remembers a key file it has seen.
+        QFile::remove(path(QStringLiteral("key.pad")));
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("key.pad")), Pattern(256 * 1024, 9)));
         QVERIFY(UseKeyFile(m_settings, path(QStringLiteral("key.pad")).toStdString()));
     }

@@ -1,0 +1,220 @@
+#include "app/PadRecord.h"
+
+#include "app/IniFile.h"
+#include "platform/BinaryFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+constexpr char kHeader[] = "# Quillmark key positions: device inode birth position path. Never lower a position.";
+
+// A path holds any byte but the line end; backslash and line feed are escaped.
+std::string EscapePath(std::string_view path)
+{
+    std::string out;
+    for (const char c : path) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> UnescapePath(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        if (text[i] == '\\')
+            out += '\\';
+        else if (text[i] == 'n')
+            out += '\n';
+        else
+            return std::nullopt;
+    }
+    return out;
+}
+
+// The next blank-separated field of line, consumed.
+std::string_view TakeField(std::string_view& line)
+{
+    const std::size_t end = std::min(line.find(' '), line.size());
+    const std::string_view field = line.substr(0, end);
+    line.remove_prefix(std::min(end + 1, line.size()));
+    return field;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// "-" without a birth time, else "seconds.nanoseconds".
+bool ParseBirth(std::string_view text, FileId& id)
+{
+    if (text == "-")
+        return true;
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || !ParseNumber(text.substr(0, dot), id.birthSeconds) ||
+        !ParseNumber(text.substr(dot + 1), id.birthNanoseconds) || id.birthNanoseconds >= 1000000000u)
+        return false;
+    id.hasBirth = true;
+    return true;
+}
+
+std::optional<PadRecordEntry> ParseEntry(std::string_view line)
+{
+    PadRecordEntry entry;
+    if (!ParseNumber(TakeField(line), entry.id.device) || !ParseNumber(TakeField(line), entry.id.inode) ||
+        !ParseBirth(TakeField(line), entry.id) || !ParseNumber(TakeField(line), entry.position))
+        return std::nullopt;
+    std::optional<std::string> path = UnescapePath(line);
+    if (!path)
+        return std::nullopt;
+    entry.path = std::move(*path);
+    return entry;
+}
+
+std::string BirthText(const FileId& id)
+{
+    if (!id.hasBirth)
+        return "-";
+    std::string nanoseconds = std::to_string(id.birthNanoseconds);
+    nanoseconds.insert(0, 9 - std::min<std::size_t>(nanoseconds.size(), 9), '0');
+    return std::to_string(id.birthSeconds) + "." + nanoseconds;
+}
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
+        return account->pw_dir;
+    return {};
+}
+
+} // namespace
+
+std::uint64_t PadRecord::positionOf(const FileId& id) const
+{
+    std::uint64_t position = 0;
+    for (const PadRecordEntry& entry : m_entries)
+        if (SameFileId(entry.id, id))
+            position = std::max(position, entry.position);
+    return position;
+}
+
+void PadRecord::raise(const FileId& id, std::uint64_t position, const std::string& path)
+{
+    bool exact = false;
+    for (PadRecordEntry& entry : m_entries) {
+        if (!SameFileId(entry.id, id))
+            continue;
+        entry.position = std::max(entry.position, position);
+        if (entry.id == id) {
+            exact = true;
+            entry.path = path;
+        }
+    }
+    // The same file under a new device number gets an entry of its own, so that it is found by
+    // device and inode alone there too.
+    if (!exact)
+        m_entries.push_back({id, std::max(position, positionOf(id)), path});
+}
+
+std::string PadRecord::text() const
+{
+    std::string text = std::string(kHeader) + "\n";
+    for (const PadRecordEntry& entry : m_entries)
+        text += std::to_string(entry.id.device) + " " + std::to_string(entry.id.inode) + " " + BirthText(entry.id) +
+                " " + std::to_string(entry.position) + " " + EscapePath(entry.path) + "\n";
+    return text;
+}
+
+std::optional<PadRecord> PadRecord::parse(std::string_view text)
+{
+    PadRecord record;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        // A last line without its line end was cut short by something other than this program.
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::optional<PadRecordEntry> entry = ParseEntry(line);
+        if (!entry)
+            return std::nullopt;
+        record.m_entries.push_back(std::move(*entry));
+    }
+    return record;
+}
+
+std::string PadRecordFolder()
+{
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        return std::string(state) + "/quillmark";
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.local/state/quillmark";
+}
+
+bool MakePrivateFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+RecordLoad LoadPadRecord(const std::string& path, PadRecord& record)
+{
+    record = PadRecord{};
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? RecordLoad::Missing : RecordLoad::Damaged;
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    if (!file.isOpen())
+        return RecordLoad::Damaged;
+    const std::int64_t size = file.size();
+    if (size < 0)
+        return RecordLoad::Damaged;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (file.read(text.data(), text.size()) != text.size())
+        return RecordLoad::Damaged;
+    std::optional<PadRecord> parsed = PadRecord::parse(text);
+    if (!parsed)
+        return RecordLoad::Damaged;
+    record = std::move(*parsed);
+    return RecordLoad::Loaded;
+}
+
+bool SavePadRecord(const std::string& path, const PadRecord& record)
+{
+    // Owner-only even when someone widened an earlier file's permissions.
+    return WriteFileAtomically(path, record.text()) && ::chmod(path.c_str(), 0600) == 0;
+}
+
+} // namespace qm

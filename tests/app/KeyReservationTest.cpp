@@ -1,0 +1,236 @@
+// The user's record of pad positions and the reservation made under its lock: one key reached
+// by any path, from any working directory, after any history change, continues where it was;
+// without its reservation on the disk nothing may be encrypted.
+
+#include "app/KeyHistory.h"
+#include "app/KeyReservation.h"
+#include "app/PadRecord.h"
+#include "platform/FileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace qm;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kReserve = 8192;
+
+class KeyReservation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qmtest::writeFile(dir.file("k.pad"), std::string(1 << 20, 'x'));
+        fs::create_directory(dir.file("a"));
+        fs::create_directory(dir.file("b"));
+    }
+
+    // A program started in folder with the key at keyPath made current, as the browse button does.
+    Settings startIn(const std::string& folder, const std::string& keyPath)
+    {
+        Settings settings;
+        LoadSettings(settings, ini(folder));
+        EXPECT_TRUE(UseKeyFile(settings, keyPath));
+        return settings;
+    }
+    std::string ini(const std::string& folder) const { return dir.file(folder + "/quillmark.INI"); }
+
+    std::uint32_t recorded(const std::string& keyPath) const
+    {
+        PadRecord record;
+        EXPECT_NE(LoadPadRecord(PadRecordPath(), record), RecordLoad::Damaged);
+        return static_cast<std::uint32_t>(record.positionOf(*IdentifyFile(keyPath)));
+    }
+
+    qmtest::TempDir dir;
+    qmtest::TempDir state;
+    qmtest::ScopedEnv stateHome{"XDG_STATE_HOME", state.path()};
+};
+
+TEST_F(KeyReservation, OneKeyByAnyPathContinuesWhereItWas)
+{
+    ASSERT_EQ(::symlink(dir.file("k.pad").c_str(), dir.file("link.pad").c_str()), 0);
+    ASSERT_EQ(::link(dir.file("k.pad").c_str(), dir.file("hard.pad").c_str()), 0);
+    struct Use {
+        const char* folder;
+        std::string path;
+    };
+    const Use uses[] = {
+        {"a", dir.file("k.pad")},
+        {"b", dir.file("k.pad")},          // another working directory
+        {"a", dir.file("link.pad")},       // a symbolic link
+        {"a", dir.file("hard.pad")},       // a hard link
+        {"b", dir.file("a/../k.pad")},     // another spelling
+        {"a", dir.file("./k.pad")},
+    };
+    std::uint32_t expected = 0;
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.path);
+        Settings settings = startIn(use.folder, use.path);
+        const ReserveResult result = ReserveKeyPad(settings, ini(use.folder), 100, kReserve);
+        ASSERT_EQ(result.status, ReserveStatus::Reserved) << result.failedPath;
+        EXPECT_EQ(settings.keys[0].consumed, expected);
+        expected += kReserve;
+        EXPECT_EQ(recorded(dir.file("k.pad")), expected);
+        Settings saved;
+        LoadSettings(saved, ini(use.folder));
+        EXPECT_EQ(saved.keys[0].consumed, expected) << "the settings file is raised together with the record";
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(state.file("quillmark").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(PadRecordPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(KeyReservation, KeyPushedOutOfTheHistoryContinuesWhereItWas)
+{
+    Settings settings = startIn("a", dir.file("k.pad"));
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, 3 * kReserve).status, ReserveStatus::Reserved);
+    for (int i = 0; i < static_cast<int>(kMaxKeys); ++i) {
+        const std::string other = dir.file("other" + std::to_string(i) + ".pad");
+        qmtest::writeFile(other, std::string(100, 'y'));
+        ASSERT_TRUE(UseKeyFile(settings, other));
+    }
+    ASSERT_TRUE(SaveSettings(settings, ini("a")));
+    ASSERT_TRUE(UseKeyFile(settings, dir.file("k.pad")));
+    EXPECT_EQ(settings.keys[0].consumed, 3 * kReserve) << "shown and checked from the record at once";
+    settings.keys[0].consumed = 0;
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+    EXPECT_EQ(settings.keys[0].consumed, 3 * kReserve);
+    EXPECT_EQ(recorded(dir.file("k.pad")), 4 * kReserve);
+}
+
+TEST_F(KeyReservation, ARecordedPositionIsNeverLowered)
+{
+    Settings settings = startIn("a", dir.file("k.pad"));
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, 5 * kReserve).status, ReserveStatus::Reserved);
+    // A settings file from a backup, or edited by hand, holds a lower position.
+    settings.keys[0].consumed = 10;
+    fs::remove(ini("a"));
+    ASSERT_TRUE(SaveSettings(settings, ini("a")));
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+    EXPECT_EQ(settings.keys[0].consumed, 5 * kReserve);
+    EXPECT_EQ(recorded(dir.file("k.pad")), 6 * kReserve);
+}
+
+TEST_F(KeyReservation, ShortKeyIsCheckedFromTheRecordedPosition)
+{
+    Settings settings = startIn("a", dir.file("k.pad"));
+    ASSERT_EQ(ReserveKeyPad(settings, ini("b"), 0, (1 << 20) - 1000).status, ReserveStatus::Reserved);
+    Settings elsewhere = startIn("b", dir.file("k.pad"));
+    EXPECT_EQ(ReserveKeyPad(elsewhere, ini("b"), 1001, kReserve).status, ReserveStatus::KeyShort);
+    EXPECT_EQ(ReserveKeyPad(elsewhere, ini("b"), 1000, kReserve).status, ReserveStatus::Reserved);
+}
+
+// Nothing may be encrypted when the reservation does not reach the disk, and what is on the disk
+// stays as it was.
+TEST_F(KeyReservation, UnsavableReservationIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<std::string()> failedPath;
+    };
+    const std::vector<Case> cases = {
+        {"read-only settings file", [&] { fs::permissions(ini("a"), fs::perms::owner_read); },
+         [&] { return ini("a"); }},
+        {"read-only settings folder", [&] { fs::permissions(dir.file("a"), fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { return ini("a"); }},
+        {"read-only record", [&] { fs::permissions(PadRecordPath(), fs::perms::owner_read); },
+         [&] { return PadRecordPath(); }},
+        {"read-only state folder",
+         [&] { fs::permissions(state.file("quillmark"), fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { return PadRecordPath(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings settings = startIn("a", dir.file("k.pad"));
+        ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+        const std::uint32_t before = recorded(dir.file("k.pad"));
+        c.breakIt();
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "permissions do not bind root";
+        const ReserveResult result = ReserveKeyPad(settings, ini("a"), 0, kReserve);
+        EXPECT_EQ(result.status, ReserveStatus::NotSaved);
+        EXPECT_EQ(result.failedPath, c.failedPath());
+        EXPECT_EQ(settings.keys[0].consumed, before) << "the key starts where it was, for nothing";
+        fs::permissions(dir.file("a"), fs::perms::owner_all);
+        fs::permissions(state.file("quillmark"), fs::perms::owner_all);
+        fs::permissions(ini("a"), fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(PadRecordPath(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_GE(recorded(dir.file("k.pad")), before);
+        Settings saved;
+        LoadSettings(saved, ini("a"));
+        EXPECT_LE(saved.keys[0].consumed, recorded(dir.file("k.pad")));
+    }
+}
+
+TEST_F(KeyReservation, BusyLockAndDamagedRecordRefuse)
+{
+    Settings settings = startIn("a", dir.file("k.pad"));
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+    {
+        const FileLock other(PadLockPath(), std::chrono::milliseconds(0));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve, std::chrono::milliseconds(50)).status,
+                  ReserveStatus::LockBusy);
+    }
+    EXPECT_EQ(recorded(dir.file("k.pad")), kReserve);
+
+    qmtest::writeFile(PadRecordPath(), std::string("1 2 - 3 /k.pad\ncut"));
+    const ReserveResult result = ReserveKeyPad(settings, ini("a"), 0, kReserve);
+    EXPECT_EQ(result.status, ReserveStatus::RecordDamaged);
+    EXPECT_EQ(result.failedPath, PadRecordPath());
+}
+
+TEST(PadRecord, TextRoundTripsAndDamageIsRefused)
+{
+    PadRecord record;
+    record.raise({1, 2, 3, 4, true}, 100, "/k/a b\\c\nd.pad");
+    record.raise({5, 6, 0, 0, false}, 7, "/k/x.pad");
+    record.raise({1, 2, 3, 4, true}, 50, "/k/again.pad"); // never lowered
+    const std::optional<PadRecord> back = PadRecord::parse(record.text());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->entries().size(), 2u);
+    EXPECT_EQ(back->positionOf({1, 2, 3, 4, true}), 100u);
+    EXPECT_EQ(back->entries()[0].path, "/k/again.pad");
+    EXPECT_EQ(back->positionOf({5, 6, 0, 0, false}), 7u);
+    EXPECT_EQ(PadRecord::parse(record.text())->text(), record.text());
+
+    for (const char* damaged : {"1 2 - 3 /p", "1 2 - x /p\n", "1 2 3 4 /p\n", "1 2 3.1000000000 4 /p\n",
+                                "1 2 - 3 /p\\\n", "1 2 - 3 /p\\t\n", "1 2\n", "-1 2 - 3 /p\n"})
+        EXPECT_FALSE(PadRecord::parse(damaged)) << damaged;
+    EXPECT_TRUE(PadRecord::parse("# comment\n\n1 2 3.000000001 4 /p q\n"));
+}
+
+TEST(PadRecord, IdentityTellsReusedInodesApartAndFollowsMovedDisks)
+{
+    const FileId key{8, 100, 1700000000, 5, true};
+    struct Case {
+        const char* name;
+        FileId other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same file", key, true},
+        {"its inode handed to a new file", {8, 100, 1700000999, 5, true}, false},
+        {"another inode", {8, 101, 1700000000, 5, true}, false},
+        {"its disk under another device number", {9, 100, 1700000000, 5, true}, true},
+        {"no birth time, same device", {8, 100, 0, 0, false}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameFileId(key, c.other), c.same) << c.name;
+    const FileId plain{8, 100, 0, 0, false};
+    EXPECT_TRUE(SameFileId(plain, plain));
+    EXPECT_FALSE(SameFileId(plain, {9, 100, 0, 0, false})) << "without a birth time the device must match";
+}
+
+} // namespace
