@@ -50,7 +50,7 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
     ui.files = std::vector<std::string>{dir.file("a.bin"), dir.file("b.bin"), dir.file("c.bin")};
     ui.password = "secret";
     ui.answers = {true, true}; // delete the sources; go on after the failed file
-    const qm::BatchSettings settings{".qm", ".txt", "_", 1, 1};
+    const qm::BatchSettings settings{".qm", ".txt", "_", 1, 1, {}};
     {
         const qm::ScopedWriteFault fault({.bytesBeforeFailure = GetParam().budget, .pathContains = GetParam().faultTarget});
         qm::RunCryptBatch(qm::CryptCommandTable(GetParam().command), settings, key, ui);
@@ -100,7 +100,7 @@ TEST(ConvertBatchFault, KeepsTheSourceWhoseTextFailed)
     ui.answers = {true, true};
     {
         const qm::ScopedWriteFault fault({.bytesBeforeFailure = 100, .pathContains = "a.bin.txt"});
-        qm::RunConvertBatch(qm::ConvertDirection::ToAscii6, {".qm", ".txt", "_", 1, 1}, ui);
+        qm::RunConvertBatch(qm::ConvertDirection::ToAscii6, {".qm", ".txt", "_", 1, 1, {}}, ui);
     }
     EXPECT_EQ(readFile(dir.file("a.bin")), first);
     EXPECT_FALSE(fs::exists(dir.file("b.bin")));

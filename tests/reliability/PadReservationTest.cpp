@@ -64,7 +64,7 @@ TEST(PadReservation, BatchSavesEachFilesPositionBeforeWritingIt)
     RecordingUi ui(outputs);
     ui.files = inputs;
     ui.password = "pw";
-    qm::RunCryptBatch(qm::CryptCommandTable(qm::CryptCommand::EncryptFiles), {".qm", ".txt", "_", 1, 0}, key, ui);
+    qm::RunCryptBatch(qm::CryptCommandTable(qm::CryptCommand::EncryptFiles), {".qm", ".txt", "_", 1, 0, {}}, key, ui);
 
     ASSERT_EQ(ui.recorded.size(), sizes.size()); // one reservation per file
     std::uint32_t expected = 500;
