@@ -4,9 +4,12 @@
 
 #include "cli/CliTestSupport.h"
 
+#include "app/KeyReservation.h"
+#include "app/PadRecord.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Cipher.h"
 #include "engine/KeyHeader.h"
+#include "platform/FileLock.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -56,6 +59,21 @@ TEST_F(KeyPositionsTest, ProgramsStartedTogetherNeverShareKey)
     std::sort(starts.begin(), starts.end());
     for (std::size_t i = 1; i < starts.size(); ++i)
         ASSERT_GE(starts[i], starts[i - 1] + kTextBytes) << "runs starting at " << starts[i - 1] << " and " << starts[i];
+}
+
+// A program that cannot get the lock waits a few seconds, then stops without spending pad.
+TEST_F(KeyPositionsTest, BusyLockStopsTheEncryption)
+{
+    useNewKey(1 << 16);
+    ASSERT_TRUE(qm::MakePrivateFolder(qm::PadRecordFolder())); // the program's user is this test's
+    const qm::FileLock other(qm::PadLockPath(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(other.held());
+    const CliResult result = cli({"text-encrypt", "--password-file", "pw"}, "text");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("another Quillmark program is reserving key right now"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(savedSettings().keys[0].consumed, 0u);
 }
 
 // A reservation that cannot reach the disk stops every command that would spend pad, before it
