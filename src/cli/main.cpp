@@ -3,6 +3,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "Version.h"
 
 #include <cstdio>
 #include <string>
@@ -35,6 +36,7 @@ constexpr Command kCommands[] = {
 
 constexpr char kProgramHelp[] =
     "Usage: quillmark-cli [--ini PATH] [--quiet] COMMAND [ARGUMENTS]\n"
+    "       quillmark-cli --help | --version\n"
     "\n"
     "Encrypts text and files with a one-time pad, sharing the settings and key history of the\n"
     "desktop program (quillmark.INI in the working directory, or the file given with --ini).\n"
@@ -74,6 +76,10 @@ int Run(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kProgramHelp, stdout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::fputs("quillmark-cli " QUILLMARK_VERSION "\n", stdout);
             return kExitOk;
         }
         if (arg == "--quiet") {

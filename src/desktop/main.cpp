@@ -1,13 +1,22 @@
 // The desktop program: encrypts text and files with a one-time pad.
 
+#include "CommandLine.h"
+#include "Version.h"
 #include "ui/App.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = qm::AnswerInfoOption(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
+    std::optional<std::vector<std::string>> files = qm::FilesToOpen(QApplication::arguments());
+    if (!files)
+        return 2;
     qm::App app("quillmark");
+    app.setStartFiles(std::move(*files));
     return app.run();
 }

@@ -2,6 +2,8 @@
 
 #include "ui/MainDialog.h"
 
+#include <QTimer>
+
 namespace qm {
 
 App::App(std::string programName) : m_programName(std::move(programName)) {}
@@ -14,6 +16,8 @@ int App::run()
     LoadSettings(m_settings, m_settingsPath);
     {
         MainDialog window(m_settings, m_settingsPath);
+        if (!m_startFiles.empty())
+            QTimer::singleShot(0, &window, [&window, this] { window.openFiles(m_startFiles); });
         window.exec();
     }
     SaveSettings(m_settings, m_settingsPath);

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -12,6 +13,9 @@ class App {
 public:
     // programName names the INI file: programName without extension, followed by ".INI".
     explicit App(std::string programName);
+
+    // Files to work on as soon as the window is shown, as if dropped on it.
+    void setStartFiles(std::vector<std::string> paths) { m_startFiles = std::move(paths); }
 
     // Needs a QApplication. Returns the process's exit code.
     int run();
@@ -23,6 +27,7 @@ private:
     std::string m_programName;
     Settings m_settings;
     std::string m_settingsPath;
+    std::vector<std::string> m_startFiles;
 };
 
 } // namespace qm

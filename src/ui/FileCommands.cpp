@@ -4,6 +4,7 @@
 #include "app/KeyReservation.h"
 #include "app/Settings.h"
 #include "files/ConvertBatch.h"
+#include "files/GivenFiles.h"
 #include "files/SelfTest.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
@@ -16,6 +17,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace qm {
 
@@ -92,6 +97,22 @@ private:
     bool m_waiting;
 };
 
+// With QUILLMARK_BATCH_TRACE naming a file, each batch that starts on given files appends its
+// title and files there: lets a test that starts the installed program see which batch began,
+// since the password dialog that follows cannot be watched from outside the process.
+void TraceGivenFiles(const std::string& title, const std::vector<std::string>& paths)
+{
+    const char* tracePath = std::getenv("QUILLMARK_BATCH_TRACE");
+    if (!tracePath || !*tracePath)
+        return;
+    if (std::FILE* trace = std::fopen(tracePath, "a")) {
+        std::fprintf(trace, "%s\n", title.c_str());
+        for (const std::string& path : paths)
+            std::fprintf(trace, "  %s\n", path.c_str());
+        std::fclose(trace);
+    }
+}
+
 } // namespace
 
 FileCommands::FileCommands(CommandHost& host, QObject* parent) : QObject(parent), m_host(host) {}
@@ -143,6 +164,44 @@ void FileCommands::runCrypt(CryptCommand command)
     RunCryptBatch(CryptCommandTable(command), batchSettings(), m_host.settings().keys[0], *this);
 }
 
+void FileCommands::OpenGivenFiles(const std::vector<std::string>& paths)
+{
+    GivenFiles sorted = SortGivenFiles(paths, batchSettings());
+    if (!sorted.cipher.empty())
+        runCryptOn(CryptCommand::DecryptFiles, std::move(sorted.cipher));
+    if (!sorted.ascii6.empty())
+        runCryptOn(CryptCommand::DecryptFilesAscii6, std::move(sorted.ascii6));
+    if (!sorted.plain.empty()) {
+        if (const std::optional<CryptCommand> command = askEncryptionKind())
+            runCryptOn(*command, std::move(sorted.plain));
+    }
+}
+
+void FileCommands::runCryptOn(CryptCommand command, std::vector<std::string> paths)
+{
+    m_givenFiles = std::move(paths);
+    runCrypt(command);
+    m_givenFiles.reset();
+}
+
+std::optional<CryptCommand> FileCommands::askEncryptionKind()
+{
+    QMessageBox box(QMessageBox::Question, Text(Str::EncryptFilesTitle),
+                    Text(Str::GivenFilesEncryptQuestion, FromUtf8(m_host.settings().CipherSuffix)), QMessageBox::NoButton,
+                    m_host.ownerWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* binary = box.addButton(Text(Str::GivenFilesBinaryButton), QMessageBox::AcceptRole);
+    QPushButton* ascii6 = box.addButton(Text(Str::GivenFilesAscii6Button), QMessageBox::AcceptRole);
+    box.addButton(Text(Str::CancelButton), QMessageBox::RejectRole);
+    box.setDefaultButton(binary);
+    box.exec();
+    if (box.clickedButton() == binary)
+        return CryptCommand::EncryptFiles;
+    if (box.clickedButton() == ascii6)
+        return CryptCommand::EncryptFilesAscii6;
+    return std::nullopt;
+}
+
 BatchSettings FileCommands::batchSettings() const
 {
     const Settings& settings = m_host.settings();
@@ -169,6 +228,12 @@ std::string FileCommands::text(BatchText id, const std::string& argument)
 std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const std::string& filter,
                                                                   const std::string& initialName)
 {
+    if (m_givenFiles) {
+        std::vector<std::string> given = std::move(*m_givenFiles);
+        m_givenFiles.reset();
+        TraceGivenFiles(title, given);
+        return given;
+    }
     QFileDialog dialog(dialogParent(), FromUtf8(title), QString(), FileDialogFilter(FromUtf8(filter)));
     dialog.setFileMode(QFileDialog::ExistingFiles); // as many files as the user picks
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -313,6 +378,7 @@ void InstallFileCommands(MainDialog& window)
     };
     for (const auto& [id, handler] : routes)
         window.setCommandHandler(id, [commands, handler = handler] { (commands->*handler)(); });
+    window.setFilesHandler([commands](const std::vector<std::string>& paths) { commands->OpenGivenFiles(paths); });
 }
 
 } // namespace qm

@@ -32,6 +32,12 @@ public:
     void OnConvertFromAscii6();
     void OnSelfTest();
 
+    // Files given from outside the file dialog (command line, file manager, a drop on the
+    // window): cipher files are decrypted, ASCII-6-bit files decrypted from text, and for any
+    // other files the user chooses binary or ASCII-6-bit encryption. Each group runs the same
+    // batch as its menu command, with these files in place of the file dialog's choice.
+    void OpenGivenFiles(const std::vector<std::string>& paths);
+
     // BatchUi
     std::string text(BatchText id, const std::string& argument) override;
     std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
@@ -58,6 +64,9 @@ private:
     // The key check's report: when key has fewer unconsumed bytes than needed, the user is told
     // and the result is true.
     bool reportKeyShortage(std::int64_t needed, const KeyRecord& key);
+    void runCryptOn(CryptCommand command, std::vector<std::string> paths);
+    // Binary or ASCII-6-bit encryption for given files; nothing when the user cancels.
+    std::optional<CryptCommand> askEncryptionKind();
     BatchSettings batchSettings() const;
     // Boxes stand over the progress window while it is open, as the main window is disabled then.
     QWidget* dialogParent() const;
@@ -67,6 +76,8 @@ private:
     SecretBuffer m_password;
     QPointer<ProgressWindow> m_progress;
     int m_waitCursor = 0;
+    // Taken by the next file choice in place of the file dialog.
+    std::optional<std::vector<std::string>> m_givenFiles;
 };
 
 // Routes the commands 2006 to 2011 and 2026 of the window to a FileCommands that the window owns;

@@ -12,6 +12,7 @@
 #include "ui/MainMenu.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
+#include "ui/FileDrop.h"
 #include "ui/TextEditor.h"
 
 #include <QAbstractItemView>
@@ -89,6 +90,7 @@ MainDialog::MainDialog(Settings& settings, std::string settingsPath, QWidget* pa
     m_cryptCommands = std::make_unique<EditorCryptCommands>(*m_editor, *this);
     buildMenu();
     routeCommands();
+    new FileDrop(this, {m_editor, m_editor->viewport()}, [this](const std::vector<std::string>& paths) { openFiles(paths); });
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     refreshKeyBox();
@@ -185,6 +187,22 @@ void MainDialog::runCommand(int id)
     // The file batches, conversions, key wizard, self-test and generator test are routed here
     // by their own modules; until one is, its command only beeps.
     beep();
+}
+
+void MainDialog::openFiles(const std::vector<std::string>& paths)
+{
+    // A drop while the files of an earlier drop are still being worked on is ignored: the
+    // batch pumps messages, and a second batch must not start inside the first.
+    if (!m_filesHandler || paths.empty() || m_openingFiles)
+        return;
+    m_openingFiles = true;
+    m_filesHandler(paths);
+    m_openingFiles = false;
+}
+
+void MainDialog::setFilesHandler(std::function<void(const std::vector<std::string>&)> handler)
+{
+    m_filesHandler = std::move(handler);
 }
 
 void MainDialog::setCommandHandler(int id, std::function<void()> handler)

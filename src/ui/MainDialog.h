@@ -37,6 +37,11 @@ public:
     // Routes a command to a handler, replacing the one it had.
     void setCommandHandler(int id, std::function<void()> handler);
 
+    // Files given on the command line or dropped on the window: each goes to the file command
+    // its name asks for, in place of that command's file dialog.
+    void openFiles(const std::vector<std::string>& paths);
+    void setFilesHandler(std::function<void(const std::vector<std::string>&)> handler);
+
     // Enables the menu items that depend on the editor's state, as each opening of a menu does.
     void updateMenuState();
 
@@ -107,6 +112,8 @@ private:
     std::unique_ptr<EditorCryptCommands> m_cryptCommands;
     std::map<int, QAction*> m_actions;
     std::map<int, std::function<void()>> m_handlers;
+    std::function<void(const std::vector<std::string>&)> m_filesHandler;
+    bool m_openingFiles = false;
 };
 
 // A filter of the form "description|pattern|...|" in the form the file dialogs take; "(*.*)"

@@ -64,6 +64,10 @@ enum class Str {
     KeyPositionNotSaved = 11200,
     KeyPositionLockBusy = 11201,
     KeyPositionRecordDamaged = 11202,
+    GivenFilesEncryptQuestion = 11800,
+    GivenFilesBinaryButton = 11801,
+    GivenFilesAscii6Button = 11802,
+    CancelButton = 11803,
 };
 
 // The text of a string number, exactly as the program shows it.
