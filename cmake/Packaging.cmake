@@ -16,14 +16,14 @@ set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quillmark <dev@quillmark.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt text and files with a one-time pad")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "encrypt text and files with a one-time pad\n"
-    "Quillmark encrypts the text of its editor and whole files with a one-time pad: a key\n"
-    "file of random bytes spent from front to back, combined with a substitution cipher\n"
-    "derived from a password. It remembers how far each key file is spent, so that no key\n"
-    "byte is used twice. The package holds the desktop program (German user interface),\n"
-    "its command-line companion quillmark-cli, the desktop entry, the file types of\n"
-    "cipher files (.qmk) and ASCII-6-bit text (.asc), and the manual pages.")
+# The extended description, lines within 80 columns; the summary above is the synopsis.
+set(CPACK_PACKAGE_DESCRIPTION "Quillmark encrypts the text of its editor and whole files with a one-time
+pad: a key file of random bytes spent from front to back, combined with a
+substitution cipher derived from a password. It remembers how far each key
+file is spent, so that no key byte is used twice. The package holds the
+desktop program (German user interface), its command-line companion
+quillmark-cli, the desktop entry, the file types of cipher files (.qmk) and
+ASCII-6-bit text (.asc), and the manual pages.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -24,13 +24,10 @@ std::optional<std::vector<std::string>> DraggedFiles(const QMimeData* data)
     return paths;
 }
 
-FileDrop::FileDrop(QWidget* target, const QList<QWidget*>& extra, FilesHandler handler)
-    : QObject(target), m_handler(std::move(handler))
+FileDrop::FileDrop(QWidget* target, FilesHandler handler) : QObject(target), m_handler(std::move(handler))
 {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
-    for (QWidget* widget : extra)
-        widget->installEventFilter(this);
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event)

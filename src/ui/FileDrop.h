@@ -1,10 +1,9 @@
 #pragma once
 // Files dragged onto the main window or its editor are taken as files given to the program on
-// its command line. A drag of anything else (text, links to remote places, folders) keeps its
-// usual handling: text still drops into the editor.
+// its command line. The editor accepts no drops itself, so the toolkit hands drops on it to the
+// window. A drag of anything else (text, links to remote places, folders) is refused.
 
 #include <QObject>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,9 +24,9 @@ std::optional<std::vector<std::string>> DraggedFiles(const QMimeData* data);
 class FileDrop : public QObject {
     Q_OBJECT
 public:
-    // Watches target and every extra widget (the editor's viewport receives its drops); the
-    // handler runs after the drop has finished, so that its dialogs do not hold the drag source.
-    FileDrop(QWidget* target, const QList<QWidget*>& extra, FilesHandler handler);
+    // Takes the drops on target; the handler runs after the drop has finished, so that its
+    // dialogs do not hold the drag source.
+    FileDrop(QWidget* target, FilesHandler handler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

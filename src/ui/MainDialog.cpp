@@ -90,7 +90,7 @@ MainDialog::MainDialog(Settings& settings, std::string settingsPath, QWidget* pa
     m_cryptCommands = std::make_unique<EditorCryptCommands>(*m_editor, *this);
     buildMenu();
     routeCommands();
-    new FileDrop(this, {m_editor, m_editor->viewport()}, [this](const std::vector<std::string>& paths) { openFiles(paths); });
+    new FileDrop(this, [this](const std::vector<std::string>& paths) { openFiles(paths); });
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     refreshKeyBox();

@@ -25,7 +25,8 @@ TextEditor::TextEditor(QWidget* parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
-    // The window takes no dropped files, and a dropped file must not turn into its name as text.
+    // Drops pass on to the main window, which works on dropped files; a dropped file must not
+    // turn into its name as text.
     setAcceptDrops(false);
     viewport()->setAcceptDrops(false);
     setFont(FixedPitchFont());

@@ -1,5 +1,5 @@
 // Files dropped on the main window or its editor run the matching file command on them, with no
-// file dialog; other drags keep their usual handling.
+// file dialog; other drags are refused.
 
 #include "app/KeyHistory.h"
 #include "app/Settings.h"
@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <memory>
+
 using namespace qm;
 
 namespace {
@@ -29,9 +31,21 @@ std::string Pattern(int size)
     return bytes;
 }
 
-// Drags the files onto target and drops them there; true when the drag was accepted.
-bool DropFiles(QWidget* target, const QStringList& paths)
+// The widget that receives a drop over widget: the toolkit passes drops on to the nearest
+// ancestor that accepts drops.
+QWidget* DropTarget(QWidget* widget)
 {
+    while (widget && !widget->acceptDrops())
+        widget = widget->parentWidget();
+    return widget;
+}
+
+// Drags the files over widget and drops them there; true when the drag was accepted.
+bool DropFiles(QWidget* widget, const QStringList& paths)
+{
+    QWidget* target = DropTarget(widget);
+    if (!target)
+        return false;
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths)
@@ -49,16 +63,16 @@ bool DropFiles(QWidget* target, const QStringList& paths)
 
 class FileDropTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     Settings m_settings;
 
-    QString path(const QString& name) const { return m_dir.path() + "/" + name; }
+    QString path(const QString& name) const { return m_dir->path() + "/" + name; }
     std::string iniPath() const { return path(QStringLiteral("quillmark.INI")).toStdString(); }
 
 private slots:
     void init()
     {
-        QFile::remove(QString::fromStdString(iniPath()));
+        m_dir = std::make_unique<QTemporaryDir>();
         m_settings = DefaultSettings();
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("key.pad")), Pattern(64 * 1024)));
         QVERIFY(UseKeyFile(m_settings, path(QStringLiteral("key.pad")).toStdString()));
@@ -124,44 +138,33 @@ private slots:
 
     void onlyDragsOfLocalFilesAreTaken_data()
     {
-        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QStringList>("local"); // names in the test folder; "." is the folder
+        QTest::addColumn<QString>("web");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("taken");
-        const QUrl file = QUrl::fromLocalFile(path(QStringLiteral("key.pad")));
-        QTest::newRow("file") << QList<QUrl>{file} << QString() << true;
-        QTest::newRow("file and folder") << QList<QUrl>{file, QUrl::fromLocalFile(m_dir.path())} << QString() << false;
-        QTest::newRow("missing file") << QList<QUrl>{QUrl::fromLocalFile(path(QStringLiteral("gone")))} << QString()
-                                      << false;
-        QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.qmk"))} << QString()
-                                  << false;
-        QTest::newRow("text") << QList<QUrl>{} << QStringLiteral("some text") << false;
+        QTest::newRow("file") << QStringList{"key.pad"} << QString() << QString() << true;
+        QTest::newRow("file and folder") << QStringList{"key.pad", "."} << QString() << QString() << false;
+        QTest::newRow("missing file") << QStringList{"gone"} << QString() << QString() << false;
+        QTest::newRow("web link") << QStringList{} << QStringLiteral("https://example.org/a.qmk") << QString() << false;
+        QTest::newRow("text") << QStringList{} << QString() << QStringLiteral("some text") << false;
     }
     void onlyDragsOfLocalFilesAreTaken()
     {
-        QFETCH(QList<QUrl>, urls);
+        QFETCH(QStringList, local);
+        QFETCH(QString, web);
         QFETCH(QString, text);
         QFETCH(bool, taken);
+        QList<QUrl> urls;
+        for (const QString& name : local)
+            urls << QUrl::fromLocalFile(name == QStringLiteral(".") ? m_dir->path() : path(name));
+        if (!web.isEmpty())
+            urls << QUrl(web);
         QMimeData data;
         if (!urls.isEmpty())
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
         QCOMPARE(DraggedFiles(&data).has_value(), taken);
-    }
-
-    void textDroppedOnTheEditorStillGoesIntoIt()
-    {
-        qmtest::ScriptedMainDialog window(m_settings, iniPath());
-        window.show();
-        QMimeData data;
-        data.setText(QStringLiteral("hallo"));
-        QWidget* viewport = window.editor()->viewport();
-        const QPoint point(5, 5);
-        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &enter);
-        QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &drop);
-        QCOMPARE(window.editor()->toPlainText(), QStringLiteral("hallo"));
     }
 };
 
