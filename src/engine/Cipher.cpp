@@ -153,6 +153,9 @@ void WipeCipherContext(CipherContext& context)
     context.padOpened = false;
     context.startConsumed = 0;
     context.padBytesRead = 0;
+    context.padSize = context.windowPosition = context.spentCarry = 0;
+    context.windowFilled = 0;
+    context.fault = {};
 }
 
 } // namespace qm

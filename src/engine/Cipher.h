@@ -5,6 +5,7 @@
 
 #include "engine/KeyRecord.h"
 #include "engine/Md5.h"
+#include "engine/PadFault.h"
 #include "engine/Random.h"
 #include "platform/BinaryFile.h"
 
@@ -44,6 +45,15 @@ struct CipherContext {
     bool padOpened = false;
     std::uint32_t startConsumed = 0;
     std::int64_t padBytesRead = 0;
+
+    // The pad file's length measured on the opened file. Encrypting, the window holds
+    // windowFilled pad bytes read from windowPosition on (never wrapped), spentCarry counts the
+    // 0xFF bytes that ended the pad used so far, and fault says why the run was refused.
+    std::int64_t padSize = 0;
+    std::int64_t windowPosition = 0;
+    std::int32_t windowFilled = 0;
+    std::int64_t spentCarry = 0;
+    PadFault fault;
 
     // Read-ahead of pad bytes for small windows when nothing is overwritten: one system call
     // for many windows. Absent (null) otherwise.

@@ -90,7 +90,7 @@ private:
 } // namespace
 
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress)
+                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress, PadFault* fault)
 {
     // Writing the output over its own input would destroy the data before it is read.
     if (SameFile(inputPath, outputPath))
@@ -117,6 +117,10 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     }
     if (ok)
         ok = OpenPad(context, consume);
+    // The size of the opened input, not what a caller measured by name: it may have grown, or be
+    // a device whose name measures 0.
+    if (ok)
+        ok = CheckPadRoom(context, total);
     if (ok && encrypting)
         ok = output.write(context.header, 4) == 4;
 
@@ -137,6 +141,11 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         inputEnded = n < want;
         if (n == 0)
             break;
+        // The last guard: the bytes read may still outgrow the pad, or meet spent pad.
+        if (!ClaimPadWindow(context, static_cast<std::int32_t>(n))) {
+            ok = false;
+            break;
+        }
         std::uint8_t* out = blocksOut.reserve(n);
         if (!out) {
             ok = false;
@@ -155,6 +164,8 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     if (ok && input.hasError())
         ok = false;
 
+    if (fault)
+        *fault = context.fault;
     CloseCipherContext(context);
     input.close();
     // Buffered data is written only now; a failed flush is a short write.
@@ -162,7 +173,7 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
 }
 
 std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,
-                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key)
+                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, PadFault* fault)
 {
     const bool encrypting = mode == kModeEncrypt;
     if (encrypting && length > std::numeric_limits<std::int32_t>::max() - 4)
@@ -177,13 +188,15 @@ std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std
     if (ok && !encrypting)
         std::memcpy(context.header, input, 4);
     if (ok)
-        ok = OpenPad(context, consume);
+        ok = OpenPad(context, consume) && CheckPadRoom(context, count);
     if (ok && encrypting)
         std::memcpy(output, context.header, 4);
     if (ok)
-        ok = FillPadWindow(context);
+        ok = FillPadWindow(context) && ClaimPadWindow(context, count);
     if (ok)
         CipherBytes(count, encrypting ? input : input + 4, encrypting ? output + 4 : output, context);
+    if (fault)
+        *fault = context.fault;
     CloseCipherContext(context);
 
     if (!ok)

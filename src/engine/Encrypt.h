@@ -3,6 +3,7 @@
 // encrypted (mode 1) or decrypted (mode 0) through one cipher context.
 
 #include "engine/KeyRecord.h"
+#include "engine/PadFault.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,14 +21,19 @@ using EncryptProgress = std::function<bool(std::int64_t done, std::int64_t total
 
 // password: the password's bytes (Windows-1252), without terminator.
 // When encrypting, key.consumed advances past the pad read (also after a failure once the pad was opened).
+// Encrypting never uses pad twice: it fails instead of going on at the pad's start, at a key
+// position of 2 GiB or beyond, and on spent pad; fault (when given) then says why, and is empty
+// after any other outcome.
 // Sizes are 64-bit: inputs of 2 GiB and more are processed like any other.
 // Fails without opening anything for writing when outputPath names the input file itself.
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress = {});
+                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress = {},
+                 PadFault* fault = nullptr);
 
 // Returns the number of bytes written to output (length + 4 encrypting, length - 4 decrypting) or -1.
-// output must not overlap input.
+// output must not overlap input. fault as for EncryptFile.
 std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,
-                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key);
+                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
+                           PadFault* fault = nullptr);
 
 } // namespace qm

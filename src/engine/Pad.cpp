@@ -1,6 +1,7 @@
 #include "engine/Pad.h"
 
 #include "engine/KeyHeader.h"
+#include "engine/SpentPad.h"
 
 #include <algorithm>
 #include <array>
@@ -77,6 +78,12 @@ bool RewindPad(CipherContext& context)
     return context.padFile.seek(0);
 }
 
+bool Refuse(CipherContext& context, PadFault::Kind kind, std::int64_t position)
+{
+    context.fault = {kind, position};
+    return false;
+}
+
 } // namespace
 
 bool OpenPad(CipherContext& context, int consume)
@@ -84,10 +91,14 @@ bool OpenPad(CipherContext& context, int consume)
     if (!context.key)
         return false;
     const KeyRecord& key = *context.key;
+    const bool encrypting = context.mode == kModeEncrypt;
     std::uint32_t offset = 0;
-    if (context.mode == kModeEncrypt) {
+    if (encrypting) {
         offset = key.consumed;
         EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, context.header);
+        // Such a header would be read from the pad's start: used pad.
+        if (offset >= kPadStartLimit)
+            return Refuse(context, PadFault::Kind::StartBeyondLimit, offset);
     } else {
         offset = DecodeKeyHeader(context.header, context.digest, context.headerStateA, context.headerStateB);
     }
@@ -95,16 +106,29 @@ bool OpenPad(CipherContext& context, int consume)
         return false;
 
     context.consume = 0;
-    if (consume == 1 && context.padFile.open(key.path, BinaryFile::Mode::Update))
+    if (consume != 0 && context.padFile.open(key.path, BinaryFile::Mode::Update))
         context.consume = 1;
     if (!context.padFile.isOpen() && !context.padFile.open(key.path, BinaryFile::Mode::Read))
         return false;
+    // Measured on the opened file: the name may meanwhile stand for another file.
+    context.padSize = context.padFile.size();
+    if (context.padSize < 0)
+        return false;
 
-    // An offset with bit 31 set is negative as a signed 32-bit word; such data has always been
-    // read from the pad's start, on both sides, and must keep decrypting.
-    const bool fromStart = static_cast<std::int32_t>(offset) < 0;
-    context.padOffset = fromStart ? 0 : static_cast<std::int64_t>(offset % key.size);
+    if (encrypting) {
+        // Encrypting never reduces the position modulo the size: that would hand out used pad.
+        if (offset > context.padSize)
+            return Refuse(context, PadFault::Kind::PadShrank, context.padSize);
+        context.padOffset = offset;
+    } else {
+        // An offset with bit 31 set is negative as a signed 32-bit word; such data has always
+        // been read from the pad's start and must keep decrypting.
+        const bool fromStart = static_cast<std::int32_t>(offset) < 0;
+        context.padOffset = fromStart ? 0 : static_cast<std::int64_t>(offset % key.size);
+    }
     if (!context.padFile.seek(context.padOffset)) {
+        if (encrypting)
+            return false;
         context.padOffset = 0;
         context.padFile.seek(0);
     }
@@ -127,18 +151,35 @@ bool FillPadWindow(CipherContext& context)
         return true;
     if (!context.padOpened)
         return false;
+    const bool encrypting = context.mode == kModeEncrypt;
     const std::size_t size = static_cast<std::size_t>(context.windowSize);
     std::uint8_t* window = context.window.get();
+    context.windowPosition = context.padOffset;
+    context.windowFilled = 0;
     std::size_t filled = 0;
     bool ok = true;
     for (;;) {
         const std::int64_t position = context.padOffset;
-        const std::size_t n = ReadPad(context, window + filled, size - filled);
+        std::size_t want = size - filled;
+        // Encrypting stops at the pad's end; ClaimPadWindow refuses the data that would need more.
+        if (encrypting)
+            want = static_cast<std::size_t>(std::clamp<std::int64_t>(context.padSize - position, 0,
+                                                                     static_cast<std::int64_t>(want)));
+        if (want == 0)
+            return ok;
+        const std::size_t n = ReadPad(context, window + filled, want);
+        // Fewer bytes than the pad had when it was opened: it shrank (or cannot be read), and
+        // going on at its start would reuse pad. Decrypting wraps at a short read as ever and
+        // fails on an empty one.
+        if (n < want && position + static_cast<std::int64_t>(n) < context.padSize && (encrypting || n == 0)) {
+            if (!context.padFile.hasError())
+                context.fault = {PadFault::Kind::PadShrank, position + static_cast<std::int64_t>(n)};
+            return false;
+        }
         if (n == 0) {
-            // The last read ended exactly at the pad's end: go on at its start like any other
-            // wrap. Only a pad with nothing to read from its start (emptied) or a failing read
-            // is a failure.
-            if (position <= 0 || context.padFile.hasError() || !RewindPad(context))
+            // Decrypting, a window may start exactly at the pad's end: go on at its start like
+            // any other wrap. Only an empty pad fails.
+            if (position <= 0 || !RewindPad(context))
                 return false;
             continue;
         }
@@ -147,13 +188,35 @@ bool FillPadWindow(CipherContext& context)
         context.padOffset += static_cast<std::int64_t>(n);
         context.padBytesRead += static_cast<std::int64_t>(n);
         filled += n;
-        if (filled >= size)
+        context.windowFilled = static_cast<std::int32_t>(filled);
+        if (filled >= size || !ok)
             return ok;
-        // A short read: the pad's end. Continue at its start.
-        RewindPad(context);
-        if (!ok)
-            return false;
+        if (!encrypting)
+            RewindPad(context); // a short read: the pad's end; decrypting continues at its start
     }
+}
+
+bool CheckPadRoom(CipherContext& context, std::int64_t count)
+{
+    if (context.mode != kModeEncrypt || !context.padOpened)
+        return true;
+    if (count > context.padSize - context.padOffset)
+        return Refuse(context, PadFault::Kind::PadEnded, context.padSize);
+    return true;
+}
+
+bool ClaimPadWindow(CipherContext& context, std::int32_t count)
+{
+    if (context.mode != kModeEncrypt || count <= 0)
+        return true;
+    if (count > context.windowFilled)
+        return Refuse(context, PadFault::Kind::PadEnded, context.windowPosition + context.windowFilled);
+    if (const auto run = FindSpentRun(context.window.get(), static_cast<std::size_t>(count), context.spentCarry))
+        return Refuse(context, PadFault::Kind::PadSpent, context.windowPosition + *run);
+    // Pad left over in the window is skipped, so a run cannot go on into the next window.
+    if (count < context.windowSize)
+        context.spentCarry = 0;
+    return true;
 }
 
 void CloseCipherContext(CipherContext& context)

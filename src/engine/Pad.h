@@ -6,21 +6,33 @@
 
 namespace qm {
 
-// Encrypting: computes context.header from key.consumed. Decrypting: context.header must hold the
-// four header bytes of the data; the pad position is decoded from them. Opens the key file for
-// update when consume is 1 (falling back to read-only, which turns consumption off) and seeks to the
-// offset reduced modulo key.size. False when the key file cannot be opened or key.size is 0.
+// Encrypting: computes context.header from key.consumed and refuses (context.fault) a position
+// at kPadStartLimit or beyond, or beyond the opened pad's end. Decrypting: context.header must
+// hold the four header bytes of the data; the pad position is decoded from them and reduced
+// modulo key.size. Opens the key file for update when consume is non-zero (falling back to
+// read-only, which turns consumption off), measures it and seeks to the position. False when the
+// key file cannot be opened or key.size is 0.
 bool OpenPad(CipherContext& context, int consume);
 
-// Fills the whole window with the next pad bytes, continuing at the pad's start at its end;
-// with consumption on, overwrites every byte read with 0xFF. A window that starts exactly at the
-// pad's end continues at its start too. False when nothing could be read even from the pad's
-// start, or an overwrite fell short.
+// Fills the window with the next pad bytes; with consumption on, overwrites every byte read with
+// 0xFF. Decrypting, continues at the pad's start at its end (also for a window that starts exactly
+// there). Encrypting, stops at the pad's end instead (windowFilled says how far the window holds
+// pad). False when the pad shrank below the size measured when it was opened (context.fault),
+// nothing could be read even from the pad's start, or an overwrite fell short.
 bool FillPadWindow(CipherContext& context);
 
+// Encrypting: false (context.fault) when count more pad bytes from the current position would run
+// past the pad's end. Lets a run refuse before it reads any pad. Decrypting: always true.
+bool CheckPadRoom(CipherContext& context, std::int64_t count);
+
+// Called before the first count bytes of the window encipher data. Encrypting: false
+// (context.fault) when the window holds fewer pad bytes (the pad ended) or they, with the pad used
+// before them in this run, hold spent pad. Decrypting: always true.
+bool ClaimPadWindow(CipherContext& context, std::int32_t count);
+
 // Always called last. Encrypting with an opened pad, records in key.consumed the starting offset
-// plus the pad bytes read (saturating at 2^32 - 1), so a later check sees every byte used even
-// when reading wrapped around the pad. Then closes the key file and wipes the context.
+// plus the pad bytes read (saturating at 2^32 - 1). Then closes the key file and wipes the
+// context (the fault too: read it before).
 void CloseCipherContext(CipherContext& context);
 
 } // namespace qm

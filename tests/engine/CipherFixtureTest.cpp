@@ -12,24 +12,41 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The recorded runs read past the end of the 700-byte pad. Encryption no longer wraps, so it
+// runs on a key that repeats the pad, meeting the same bytes; decryption still wraps on the
+// pad itself, and data with bit 31 set in its header still decrypts from the pad's start.
 TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
 {
     std::ifstream in(QUILLMARK_TEST_DATA "/cipher-fixture.json");
     const auto fixture = nlohmann::json::parse(in);
+    const Bytes pad = qmtest::FromHex(fixture.at("padHex"));
     for (const auto& c : fixture.at("cases")) {
         qmtest::ParametersGuard parameters(c.at("mul"), c.at("add"));
         qmtest::TempDir dir;
-        qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FromHex(fixture.at("padHex")),
-                                             c.at("start").get<std::uint32_t>());
+        const auto start = c.at("start").get<std::uint32_t>();
+        const auto consumedAfter = c.at("consumedAfter").get<std::uint32_t>();
+        const bool encryptable = start < qm::kPadStartLimit;
+        qm::KeyRecord key =
+            qmtest::WriteKey(dir.file("k.pad"), encryptable ? qmtest::RepeatedPad(pad, consumedAfter) : pad, start);
         const std::string password = qmtest::PasswordFromHex(c.at("passwordHex"));
         if (c.at("form") == "buffer") {
             const Bytes plain = qmtest::FromHex(c.at("plaintextHex"));
-            Bytes cipher(plain.size() + 4);
+            const Bytes recorded = qmtest::FromHex(c.at("cipherHex"));
             const auto length = static_cast<std::int32_t>(plain.size());
-            ASSERT_EQ(qm::EncryptBuffer(1, 0, password, length, plain.data(), cipher.data(), key), length + 4);
-            EXPECT_EQ(qmtest::ToHex(cipher), c.at("cipherHex").get<std::string>()) << c.dump();
+            Bytes cipher(plain.size() + 4);
+            qm::PadFault fault;
+            if (encryptable) {
+                ASSERT_EQ(qm::EncryptBuffer(1, 0, password, length, plain.data(), cipher.data(), key), length + 4);
+                EXPECT_EQ(cipher, recorded) << c.dump();
+                EXPECT_EQ(key.consumed, consumedAfter);
+            } else {
+                EXPECT_EQ(qm::EncryptBuffer(1, 0, password, length, plain.data(), cipher.data(), key, &fault), -1);
+                EXPECT_EQ(fault.kind, qm::PadFault::Kind::StartBeyondLimit);
+                EXPECT_EQ(key.consumed, start);
+            }
+            qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad);
             Bytes back(plain.size());
-            ASSERT_EQ(qm::EncryptBuffer(0, 0, password, length + 4, cipher.data(), back.data(), key), length);
+            ASSERT_EQ(qm::EncryptBuffer(0, 0, password, length + 4, recorded.data(), back.data(), original), length);
             EXPECT_EQ(back, plain);
         } else {
             const Bytes plain = qmtest::FormulaPlaintext(c.at("plaintextLength"));
@@ -42,8 +59,11 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
             qm::Md5Digest digest;
             ASSERT_TRUE(qm::ComputeMd5({reinterpret_cast<const char*>(cipher.data()), cipher.size()}, digest));
             EXPECT_EQ(qmtest::ToHex(digest.data(), digest.size()), c.at("cipherMd5").get<std::string>());
+            EXPECT_EQ(key.consumed, consumedAfter);
+            qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad);
+            ASSERT_TRUE(qm::EncryptFile(0, 0, password, dir.file("cipher"), dir.file("back"), original));
+            EXPECT_EQ(qmtest::readFile(dir.file("back")), plain);
         }
-        EXPECT_EQ(key.consumed, c.at("consumedAfter").get<std::uint32_t>());
     }
 }
 

@@ -16,13 +16,19 @@ std::int32_t Size(const Bytes& b)
     return static_cast<std::int32_t>(b.size());
 }
 
+// As for the file form: a row that read past the pad's end is encrypted on a key repeating the
+// pad, refused on the pad itself, and decrypted on the pad itself.
 TEST(EncryptBuffer, KnownAnswers)
 {
     for (const auto& row : qmtest::KnownAnswers().at("encryptBuffer")) {
         qmtest::ParametersGuard parameters(row.at("mul"), row.at("add"));
         qmtest::TempDir dir;
-        qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(row.at("padSize")),
-                                             row.at("start").get<std::uint32_t>());
+        const auto start = row.at("start").get<std::uint32_t>();
+        const auto consumedAfter = row.at("consumedAfter").get<std::uint32_t>();
+        const Bytes pad = qmtest::FormulaPad(row.at("padSize"));
+        const bool wraps = consumedAfter > pad.size();
+        qm::KeyRecord key =
+            qmtest::WriteKey(dir.file("k.pad"), wraps ? qmtest::RepeatedPad(pad, consumedAfter) : pad, start);
         std::string text;
         ASSERT_TRUE(qm::Utf8ToWin1252(row.at("textUtf8").get<std::string>(), text));
         const Bytes plain(text.begin(), text.end());
@@ -31,23 +37,30 @@ TEST(EncryptBuffer, KnownAnswers)
         Bytes cipher(plain.size() + 4);
         ASSERT_EQ(qm::EncryptBuffer(1, 0, password, Size(plain), plain.data(), cipher.data(), key), Size(cipher));
         EXPECT_EQ(qmtest::ToHex(cipher), row.at("cipherHex").get<std::string>()) << row.dump();
-        EXPECT_EQ(key.consumed, row.at("consumedAfter").get<std::uint32_t>());
+        EXPECT_EQ(key.consumed, consumedAfter);
 
+        qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad, start);
         Bytes back(plain.size());
-        ASSERT_EQ(qm::EncryptBuffer(0, 0, password, Size(cipher), cipher.data(), back.data(), key), Size(plain));
+        ASSERT_EQ(qm::EncryptBuffer(0, 0, password, Size(cipher), cipher.data(), back.data(), original), Size(plain));
         EXPECT_EQ(back, plain);
-        EXPECT_EQ(key.consumed, row.at("consumedAfter").get<std::uint32_t>());
+        EXPECT_EQ(original.consumed, start);
+        qm::PadFault fault;
+        Bytes again(cipher.size());
+        EXPECT_EQ(qm::EncryptBuffer(1, 0, password, Size(plain), plain.data(), again.data(), original, &fault),
+                  wraps ? -1 : Size(cipher));
+        EXPECT_EQ(fault.kind, wraps ? qm::PadFault::Kind::PadEnded : qm::PadFault::Kind::None);
+        EXPECT_EQ(original.consumed, wraps ? start : consumedAfter) << "a refusal reads no pad";
     }
 }
 
 TEST(EncryptBuffer, LengthsAndConsumption)
 {
     qmtest::TempDir dir;
-    qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(1000), 990);
+    qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(1027), 990);
     const Bytes plain = qmtest::FormulaPlaintext(37);
     Bytes cipher(41);
     ASSERT_EQ(qm::EncryptBuffer(1, 0, "pw", 37, plain.data(), cipher.data(), key), 41);
-    EXPECT_EQ(key.consumed, 990u + 37u) << "exactly the text's length, even across the pad's end";
+    EXPECT_EQ(key.consumed, 990u + 37u) << "exactly the text's length, up to the pad's last byte";
 
     Bytes back(37);
     EXPECT_EQ(qm::EncryptBuffer(0, 0, "pw", 41, cipher.data(), back.data(), key), 37);
@@ -66,8 +79,8 @@ TEST(EncryptBuffer, LengthsAndConsumption)
 }
 
 // Consumption off, the file form and the buffer form of the same plaintext are the same bytes:
-// below, at and above one block, and when the pad's end is reached inside the data (also
-// exactly at a block's end).
+// below, at and above one block, and up to the pad's last byte. Where the data would need pad
+// beyond the pad's end, both refuse before reading any pad.
 TEST(EncryptBuffer, EqualsTheFileForm)
 {
     struct Case {
@@ -75,19 +88,30 @@ TEST(EncryptBuffer, EqualsTheFileForm)
         std::size_t padSize;
         std::uint32_t start;
     };
-    const Case cases[] = {{0, 40000, 3},    {1, 40000, 3},     {5000, 40000, 3},  {8191, 40000, 100},
-                          {8192, 40000, 0}, {8193, 40000, 77}, {20000, 40000, 9}, {20000, 12345, 11000},
-                          {9000, 700, 650}, {20000, 16384, 8192}};
+    const Case cases[] = {{0, 40000, 3},     {1, 40000, 3},       {5000, 40000, 3},  {8191, 40000, 100},
+                          {8192, 40000, 0},  {8193, 40000, 77},   {20000, 40000, 9}, {20000, 20000, 0},
+                          {20000, 12345, 11000}, {9000, 700, 650}, {20000, 16384, 8192}};
     for (const Case& c : cases) {
         qmtest::TempDir dir;
         const Bytes plain = qmtest::FormulaPlaintext(c.length);
         qmtest::writeFile(dir.file("plain"), plain);
         qm::KeyRecord fileKey = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(c.padSize), c.start);
         qm::KeyRecord bufferKey = fileKey;
-        ASSERT_TRUE(qm::EncryptFile(1, 0, "same", dir.file("plain"), dir.file("cipher"), fileKey));
+        const bool fits = c.start + c.length <= c.padSize;
+        qm::PadFault fileFault;
+        qm::PadFault bufferFault;
+        ASSERT_EQ(qm::EncryptFile(1, 0, "same", dir.file("plain"), dir.file("cipher"), fileKey, {}, &fileFault), fits);
         Bytes cipher(c.length + 4);
-        ASSERT_EQ(qm::EncryptBuffer(1, 0, "same", Size(plain), plain.data(), cipher.data(), bufferKey),
-                  Size(cipher));
+        ASSERT_EQ(qm::EncryptBuffer(1, 0, "same", Size(plain), plain.data(), cipher.data(), bufferKey, &bufferFault),
+                  fits ? Size(cipher) : -1);
+        if (!fits) {
+            EXPECT_EQ(fileFault.kind, qm::PadFault::Kind::PadEnded) << c.length << "/" << c.padSize;
+            EXPECT_EQ(bufferFault.kind, qm::PadFault::Kind::PadEnded);
+            EXPECT_EQ(fileKey.consumed, c.start);
+            EXPECT_EQ(bufferKey.consumed, c.start);
+            EXPECT_EQ(qmtest::readFile(dir.file("cipher")).size(), 0u) << "nothing written";
+            continue;
+        }
         EXPECT_EQ(qmtest::readFile(dir.file("cipher")), cipher) << c.length << "/" << c.padSize;
 
         // Either form decrypts what the other made.

@@ -27,13 +27,19 @@ std::string Tail(const Bytes& bytes, std::size_t n)
     return qmtest::ToHex(bytes.data() + bytes.size() - k, k);
 }
 
+// A row that read past the pad's end is encrypted on a key that repeats the pad (the bytes
+// wrapping met), and refused on the pad itself; decrypting on the pad itself still wraps.
 TEST(EncryptFile, KnownAnswers)
 {
     for (const auto& row : qmtest::KnownAnswers().at("encryptFile")) {
         qmtest::ParametersGuard parameters(row.at("mul"), row.at("add"));
         qmtest::TempDir dir;
         const auto start = row.at("start").get<std::uint32_t>();
-        qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(row.at("padSize")), start);
+        const auto consumedAfter = row.at("consumedAfter").get<std::uint32_t>();
+        const Bytes pad = qmtest::FormulaPad(row.at("padSize"));
+        const bool wraps = consumedAfter > pad.size();
+        qm::KeyRecord key =
+            qmtest::WriteKey(dir.file("k.pad"), wraps ? qmtest::RepeatedPad(pad, consumedAfter) : pad, start);
         const Bytes plain = qmtest::FormulaPlaintext(row.at("length"));
         writeFile(dir.file("plain"), plain);
         const std::string password = qmtest::PasswordFromHex(row.at("passwordHex"));
@@ -46,11 +52,15 @@ TEST(EncryptFile, KnownAnswers)
         }
         EXPECT_EQ(Head(cipher, 64), row.at("cipherHeadHex").get<std::string>());
         EXPECT_EQ(Tail(cipher, 64), row.at("cipherTailHex").get<std::string>());
-        EXPECT_EQ(key.consumed, row.at("consumedAfter").get<std::uint32_t>());
+        EXPECT_EQ(key.consumed, consumedAfter);
 
-        ASSERT_TRUE(qm::EncryptFile(0, 0, password, dir.file("cipher"), dir.file("back"), key));
+        qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad, start);
+        ASSERT_TRUE(qm::EncryptFile(0, 0, password, dir.file("cipher"), dir.file("back"), original));
         EXPECT_EQ(readFile(dir.file("back")), plain);
-        EXPECT_EQ(key.consumed, row.at("consumedAfter").get<std::uint32_t>()) << "decrypting keeps consumed";
+        EXPECT_EQ(original.consumed, start) << "decrypting keeps consumed";
+        qm::PadFault fault;
+        EXPECT_EQ(qm::EncryptFile(1, 0, password, dir.file("plain"), dir.file("again"), original, {}, &fault), !wraps);
+        EXPECT_EQ(fault.kind, wraps ? qm::PadFault::Kind::PadEnded : qm::PadFault::Kind::None);
     }
 }
 

@@ -63,6 +63,17 @@ inline std::vector<std::uint8_t> FormulaPad(std::size_t size)
     return pad;
 }
 
+// The pad laid out again and again up to size bytes: an encryption that runs past the end of pad
+// meets here the bytes that reading wrapped to when encryption still wrapped, so answers recorded
+// then are reproduced without wrapping.
+inline std::vector<std::uint8_t> RepeatedPad(const std::vector<std::uint8_t>& pad, std::size_t size)
+{
+    std::vector<std::uint8_t> repeated(size);
+    for (std::size_t i = 0; i < size; ++i)
+        repeated[i] = pad[i % pad.size()];
+    return repeated;
+}
+
 // The known answers' plaintext: byte i is (i*7 + 3) mod 256.
 inline std::vector<std::uint8_t> FormulaPlaintext(std::size_t size)
 {

@@ -1,0 +1,158 @@
+// Encryption refuses pad that is not fresh, whatever its caller checked: a start at 2 GiB or
+// beyond, data that would need pad past the pad's end, and spent pad.
+#include "EngineTestSupport.h"
+
+#include "engine/Encrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Kind = qm::PadFault::Kind;
+using qmtest::readFile;
+using qmtest::writeFile;
+
+constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
+
+// A key over 2 GiB holds no data there: the file is sparse.
+TEST(PadSafety, KeyPositionsFrom2GiBOnAreRefused)
+{
+    qmtest::TempDir dir;
+    const std::string keyPath = dir.file("big.pad");
+    writeFile(keyPath, qmtest::FormulaPad(4096));
+    ASSERT_EQ(::truncate(keyPath.c_str(), kTwoGiB + 65536), 0);
+    qm::KeyRecord key = qmtest::WriteKey(dir.file("unused.pad"), {});
+    key.path = keyPath;
+    key.size = static_cast<std::uint32_t>(kTwoGiB + 65536);
+    const Bytes plain = qmtest::FormulaPlaintext(100);
+    writeFile(dir.file("plain"), plain);
+
+    struct Case {
+        std::uint32_t start;
+        bool encrypts;
+    };
+    for (const Case c : {Case{0x80000000u - 16384, true}, Case{0x80000000u, false}, Case{0x80000000u + 100, false}}) {
+        key.consumed = c.start;
+        qm::PadFault fileFault;
+        qm::PadFault bufferFault;
+        EXPECT_EQ(qm::EncryptFile(1, 1, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &fileFault), c.encrypts)
+            << c.start;
+        const std::uint32_t afterFile = key.consumed;
+        key.consumed = c.start;
+        Bytes cipher(plain.size() + 4);
+        EXPECT_EQ(qm::EncryptBuffer(1, 1, "pw", 100, plain.data(), cipher.data(), key, &bufferFault),
+                  c.encrypts ? 104 : -1);
+        if (c.encrypts) {
+            EXPECT_EQ(afterFile, 0x80000000u) << "the run ends exactly at the limit";
+            continue;
+        }
+        EXPECT_EQ(fileFault.kind, Kind::StartBeyondLimit);
+        EXPECT_EQ(bufferFault.kind, Kind::StartBeyondLimit);
+        EXPECT_EQ(fileFault.position, c.start);
+        EXPECT_EQ(afterFile, c.start) << "no pad read";
+        EXPECT_EQ(key.consumed, c.start);
+        EXPECT_TRUE(readFile(dir.file("cipher")).empty());
+    }
+    // Consumption was on: the pad's start would be marked had it been read again.
+    Bytes start(4096);
+    std::FILE* file = std::fopen(keyPath.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fread(start.data(), 1, start.size(), file), start.size());
+    std::fclose(file);
+    EXPECT_EQ(start, qmtest::FormulaPad(4096));
+}
+
+// The data is measured on the opened input: an input larger than the pad left (one that grew
+// after the caller's check) is refused before any pad is read; an input that cannot be measured
+// (a FIFO) fails too.
+TEST(PadSafety, InputsThatOutgrowThePadAreRefusedBeforeReadingIt)
+{
+    qmtest::TempDir dir;
+    const Bytes pad = qmtest::FormulaPad(20000);
+    qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 1000);
+    writeFile(dir.file("grown"), qmtest::FormulaPlaintext(19001));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        const int fd = ::open(dir.file("fifo").c_str(), O_WRONLY);
+        const Bytes data(65536, 7);
+        for (int i = 0; fd >= 0 && i < 4 && ::write(fd, data.data(), data.size()) > 0; ++i) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    struct Case {
+        const char* input;
+        Kind fault;
+    };
+    for (const Case c : {Case{"grown", Kind::PadEnded}, Case{"fifo", Kind::None}}) {
+        qm::PadFault fault;
+        EXPECT_FALSE(qm::EncryptFile(1, 1, "pw", dir.file(c.input), dir.file("cipher"), key, {}, &fault)) << c.input;
+        EXPECT_EQ(fault.kind, c.fault) << c.input;
+        EXPECT_EQ(key.consumed, 1000u);
+        EXPECT_TRUE(readFile(dir.file("cipher")).empty());
+    }
+    writer.join();
+    EXPECT_EQ(readFile(key.path), pad);
+}
+
+// A run of 0xFF bytes of the threshold's length in the pad the data uses refuses the encryption;
+// a shorter run, or one in pad read but not used, does not; decrypting never looks.
+TEST(PadSafety, SpentPadIsRecognised)
+{
+    struct Case {
+        std::int64_t runAt; // pad offset, the key starting at 1000
+        std::int64_t runLength;
+        std::size_t dataLength;
+        bool refused;
+    };
+    const Case cases[] = {
+        {5000, qm::kSpentRunLength, 30000, true},
+        {5000, qm::kSpentRunLength - 1, 30000, false},
+        {1000 + 2 * 8192 - 700, qm::kSpentRunLength, 30000, true}, // across two windows
+        {1000, 8192, 30000, true},                                 // a whole window marked by consumption
+        {1000 + 30000, 8192, 30000, false},                        // just after the data
+        {1100, 5000, 100, false},                                  // in the window, after the data
+    };
+    for (const Case& c : cases) {
+        qmtest::TempDir dir;
+        Bytes pad = qmtest::FormulaPad(60000);
+        std::fill(pad.begin() + c.runAt, pad.begin() + c.runAt + c.runLength, 0xFF);
+        qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 1000);
+        const Bytes plain = qmtest::FormulaPlaintext(c.dataLength);
+        writeFile(dir.file("plain"), plain);
+
+        qm::PadFault fault;
+        EXPECT_EQ(qm::EncryptFile(1, 0, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &fault), !c.refused)
+            << c.runAt << "/" << c.runLength;
+        EXPECT_EQ(fault.kind, c.refused ? Kind::PadSpent : Kind::None);
+        if (c.refused)
+            EXPECT_EQ(fault.position, c.runAt);
+
+        key.consumed = 1000;
+        Bytes cipher(plain.size() + 4);
+        qm::PadFault bufferFault;
+        EXPECT_EQ(qm::EncryptBuffer(1, 0, "pw", static_cast<std::int32_t>(plain.size()), plain.data(), cipher.data(),
+                                    key, &bufferFault),
+                  c.refused ? -1 : static_cast<std::int32_t>(cipher.size()));
+        EXPECT_EQ(bufferFault, fault);
+    }
+
+    // Decrypting reads spent pad like any other.
+    qmtest::TempDir dir;
+    qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), Bytes(20000, 0xFF));
+    writeFile(dir.file("cipher"), Bytes(3000, 1));
+    EXPECT_TRUE(qm::EncryptFile(0, 0, "pw", dir.file("cipher"), dir.file("plain"), key));
+}
+
+} // namespace
