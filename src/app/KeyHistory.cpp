@@ -1,5 +1,7 @@
 #include "app/KeyHistory.h"
 
+#include "platform/FileIdentity.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -202,6 +204,16 @@ bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string&
     }
     ui.setStatus(AppString(AppText::Ready));
     return taken;
+}
+
+std::uint32_t KnownKeyPosition(const Settings& settings, const std::string& path)
+{
+    std::uint32_t position = 0;
+    const std::size_t count = ValidCount(settings);
+    for (std::size_t i = 0; i < count; ++i)
+        if (SameFile(settings.keys[i].path, path))
+            position = std::max(position, settings.keys[i].consumed);
+    return position;
 }
 
 bool KeyIsShort(std::int64_t needed, const KeyRecord& key)

@@ -63,6 +63,10 @@ void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui);
 // beep and changes nothing. True when the key was taken and the settings saved.
 bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string& settingsPath, KeyUi& ui);
 
+// How far the key file at path is known to be spent: the highest consumed of the history entries
+// that name the same file (by device and inode, or by the same path); 0 when none does.
+std::uint32_t KnownKeyPosition(const Settings& settings, const std::string& path);
+
 // True when the key has fewer than needed unconsumed bytes (a shrunken file has a negative
 // count, so any positive need is short).
 bool KeyIsShort(std::int64_t needed, const KeyRecord& key);

@@ -6,8 +6,10 @@
 #include "cli/KeyChecks.h"
 #include "cli/KeySourceArgs.h"
 #include "cli/ProgressLine.h"
+#include "app/KeyHistory.h"
 #include "keygen/AssembleKey.h"
 #include "keygen/EliminateRepetitions.h"
+#include "keygen/KeySource.h"
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
@@ -84,6 +86,18 @@ std::string UpdateFailure(const std::string& keyPath)
     return WithReason("cannot update the key file '" + keyPath + "'", reason);
 }
 
+// Mixing and normalizing move bytes across the whole key: used (or 0xFF-spent) bytes would land
+// in the part still to be used.
+bool RefusePartlyUsedKey(const CliContext& context, const std::string& keyPath)
+{
+    const std::uint32_t position = KnownKeyPosition(context.settings, keyPath);
+    if (position == 0)
+        return false;
+    PrintError("the key file '" + keyPath + "' is partly used (position " + std::to_string(position) +
+               "): mixing or normalizing would move used bytes into the unused part");
+    return true;
+}
+
 int RunAssemble(CliContext& context, bool extend, CommandArgs args)
 {
     const char* command = extend ? "key extend" : "key create";
@@ -98,13 +112,18 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
 
     KeySourceList sources;
     const CommandArgs sourceArgs = CommandArgs(parsed->operands).subspan(1);
-    const SourceParse result = ParseKeySources(sourceArgs, context.settings, sources);
+    const SourceParse result = ParseKeySources(sourceArgs, keyPath, context.settings, sources);
     if (result == SourceParse::UsageError)
         return kExitUsage;
     if (result == SourceParse::Failed)
         return kExitFailed;
     if (sources.entries.empty()) {
         PrintError("the sources give no key bytes; the key file was not touched");
+        return kExitFailed;
+    }
+    if (const auto self = SourceThatIsTheKey(sources.entries, keyPath)) {
+        PrintError("the source '" + *self + "' is the key file itself; a key cannot be made from itself, and the "
+                   "key file was not touched");
         return kExitFailed;
     }
 
@@ -148,6 +167,8 @@ int RunMix(CliContext& context, CommandArgs args)
         return exitCode;
     if (parsed->operands.size() != 1)
         return UsageError("key mix", "key mix takes one key file");
+    if (RefusePartlyUsedKey(context, parsed->operands[0]))
+        return kExitFailed;
     Settings& s = context.settings;
     Settings changed = s;
     if (!TakeNumber(*parsed, "passes", kMaxSigned, changed.MixNumPass, exitCode) ||
@@ -189,6 +210,8 @@ int RunNormalize(CliContext& context, CommandArgs args)
         return exitCode;
     if (parsed->operands.size() != 1)
         return UsageError("key normalize", "key normalize takes one key file");
+    if (RefusePartlyUsedKey(context, parsed->operands[0]))
+        return kExitFailed;
     Settings& s = context.settings;
     Settings changed = s;
     if (!TakeNumber(*parsed, "window", kMaxSigned, changed.RepLimWindowSize, exitCode) ||

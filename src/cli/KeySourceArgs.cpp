@@ -15,7 +15,8 @@ namespace {
 constexpr char kCommand[] = "key";
 
 // The path of a file source: its files as list entries, as dropping it on the source list gives.
-SourceParse AddFileSource(const std::string& path, const Settings& settings, KeySourceList& sources)
+SourceParse AddFileSource(const std::string& path, const std::string& keyPath, const Settings& settings,
+                          KeySourceList& sources)
 {
     if (path.empty()) {
         UsageError(kCommand, "a file source needs a path: file:PATH");
@@ -30,6 +31,8 @@ SourceParse AddFileSource(const std::string& path, const Settings& settings, Key
     std::vector<std::string> found;
     if (CollectFiles(false, found, std::string(kFileSourcePrefix), path, options, nullptr) == 0)
         PrintError("warning: the folder '" + path + "' holds no files matching '" + options.mask + "'");
+    if (IsDirectory(path))
+        DropKeyFile(found, keyPath);
     for (const std::string& entry : found)
         sources.entries.emplace_back(CutAnnotation(entry));
     return SourceParse::Ok;
@@ -64,12 +67,13 @@ SourceParse AddRandomSource(std::string_view sourceText, Settings& settings, Key
 
 } // namespace
 
-SourceParse ParseKeySources(std::span<const std::string> args, Settings& settings, KeySourceList& sources)
+SourceParse ParseKeySources(std::span<const std::string> args, const std::string& keyPath, Settings& settings,
+                            KeySourceList& sources)
 {
     for (const std::string& arg : args) {
         SourceParse result = SourceParse::Ok;
         if (arg.starts_with("file:"))
-            result = AddFileSource(arg.substr(5), settings, sources);
+            result = AddFileSource(arg.substr(5), keyPath, settings, sources);
         else if (arg == "rnd")
             result = AddRandomSource({}, settings, sources);
         else if (arg.starts_with("rnd:"))

@@ -19,7 +19,9 @@ struct KeySourceList {
 
 enum class SourceParse { Ok, UsageError, Failed };
 
-// Prints the reason of a usage error or of a source that cannot be read.
-SourceParse ParseKeySources(std::span<const std::string> args, Settings& settings, KeySourceList& sources);
+// Prints the reason of a usage error or of a source that cannot be read. A folder's files leave
+// out the key file at keyPath.
+SourceParse ParseKeySources(std::span<const std::string> args, const std::string& keyPath, Settings& settings,
+                            KeySourceList& sources);
 
 } // namespace qm

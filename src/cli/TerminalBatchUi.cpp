@@ -10,7 +10,7 @@ namespace qm {
 namespace {
 
 // The command line's own wording of the file commands' texts; "%s" stands for the argument.
-const char* EnglishText(BatchText id)
+const char* EnglishTemplate(BatchText id)
 {
     switch (id) {
     case BatchText::DecryptFilesAscii6Title:
@@ -55,11 +55,29 @@ const char* EnglishText(BatchText id)
         return "test result";
     case BatchText::TestPassed:
         return "Test passed.";
+    case BatchText::PadStartBeyondLimit:
+        return "the key position %s is at 2 GiB or beyond; keys are usable up to 2 GiB: use a new key";
+    case BatchText::PadEnded:
+        return "the key is too short for this data: it ends at position %s, and going on at its start "
+               "would use spent key a second time";
+    case BatchText::PadShrank:
+        return "the key file ends at %s bytes, before its position: it was cut or replaced; encryption stopped";
+    case BatchText::PadSpent:
+        return "the key is spent from position %s on (a long run of 0xFF bytes); spent key is never used, "
+               "encryption stopped";
     }
     return "";
 }
 
 } // namespace
+
+std::string EnglishText(BatchText id, const std::string& argument)
+{
+    std::string result = EnglishTemplate(id);
+    if (const auto at = result.find("%s"); at != std::string::npos)
+        result.replace(at, 2, argument);
+    return result;
+}
 
 TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions options)
     : m_context(context), m_options(std::move(options)), m_progress(context.quiet)
@@ -72,10 +90,7 @@ std::string TerminalBatchUi::text(BatchText id, const std::string& argument)
         m_announced = argument;
     if (id == BatchText::ContinueAfterError)
         m_failedInput = argument;
-    std::string result = EnglishText(id);
-    if (const auto at = result.find("%s"); at != std::string::npos)
-        result.replace(at, 2, argument);
-    return result;
+    return EnglishText(id, argument);
 }
 
 std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const std::string&,
@@ -177,11 +192,18 @@ void TerminalBatchUi::saveKeyState()
         m_troubled = true;
 }
 
-void TerminalBatchUi::recordFailure(const std::string& input)
+void TerminalBatchUi::reportPadRefusal(const std::string& text, const std::string& inputPath)
+{
+    recordFailure(inputPath, text);
+}
+
+void TerminalBatchUi::recordFailure(const std::string& input, std::optional<std::string> knownReason)
 {
     m_troubled = true;
     m_progress.finish();
-    const std::string reason = m_options.failureReason ? m_options.failureReason(input) : std::string();
+    const std::string reason = knownReason                 ? *knownReason
+                               : m_options.failureReason ? m_options.failureReason(input)
+                                                         : std::string();
     PrintError(WithReason("failed: " + input, reason));
     if (m_options.filesAnnounced) {
         if (!m_outcomes.empty())

@@ -32,6 +32,9 @@ struct TerminalBatchOptions {
     std::function<std::string(const std::string& input)> failureReason;
 };
 
+// The command line's wording of a text of the file commands, "%s" replaced by argument.
+std::string EnglishText(BatchText id, const std::string& argument);
+
 class TerminalBatchUi : public BatchUi {
 public:
     TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
@@ -55,6 +58,7 @@ public:
     void fillKeyBox() override {}
     bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     void saveKeyState() override;
+    void reportPadRefusal(const std::string& text, const std::string& inputPath) override;
 
     // The files taken up, in order, with their outcome.
     const std::vector<FileOutcome>& outcomes() const { return m_outcomes; }
@@ -62,7 +66,8 @@ public:
     // or settings that could not be saved.
     bool troubled() const { return m_troubled; }
 private:
-    void recordFailure(const std::string& input);
+    // knownReason, when given, in place of options.failureReason's.
+    void recordFailure(const std::string& input, std::optional<std::string> knownReason = std::nullopt);
 
     CliContext& m_context;
     TerminalBatchOptions m_options;

@@ -6,7 +6,9 @@
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
 #include "cli/PasswordInput.h"
+#include "cli/TerminalBatchUi.h"
 #include "files/EditorCipher.h"
+#include "files/PadFaultText.h"
 #include "files/PadReservation.h"
 
 #include <array>
@@ -95,14 +97,17 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     if (!ReserveKeyPadOrRefuse(context, length, BufferPadReservation(length), "standard input"))
         return kExitFailed;
     std::string cipherText;
+    PadFault fault;
     const bool encrypted =
         EncryptTextBytes(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()),
-                         password.view(), context.settings.ConsumeKey, key, cipherText);
+                         password.view(), context.settings.ConsumeKey, key, cipherText, &fault);
     password.wipe();
     // The reservation is on the disk already; this records where the key really ended.
     SaveKeyState(context);
     if (!encrypted) {
-        PrintError("encryption failed: " + KeyFailureReason(key));
+        const PadFaultMessage refusal = DescribePadFault(fault);
+        PrintError("encryption failed: " +
+                   (fault ? EnglishText(refusal.id, refusal.argument) : KeyFailureReason(key)));
         return kExitFailed;
     }
     return WriteStandardOutput(cipherText) ? kExitOk : kExitFailed;

@@ -38,6 +38,10 @@ enum class BatchText : int {
     TestFailedForFile = 10061,     // "%s": the tested path
     TestResultCaption = 10063,
     TestPassed = 10064,
+    PadStartBeyondLimit = 11100, // "%s": the key position
+    PadEnded = 11101,            // "%s": the pad's length
+    PadShrank = 11102,           // "%s": the pad's length
+    PadSpent = 11103,            // "%s": where the spent pad begins
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };
@@ -99,6 +103,15 @@ public:
     // Writes the settings and the key history at once, so that a crash cannot lose an advanced
     // key position; tells the user itself when that fails.
     virtual void saveKeyState() = 0;
+
+    // An encryption refused the key's pad (text says why) while inputPath was processed; the
+    // batch stops after this.
+    virtual void reportPadRefusal(const std::string& text, const std::string& inputPath)
+    {
+        (void)inputPath;
+        beep();
+        showMessage(text, this->text(BatchText::ErrorCaption, {}), BatchIcon::Error);
+    }
 };
 
 // The settings the file commands read.

@@ -6,6 +6,7 @@
 #include "files/FileUtil.h"
 #include "files/OutputNaming.h"
 #include "platform/FileIdentity.h"
+#include "files/PadFaultText.h"
 #include "files/PadReservation.h"
 
 #include <string>
@@ -49,11 +50,11 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
 }
 
 bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::string& input, const std::string& output, KeyRecord& key)
+                  const std::string& input, const std::string& output, KeyRecord& key, PadFault& fault)
 {
     if (command.ascii6)
-        return CryptFileArmored(command.mode, settings.ConsumeKey, password, input, output, key);
-    return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key);
+        return CryptFileArmored(command.mode, settings.ConsumeKey, password, input, output, key, &fault);
+    return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key, {}, &fault);
 }
 
 // The files in turn; false when the batch was stopped.
@@ -75,7 +76,13 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             if (!ui.reservePad(key, size, FilePadReservation(size)))
                 return false;
         }
-        ok = ok && runOperation(command, settings, password, input, *output, key);
+        PadFault fault;
+        ok = ok && runOperation(command, settings, password, input, *output, key, fault);
+        // A refused pad is the key's trouble, not this file's: the next file would meet it too.
+        if (fault) {
+            ui.reportPadRefusal(PadFaultText(fault, ui), input);
+            return false;
+        }
         if (!ok) {
             if (!ContinueAfterFailure(ui, input))
                 return false;

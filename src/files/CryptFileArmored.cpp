@@ -10,7 +10,7 @@
 namespace qm {
 
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
-                      const std::string& outputPath, KeyRecord& key)
+                      const std::string& outputPath, KeyRecord& key, PadFault* fault)
 {
     if ((mode != 0 && mode != 1) || SameFile(inputPath, outputPath))
         return false;
@@ -21,11 +21,11 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
 
     bool ok = false;
     if (mode == 1)
-        ok = EncryptFile(mode, consume, password, inputPath, *temporary, key) &&
+        ok = EncryptFile(mode, consume, password, inputPath, *temporary, key, {}, fault) &&
              Ascii6EncodeFile(*temporary, outputPath);
     else
         ok = Ascii6DecodeFile(inputPath, *temporary) &&
-             EncryptFile(mode, consume, password, *temporary, outputPath, key);
+             EncryptFile(mode, consume, password, *temporary, outputPath, key, {}, fault);
 
     const bool removed = ::unlink(temporary->c_str()) == 0;
     return ok && removed;

@@ -3,16 +3,17 @@
 // EncryptFile, laid out as ASCII-6-bit text, with no marker of its own.
 
 #include "engine/KeyRecord.h"
+#include "engine/PadFault.h"
 
 #include <string>
 #include <string_view>
 
 namespace qm {
 
-// Same arguments and effects on the key as EncryptFile (mode 1 encrypts, 0 decrypts). The binary
+// Same arguments, effects on the key and fault as EncryptFile (mode 1 encrypts, 0 decrypts). The binary
 // cipher file passes through a temporary file "~qmka<n>", which is removed in every case.
 // Refused before anything is written when the output names the input itself.
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
-                      const std::string& outputPath, KeyRecord& key);
+                      const std::string& outputPath, KeyRecord& key, PadFault* fault = nullptr);
 
 } // namespace qm

@@ -24,7 +24,7 @@ std::int64_t EditorCipherTextLength(std::int64_t plainLength)
 }
 
 bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
-                      std::string& text)
+                      std::string& text, PadFault* fault)
 {
     text.clear();
     if (static_cast<std::int64_t>(plain.size()) > kMaxBuffer)
@@ -33,7 +33,7 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, int con
     std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
     const std::int32_t written = EncryptBuffer(1, consume, password, length,
                                                reinterpret_cast<const std::uint8_t*>(plain.data()),
-                                               cipher.data(), key);
+                                               cipher.data(), key, fault);
     if (written != length + kHeaderSize)
         return false;
     text = Ascii6EncodeBytes(cipher);

@@ -4,6 +4,7 @@
 // write and read the same form.
 
 #include "engine/KeyRecord.h"
+#include "engine/PadFault.h"
 
 #include <cstdint>
 #include <span>
@@ -20,9 +21,10 @@ inline constexpr std::int64_t kEditorCipherHeaderSize = 4;
 std::int64_t EditorCipherTextLength(std::int64_t plainLength);
 
 // Encrypts plain with the key; text receives the laid-out cipher text. False when the
-// encryption failed (the key's consumed offset may still have moved on).
+// encryption failed (the key's consumed offset may still have moved on); fault then says why when
+// the key's pad was refused.
 bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
-                      std::string& text);
+                      std::string& text, PadFault* fault = nullptr);
 
 // Decrypts cipher bytes already taken out of their ASCII-6-bit text; plain receives the
 // decrypted bytes. False when decryption failed or there is less than a key header.

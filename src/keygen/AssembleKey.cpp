@@ -77,6 +77,9 @@ Outcome appendFile(BinaryFile& key, const KeySource& source, AssemblyProgress& p
 bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
                  const ProgressSink<AssemblyProgress>& sink)
 {
+    // Checked before the key is opened: creating it would empty the very source it reads.
+    if (SourceThatIsTheKey(entries, keyPath))
+        return false;
     Block block;
     BinaryFile key;
     if (extend) {

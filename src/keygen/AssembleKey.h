@@ -22,8 +22,9 @@ struct AssemblyProgress {
 // extend false: create or truncate the key file (owner-only permissions for a new file).
 // extend true: append to the existing key file; a missing key file fails and creates nothing.
 // The entries are already cut before their annotations (see CutAnnotations). Returns false when
-// the key file or a source cannot be opened or read, or a write fails; what was written before
-// stays. A stop through the sink is no failure.
+// a source is the key file itself (SourceThatIsTheKey; nothing is touched then), when the key file
+// or a source cannot be opened or read, or a write fails; what was written before stays. A stop
+// through the sink is no failure.
 bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
                  const ProgressSink<AssemblyProgress>& sink);
 

@@ -1,5 +1,7 @@
 #include "keygen/KeySource.h"
 
+#include "platform/FileIdentity.h"
+
 #include <cctype>
 
 namespace qm {
@@ -96,6 +98,29 @@ std::int64_t ProjectedKeySize(const std::vector<std::string>& entries)
             total = INT64_MAX / 2; // absurd lists stay finite
     }
     return total;
+}
+
+namespace {
+
+bool NamesKey(std::string_view entry, const std::string& keyPath)
+{
+    const std::optional<KeySource> source = ParseKeySource(entry);
+    return source && source->kind == KeySource::Kind::File && SameFile(source->path, keyPath);
+}
+
+} // namespace
+
+std::optional<std::string> SourceThatIsTheKey(const std::vector<std::string>& entries, const std::string& keyPath)
+{
+    for (const std::string& entry : entries)
+        if (NamesKey(entry, keyPath))
+            return ParseKeySource(entry)->path;
+    return std::nullopt;
+}
+
+void DropKeyFile(std::vector<std::string>& entries, const std::string& keyPath)
+{
+    std::erase_if(entries, [&](const std::string& entry) { return NamesKey(CutAnnotation(entry), keyPath); });
 }
 
 } // namespace qm

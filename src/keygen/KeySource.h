@@ -30,6 +30,15 @@ std::vector<std::string> CutAnnotations(const std::vector<std::string>& entries)
 // pseudo-random run, anything else a file. Empty for a run whose seed and count cannot be read.
 std::optional<KeySource> ParseKeySource(std::string_view entry);
 
+// The path of the first file entry (already cut) that names the key file itself (the same file
+// by device and inode, or the same path), or nothing. Copying a key into itself is never asked for
+// knowingly, and creating it would first empty the very file it reads.
+std::optional<std::string> SourceThatIsTheKey(const std::vector<std::string>& entries, const std::string& keyPath);
+
+// Drops the file entries (with their annotations, as CollectFiles makes them) that name the key
+// file itself: the files of a folder may include the key.
+void DropKeyFile(std::vector<std::string>& entries, const std::string& keyPath);
+
 // "rnd: <seed> <count> (<count>)"
 std::string FormatRandomSource(std::uint32_t seed, std::uint32_t count);
 

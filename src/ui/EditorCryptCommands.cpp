@@ -4,6 +4,7 @@
 #include "app/KeyReservation.h"
 #include "app/Settings.h"
 #include "files/PadReservation.h"
+#include "files/PadFaultText.h"
 #include "ui/CommandHost.h"
 #include "files/EditorCipher.h"
 #include "ui/EditorText.h"
@@ -55,7 +56,8 @@ void EditorCryptCommands::encryptText()
     }
     const std::uint32_t consumedBefore = key.consumed;
     std::string cipherText;
-    const bool encrypted = EncryptTextBytes(plain, password.view(), settings.ConsumeKey, key, cipherText);
+    PadFault fault;
+    const bool encrypted = EncryptTextBytes(plain, password.view(), settings.ConsumeKey, key, cipherText, &fault);
     password.wipe();
     if (key.consumed != consumedBefore)
         saveKeyPosition();
@@ -66,6 +68,11 @@ void EditorCryptCommands::encryptText()
     } else {
         m_host.beep();
         m_host.setStatus(Str::OperationFailed);
+        if (fault) {
+            const PadFaultMessage refusal = DescribePadFault(fault);
+            m_host.message(Text(static_cast<Str>(refusal.id), QString::fromStdString(refusal.argument)),
+                           Text(Str::ErrorCaption), MessageIcon::Error);
+        }
     }
     finish();
 }

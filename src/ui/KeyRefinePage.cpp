@@ -78,6 +78,8 @@ void KeyRefinePage::entered()
 
 void KeyRefinePage::mix()
 {
+    if (refusePartlyUsedKey())
+        return;
     Settings& settings = m_wizard.settings();
     MixDialog dialog(settings, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -98,6 +100,8 @@ void KeyRefinePage::mix()
 
 void KeyRefinePage::normalize()
 {
+    if (refusePartlyUsedKey())
+        return;
     Settings& settings = m_wizard.settings();
     NormalizeDialog dialog(settings, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -116,6 +120,19 @@ void KeyRefinePage::normalize()
 void KeyRefinePage::showStatistics()
 {
     ShowKeyStatistics(this, m_wizard.ui(), m_wizard.keyPath());
+}
+
+bool KeyRefinePage::refusePartlyUsedKey()
+{
+    // Both move bytes across the whole key: used (or 0xFF-spent) bytes would land in the part
+    // still to be used.
+    const std::uint32_t position = KnownKeyPosition(m_wizard.settings(), m_wizard.keyPath());
+    if (position == 0)
+        return false;
+    m_wizard.ui().beep();
+    m_wizard.ui().showMessage(this, Text(Str::KeyPartlyUsed, QString::number(position)), Text(Str::ErrorCaption),
+                              BoxIcon::Error);
+    return true;
 }
 
 void KeyRefinePage::reportFailure()

@@ -31,6 +31,8 @@ public slots:
     void showStatistics();
 
 private:
+    // True, after telling the user, when the key is partly used.
+    bool refusePartlyUsedKey();
     void reportFailure();
 
     QLabel* m_keyLine = nullptr;

@@ -109,6 +109,8 @@ void KeySourcesPage::addPaths(const QStringList& paths)
             ++folders;
         std::vector<std::string> entries;
         CollectFiles(folders < 2, entries, std::string(kFileSourcePrefix), name, options, &prompt);
+        if (IsDirectory(name))
+            DropKeyFile(entries, m_wizard.keyPath());
         m_list->appendEntries(entries);
     }
     // What the user chose in the dialog stays in force for the rest of the run.
@@ -145,6 +147,12 @@ void KeySourcesPage::writeKey(bool extend)
     const std::vector<std::string> entries = CutAnnotations(m_list->entries());
     // A copy: the operation must not see the path change while it pumps events.
     const std::string keyPath = m_wizard.keyPath();
+    if (const auto self = SourceThatIsTheKey(entries, keyPath)) {
+        ui.beep();
+        ui.showMessage(this, Text(Str::SourceIsTheKey, QString::fromStdString(*self)), Text(Str::ErrorCaption),
+                       BoxIcon::Error);
+        return;
+    }
     // The whole wizard is the owner, so that its Back, Next and Cancel take no input meanwhile.
     ProgressScope progress(window(), Text(Str::CreateKeyTitle), kProgressWidth, kProgressHeight);
     const bool written = AssembleKey(extend, keyPath, entries,

@@ -98,6 +98,24 @@ constexpr Entry kTexts[] = {
     {Str::GivenFilesBinaryButton, "&Binär"},
     {Str::GivenFilesAscii6Button, "&ASCII-6 Bit"},
     {Str::CancelButton, "Abbrechen"},
+    {Str::PadStartBeyondLimit,
+     "Die Schlüsselposition %s liegt bei 2 GiB oder darüber!\nSchlüssel sind nur bis 2 GiB verwendbar. "
+     "Bitte verwenden Sie einen neuen Schlüssel."},
+    {Str::PadEnded,
+     "Der Schlüssel reicht für diese Daten nicht aus: er endet bei Position %s!\nAm Anfang des Schlüssels "
+     "weiterzulesen hieße, verbrauchten Schlüssel ein zweites Mal zu verwenden."},
+    {Str::PadShrank,
+     "Die Schlüsseldatei endet bei %s Bytes, vor ihrer Position!\nSie wurde gekürzt oder ersetzt; die "
+     "Verschlüsselung wurde abgebrochen."},
+    {Str::PadSpent,
+     "Der Schlüssel ist ab Position %s verbraucht (eine lange Folge von 0xFF-Bytes)!\nVerbrauchter "
+     "Schlüssel wird nie verwendet; die Verschlüsselung wurde abgebrochen."},
+    {Str::KeyPartlyUsed,
+     "Der Schlüssel ist teilweise verbraucht (Position %s)!\nMischen oder Normalisieren würde verbrauchte "
+     "Bytes in den unverbrauchten Teil verschieben."},
+    {Str::SourceIsTheKey,
+     "Die Quelle \"%s\" ist die Schlüsseldatei selbst!\nEin Schlüssel kann nicht aus sich selbst "
+     "erzeugt werden."},
 };
 
 } // namespace

@@ -68,6 +68,12 @@ enum class Str {
     GivenFilesBinaryButton = 11801,
     GivenFilesAscii6Button = 11802,
     CancelButton = 11803,
+    PadStartBeyondLimit = 11100,
+    PadEnded = 11101,
+    PadShrank = 11102,
+    PadSpent = 11103,
+    KeyPartlyUsed = 11104,
+    SourceIsTheKey = 11105,
 };
 
 // The text of a string number, exactly as the program shows it.

@@ -214,6 +214,22 @@ TEST(KeyBox, HugeKeyFileIsClampedTo32Bits)
     EXPECT_EQ(KeyLabel(key), key.path + " (0 / 4096.0 MB,  0.00%)");
 }
 
+// Every history entry that reaches the same file counts, whatever its spelling or link.
+TEST(KnownKeyPosition, TakesTheHighestEntryOfTheSameFile)
+{
+    qmtest::TempDir dir;
+    MakeFile(dir.file("k.pad"), 100);
+    MakeFile(dir.file("other.pad"), 100);
+    std::filesystem::create_symlink(dir.file("k.pad"), dir.file("link.pad"));
+    const std::string spelled = dir.path() + "/./k.pad";
+    const std::string link = dir.file("link.pad");
+    const std::string other = dir.file("other.pad");
+    Settings settings = HistoryOf({spelled.c_str(), other.c_str(), link.c_str()}); // 100, 101, 102
+    EXPECT_EQ(KnownKeyPosition(settings, dir.file("k.pad")), 102u);
+    EXPECT_EQ(KnownKeyPosition(settings, other), 101u);
+    EXPECT_EQ(KnownKeyPosition(settings, dir.file("new.pad")), 0u);
+}
+
 TEST(KeyShortage, ReportsOnlyWhenShort)
 {
     KeyRecord key;

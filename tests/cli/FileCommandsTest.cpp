@@ -127,6 +127,26 @@ TEST_F(FileCommandsTest, ConversionsRoundTripWithoutKey)
     EXPECT_EQ(readFile(path("~data.bin")), bytes);
 }
 
+// Spent pad (a long run of 0xFF, as consumption leaves it) is named with its position, by the
+// file commands and by text-encrypt, and nothing is printed as written.
+TEST_F(FileCommandsTest, SpentKeyIsRefusedWithItsPosition)
+{
+    auto pad = SampleBytes(64 * 1024, 9);
+    std::fill(pad.begin(), pad.begin() + 30000, 0xFF);
+    writeFile(path("k.pad"), pad);
+    ASSERT_EQ(cli({"use-key", "k.pad"}).exitCode, 0);
+    CliResult result = cli({"text-encrypt", "--password-file", "pw"}, std::string(2000, 'x'));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("the key is spent from position 0 on"), std::string::npos) << result.err;
+
+    writeFile(path("a.bin"), SampleBytes(5000, 5));
+    result = cli({"encrypt", "--password-file", "pw", "a.bin"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("a.bin: the key is spent from position 2000 on"), std::string::npos) << result.err;
+}
+
 TEST_F(FileCommandsTest, SelfTestReportsPassAndFailure)
 {
     useNewKey(1 << 16);

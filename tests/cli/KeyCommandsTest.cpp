@@ -151,6 +151,46 @@ TEST_F(KeyCommandsTest, MixAndNormalizeKeepTheirParametersAndSeed)
     EXPECT_NE(result.err.find("missing.pad"), std::string::npos);
 }
 
+// A key used in part (under any spelling) is neither mixed nor normalized.
+TEST_F(KeyCommandsTest, PartlyUsedKeyIsNeitherMixedNorNormalized)
+{
+    useNewKey(40000);
+    ASSERT_EQ(cli({"text-encrypt", "--password-file", "pw"}, "secret").exitCode, 0);
+    const auto pad = readFile(path("k.pad"));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"key", "mix", "k.pad"}, std::vector<std::string>{"key", "normalize", "./k.pad"}}) {
+        const CliResult result = cli(command);
+        EXPECT_EQ(result.exitCode, 1) << command[1];
+        EXPECT_NE(result.err.find("is partly used (position 6): mixing or normalizing would move used bytes"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(readFile(path("k.pad")), pad);
+    }
+}
+
+// The key file as its own source is refused and left whole; a folder holding it gives its other
+// files.
+TEST_F(KeyCommandsTest, KeyIsNeverItsOwnSource)
+{
+    const auto pad = SampleBytes(5000, 4);
+    const auto a = SampleBytes(10, 1);
+    std::filesystem::create_directories(path("src"));
+    writeFile(path("src/a.bin"), a);
+    writeFile(path("k.pad"), pad);
+    std::filesystem::create_hard_link(path("k.pad"), path("src/k.bin"));
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"key", "create", "--force", "k.pad", "file:k.pad"},
+                                                    std::vector<std::string>{"key", "extend", "k.pad", "file:./k.pad"},
+                                                    std::vector<std::string>{"key", "extend", "k.pad", "file:src/k.bin"}}) {
+        const CliResult result = cli(command);
+        EXPECT_EQ(result.exitCode, 1) << command.back();
+        EXPECT_NE(result.err.find("is the key file itself"), std::string::npos) << result.err;
+        EXPECT_EQ(readFile(path("k.pad")), pad) << command.back();
+    }
+    const CliResult result = cli({"key", "extend", "k.pad", "file:src"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(path("k.pad")), Joined(pad, a));
+}
+
 TEST_F(KeyCommandsTest, StatisticsPrintBothTexts)
 {
     writeFile(path("k.pad"), SampleBytes(10000, 8));

@@ -341,6 +341,35 @@ TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
     EXPECT_EQ(readFile(second + ".qmk"), readFile(file("expected.qmk")));
 }
 
+// Spent pad in what a file would use: the batch says where and stops, for the binary and the
+// armored form alike; the files before it are done, the ones after are not touched.
+TEST_F(CryptBatchTest, SpentPadStopsTheBatchWithItsPosition)
+{
+    for (const CryptCommand command : {CryptCommand::EncryptFiles, CryptCommand::EncryptFilesAscii6}) {
+        useKey(64 * 1024);
+        Bytes pad = readFile(m_key.path);
+        std::fill(pad.begin() + 20000, pad.begin() + 22048, 0xFF);
+        qmtest::writeFile(m_key.path, pad);
+        const std::vector<std::string> paths = {makeFile("a", 100, 1), makeFile("b", 9000, 2), makeFile("c", 50, 3)};
+        const std::string suffix = CryptCommandTable(command).ascii6 ? ".asc" : ".qmk";
+        FakeBatchUi ui;
+        ui.files = paths;
+        ui.password = kPassword;
+        RunCryptBatch(CryptCommandTable(command), DefaultBatchSettings(false), m_key, ui);
+        EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", BatchIcon::Error}}));
+        EXPECT_TRUE(ui.questions.empty()) << "no question whether to go on";
+        EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10051"});
+        EXPECT_TRUE(std::filesystem::exists(paths[0] + suffix));
+        EXPECT_FALSE(std::filesystem::exists(paths[2] + suffix));
+        EXPECT_EQ(m_key.consumed, PadUse(100) + kCipherBlock) << "up to the window that held the spent pad";
+        EXPECT_GE(ui.saves, 1);
+        for (const std::string& path : paths) {
+            std::filesystem::remove(path);
+            std::filesystem::remove(path + suffix);
+        }
+    }
+}
+
 TEST_F(CryptBatchTest, CancelledDialogsTouchNothing)
 {
     const std::string plain = makeFile("a.txt", 10);

@@ -7,6 +7,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -92,8 +94,14 @@ TEST_F(CryptFileArmoredTest, MatchesKnownAnswers)
     for (const auto& entry : vectors.at("encryptFile")) {
         const auto length = entry.at("length").get<std::size_t>();
         SCOPED_TRACE("length " + std::to_string(length));
-        writeFile(key.path, padBytes(entry.at("padSize").get<std::size_t>()));
-        key.size = entry.at("padSize").get<std::uint32_t>();
+        // A row that read past the pad's end when encryption still wrapped is reproduced on a key
+        // that repeats the pad: encryption no longer wraps, and meets the same bytes there.
+        const Bytes pad = padBytes(entry.at("padSize").get<std::size_t>());
+        Bytes repeated(std::max<std::size_t>(pad.size(), entry.at("consumedAfter").get<std::size_t>()));
+        for (std::size_t i = 0; i < repeated.size(); ++i)
+            repeated[i] = pad[i % pad.size()];
+        writeFile(key.path, repeated);
+        key.size = static_cast<std::uint32_t>(repeated.size());
         key.consumed = entry.at("start").get<std::uint32_t>();
         qm::SetRandomParameters(entry.at("mul").get<std::uint32_t>(), entry.at("add").get<std::uint32_t>());
         const std::string secret = asText(fromHex(entry.at("passwordHex").get<std::string>()));

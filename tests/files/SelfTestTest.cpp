@@ -38,8 +38,8 @@ protected:
 
 TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
 {
-    // A small key, so the encryptions run over its end and wrap as well.
-    useKey(20000);
+    // A key just large enough for the six encryptions.
+    useKey(2 * (PadUse(0) + PadUse(100) + PadUse(8193)));
     const qmtest::Bytes pad = readFile(m_key.path);
     const std::vector<std::string> paths = {makeFile("empty", 0), makeFile("small", 100, 2),
                                             makeFile("two blocks", 8193, 3)};

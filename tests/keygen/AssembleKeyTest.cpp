@@ -198,3 +198,40 @@ TEST(AssemblyProgressText, FormatsTheRecord)
 }
 
 } // namespace
+
+namespace {
+
+// The key file named as its own source, by any name that reaches it, is refused before the key is
+// opened: creating would first empty it, extending would copy it into itself. A folder holding
+// the key gives its other files only.
+TEST_F(AssembleKeyTest, TheKeyIsNeverItsOwnSource)
+{
+    const Bytes pad = randomRun(3, 500);
+    const Bytes other = randomRun(4, 20);
+    std::filesystem::create_directories(dir.file("folder"));
+    writeFile(dir.file("folder/a.bin"), other);
+    for (const std::string& name :
+         {key, dir.path() + "/./key.pad", dir.file("folder/../key.pad"), dir.file("link.pad"), dir.file("hard.pad")}) {
+        for (const bool extend : {false, true}) {
+            writeFile(key, pad);
+            std::filesystem::remove(dir.file("link.pad"));
+            std::filesystem::remove(dir.file("hard.pad"));
+            std::filesystem::create_symlink(key, dir.file("link.pad"));
+            std::filesystem::create_hard_link(key, dir.file("hard.pad"));
+            const std::vector<std::string> entries = {"file: " + dir.file("folder/a.bin"), "file: " + name};
+            EXPECT_EQ(qm::SourceThatIsTheKey(entries, key), name);
+            EXPECT_FALSE(qm::AssembleKey(extend, key, entries, {})) << name << " extend " << extend;
+            EXPECT_EQ(readFile(key), pad) << name << " extend " << extend;
+        }
+    }
+
+    std::filesystem::create_hard_link(key, dir.file("folder/b.pad"));
+    std::vector<std::string> folderEntries = {"file: " + dir.file("folder/a.bin") + " (20)",
+                                              "file: " + dir.file("folder/b.pad") + " (500)"};
+    qm::DropKeyFile(folderEntries, key);
+    EXPECT_EQ(folderEntries, std::vector<std::string>{"file: " + dir.file("folder/a.bin") + " (20)"});
+    ASSERT_TRUE(qm::AssembleKey(true, key, qm::CutAnnotations(folderEntries), {}));
+    EXPECT_EQ(readFile(key), concat({pad, other}));
+}
+
+} // namespace

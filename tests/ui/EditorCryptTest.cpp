@@ -221,6 +221,22 @@ private slots:
         QCOMPARE(m_settings.keys[0].consumed, 3996u);
     }
 
+    // Spent pad (0xFF, as consumption leaves it) is refused with its position; the text stays.
+    void spentKeyIsRefusedWithItsPosition()
+    {
+        QVERIFY(qmtest::WriteAll(path("key.pad"), std::string(4096, '\xFF')));
+        ScriptedMainDialog window(m_settings, iniPath());
+        const std::string plain(2000, 'k');
+        window.setEditorBytes(plain);
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CmdEncryptText);
+        QCOMPARE(window.messages.size(), std::size_t(1));
+        QVERIFY(window.messages[0].text.starts_with("Der Schlüssel ist ab Position 0 verbraucht"));
+        QCOMPARE(window.messages[0].caption, std::string("Fehler!"));
+        QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
+        QCOMPARE(window.editorBytes(), plain);
+    }
+
     void blanksOnlyFailToDecrypt()
     {
         ScriptedMainDialog window(m_settings, iniPath());

@@ -2,6 +2,7 @@
 // from a file and a pseudo-random run, mixing, normalizing and the statistics boxes; the
 // buttons each page offers, the source list and what goes wrong on the way.
 
+#include "app/KeyHistory.h"
 #include "app/Settings.h"
 #include "engine/Random.h"
 #include "keygen/AssembleKey.h"
@@ -623,6 +624,38 @@ private slots:
         }
         QCOMPARE(w.settings.RndSeed, seed);
         QVERIFY(!QFile::exists(keyPath));
+    }
+
+    // A key the history knows as partly used is neither mixed nor normalized, and no parameter
+    // dialog is shown for it; a key is never its own source.
+    void refusesAPartlyUsedKeyAndTheKeyAsItsOwnSource()
+    {
+        const QString keyPath = path("used.pad");
+        QVERIFY(WriteAll(keyPath, RandomRun(3, 5000)));
+        Wizard w;
+        QVERIFY(UseKeyFile(w.settings, keyPath.toStdString()));
+        w.settings.keys[0].consumed = 8192;
+        w.openPage(KeyWizard::RefinePageId, keyPath);
+        Click(w.wizard.refinePage()->mixButton());
+        Click(w.wizard.refinePage()->normalizeButton());
+        const QString refusal = QString::fromUtf8("Der Schlüssel ist teilweise verbraucht (Position 8192)!\nMischen "
+                                                  "oder Normalisieren würde verbrauchte Bytes in den unverbrauchten "
+                                                  "Teil verschieben.");
+        QCOMPARE(w.ui.messages.size(), std::size_t{2});
+        for (const auto& message : w.ui.messages) {
+            QCOMPARE(message.text, refusal);
+            QVERIFY(message.icon == BoxIcon::Error);
+        }
+        QCOMPARE(w.ui.beeps, 2);
+        QCOMPARE(ReadAll(keyPath), RandomRun(3, 5000));
+
+        Wizard create;
+        create.openPage(KeyWizard::SourcesPageId, keyPath);
+        create.list()->addItem("file: " + keyPath + " (5000)");
+        Click(create.wizard.sourcesPage()->createButton());
+        QCOMPARE(create.ui.messages.size(), std::size_t{1});
+        QVERIFY(create.ui.messages[0].text.startsWith(QString::fromUtf8("Die Quelle \"") + keyPath));
+        QCOMPARE(ReadAll(keyPath), RandomRun(3, 5000));
     }
 
     void cancellingADialogLeavesKeyAndSettings()

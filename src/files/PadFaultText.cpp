@@ -1,0 +1,31 @@
+#include "files/PadFaultText.h"
+
+namespace qm {
+
+PadFaultMessage DescribePadFault(const PadFault& fault)
+{
+    BatchText id = BatchText::PadEnded;
+    switch (fault.kind) {
+    case PadFault::Kind::StartBeyondLimit:
+        id = BatchText::PadStartBeyondLimit;
+        break;
+    case PadFault::Kind::PadShrank:
+        id = BatchText::PadShrank;
+        break;
+    case PadFault::Kind::PadSpent:
+        id = BatchText::PadSpent;
+        break;
+    case PadFault::Kind::None:
+    case PadFault::Kind::PadEnded:
+        break;
+    }
+    return {id, std::to_string(fault.position)};
+}
+
+std::string PadFaultText(const PadFault& fault, BatchUi& ui)
+{
+    const PadFaultMessage message = DescribePadFault(fault);
+    return ui.text(message.id, message.argument);
+}
+
+} // namespace qm

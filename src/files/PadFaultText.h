@@ -1,0 +1,23 @@
+#pragma once
+// The message for an encryption that refused its key's pad, as a string number and its argument,
+// so that each front end words it in its own language.
+
+#include "engine/PadFault.h"
+#include "files/BatchUi.h"
+
+#include <string>
+
+namespace qm {
+
+struct PadFaultMessage {
+    BatchText id;
+    std::string argument; // the "%s" of the text
+};
+
+// fault must not be empty.
+PadFaultMessage DescribePadFault(const PadFault& fault);
+
+// The whole text through ui.
+std::string PadFaultText(const PadFault& fault, BatchUi& ui);
+
+} // namespace qm
