@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::int32_t kBufferSize = 1 << 20;
-constexpr std::size_t kPadSize = 64u << 20;
 
 std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
 {
@@ -48,6 +47,12 @@ std::int64_t FileMiB()
     return value > 0 ? value : 256;
 }
 
+// Encryption never reads past the pad's end, so the pad holds the whole file and then some.
+std::size_t PadSize()
+{
+    return (static_cast<std::size_t>(FileMiB()) + 1) << 20;
+}
+
 // A scratch folder with a pad and a large plaintext file written in pieces, removed at exit.
 class Scratch {
 public:
@@ -57,7 +62,7 @@ public:
         std::string templ = std::string(base && *base ? base : "/tmp") + "/qmbench-engine.XXXXXX";
         if (::mkdtemp(templ.data()))
             m_dir = templ;
-        writeRandom(pad(), kPadSize, 1);
+        writeRandom(pad(), PadSize(), 1);
         writeRandom(plain(), static_cast<std::size_t>(FileMiB()) << 20, 2);
     }
     ~Scratch()
@@ -75,7 +80,7 @@ public:
     {
         qm::KeyRecord key;
         key.path = pad();
-        key.size = static_cast<std::uint32_t>(kPadSize);
+        key.size = static_cast<std::uint32_t>(PadSize());
         return key;
     }
 
