@@ -160,6 +160,12 @@ bool PlainFile(int mode, int consume, std::string_view password, const std::stri
     return qm::EncryptFile(mode, consume, password, input, output, key);
 }
 
+bool ArmoredFile(int mode, int consume, std::string_view password, const std::string& input,
+                 const std::string& output, qm::KeyRecord& key)
+{
+    return qm::CryptFileArmored(mode, consume, password, input, output, key);
+}
+
 // Encrypts the plaintext file into output, from the pad's start each time.
 void EncryptWhole(benchmark::State& state, FileOperation operation, const std::string& output)
 {
@@ -190,11 +196,11 @@ void EncryptFileDecrypt(benchmark::State& state) { DecryptWhole(state, PlainFile
 // The ASCII-6-bit form end to end: the cipher into a temporary file, then the conversion.
 void CryptFileArmoredEncrypt(benchmark::State& state)
 {
-    EncryptWhole(state, qm::CryptFileArmored, scratch().armored());
+    EncryptWhole(state, ArmoredFile, scratch().armored());
 }
 void CryptFileArmoredDecrypt(benchmark::State& state)
 {
-    DecryptWhole(state, qm::CryptFileArmored, scratch().armored());
+    DecryptWhole(state, ArmoredFile, scratch().armored());
 }
 
 } // namespace
