@@ -24,6 +24,8 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args);
 
 // "key create|extend|mix|normalize|stats ..."
 int RunKeyCommand(CliContext& context, CommandArgs args);
+// "key check PADFILE [--from N]"
+int RunKeyCheckCommand(CliContext& context, CommandArgs args);
 int RunGeneratorTestCommand(CliContext& context, CommandArgs args);
 
 } // namespace qm

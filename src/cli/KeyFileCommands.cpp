@@ -24,26 +24,36 @@ namespace qm {
 namespace {
 
 constexpr char kKeyHelp[] =
-    "Usage: quillmark-cli key create [--force] PADFILE SOURCE...\n"
+    "Usage: quillmark-cli key create [--force] PADFILE [SOURCE...]\n"
     "       quillmark-cli key extend PADFILE SOURCE...\n"
     "       quillmark-cli key mix PADFILE [--passes N] [--window W] [--exchanges E] [--seed S]\n"
     "       quillmark-cli key normalize PADFILE [--window W] [--seed S]\n"
     "       quillmark-cli key stats PADFILE\n"
+    "       quillmark-cli key check PADFILE [--from N]\n"
     "\n"
     "Builds and refines key (pad) files, as the desktop program's key generator does.\n"
     "\n"
-    "  create     writes PADFILE from the sources, in order; an existing file is replaced only\n"
-    "             with --force\n"
+    "  create     writes PADFILE from the sources, in order (without sources: sys with RndNum\n"
+    "             bytes); an existing file is replaced only with --force\n"
     "  extend     appends the sources' bytes to the existing PADFILE\n"
-    "  mix        shuffles PADFILE in place (defaults: MixNumPass, MixWindowSize, MixNumExchg)\n"
+    "  mix        shuffles PADFILE in place (defaults: MixNumPass, MixWindowSize, MixNumExchg);\n"
+    "             rearranging bytes adds no secrecy\n"
     "  normalize  replaces bytes that repeat within a window of recent bytes (RepLimWindowSize)\n"
+    "             with generator bytes; this makes no key more secret\n"
     "  stats      prints the statistics of the bytes and of their histogram\n"
+    "  check      grades the key's bytes (its unused part when it is in the key history);\n"
+    "             \"key check --help\" lists the tests\n"
     "\n"
     "Sources:\n"
+    "  sys:COUNT               COUNT bytes from the system's cryptographic random generator\n"
+    "                          (getrandom); an empty COUNT (\"sys\") takes RndNum. Use this\n"
+    "                          for keys that protect anything.\n"
     "  file:PATH               the bytes of a file; a folder gives its files that match\n"
-    "                          DragDropFileMask (with subfolders when IncludeSubDirs is 1)\n"
-    "  rnd:SEED:COUNT          COUNT pseudo-random bytes from SEED; an empty SEED or COUNT\n"
-    "                          (\"rnd::4096\", \"rnd\") takes RndSeed or RndNum\n"
+    "                          DragDropFileMask (with subfolders when IncludeSubDirs is 1);\n"
+    "                          devices and pipes are refused\n"
+    "  rnd:SEED:COUNT          COUNT pseudo-random bytes from SEED: not secret, for tests\n"
+    "                          (anyone with the seed, or a few of the bytes, rebuilds them all);\n"
+    "                          an empty SEED or COUNT (\"rnd::4096\", \"rnd\") takes RndSeed or RndNum\n"
     "\n"
     "Numbers given are stored in the settings file as the new defaults; the seed (RndSeed) is\n"
     "the generator state that mixing and normalizing advance and save.\n";
@@ -98,6 +108,23 @@ bool RefusePartlyUsedKey(const CliContext& context, const std::string& keyPath)
     return true;
 }
 
+std::string AssemblyFailureText(AssemblyFailure failure, bool extend, const std::string& keyPath)
+{
+    const std::string kept = "; the key file '" + keyPath + "' keeps what was written before";
+    switch (failure) {
+    case AssemblyFailure::SystemRandom:
+        return "the system random generator (getrandom) failed; nothing weaker is used in its place" + kept;
+    case AssemblyFailure::NotRegularFile:
+        return "a source is not a regular file; for system random bytes use sys:COUNT" + kept;
+    case AssemblyFailure::Source:
+        return "a source could not be read" + kept;
+    default:
+        break;
+    }
+    return extend ? UpdateFailure(keyPath)
+                  : WithReason("cannot write the key file '" + keyPath + "'", UnwritableReason(keyPath));
+}
+
 int RunAssemble(CliContext& context, bool extend, CommandArgs args)
 {
     const char* command = extend ? "key extend" : "key create";
@@ -106,8 +133,8 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
     const auto parsed = ParseCommandArgs(context, command, args, options, kKeyHelp, exitCode);
     if (!parsed)
         return exitCode;
-    if (parsed->operands.size() < 2)
-        return UsageError(command, "give the key file and at least one source");
+    if (parsed->operands.empty() || (extend && parsed->operands.size() < 2))
+        return UsageError(command, extend ? "give the key file and at least one source" : "give the key file");
     const std::string& keyPath = parsed->operands[0];
 
     KeySourceList sources;
@@ -117,6 +144,8 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
         return kExitUsage;
     if (result == SourceParse::Failed)
         return kExitFailed;
+    if (sourceArgs.empty())
+        AddDefaultSystemSource(context.settings, sources);
     if (sources.entries.empty()) {
         PrintError("the sources give no key bytes; the key file was not touched");
         return kExitFailed;
@@ -138,19 +167,22 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
         return kExitFailed;
     }
 
+    if (!HasSystemSource(sources.entries))
+        PrintError("warning: no sys: source: the key holds no system random bytes and may be predictable");
+
     ProgressLine progress(context.quiet);
+    AssemblyFailure failure = AssemblyFailure::None;
     const bool assembled = AssembleKey(extend, keyPath, sources.entries, [&](const AssemblyProgress& p) {
         progress.show("source " + std::to_string(p.sourceNumber) + "/" + std::to_string(p.sourceCount) + ": " +
                       std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
                       Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
         return InterruptRequested();
-    });
+    }, &failure);
     progress.finish();
     // The seed and count of the runs are remembered whatever became of the file.
     const bool saved = !sources.changedSettings || SaveKeyState(context);
     if (!assembled) {
-        PrintError(extend ? UpdateFailure(keyPath)
-                          : WithReason("cannot write the key file '" + keyPath + "'", UnwritableReason(keyPath)));
+        PrintError(AssemblyFailureText(failure, extend, keyPath));
         return kExitFailed;
     }
     if (InterruptRequested())
@@ -264,7 +296,7 @@ int RunStats(CliContext& context, CommandArgs args)
 int RunKeyCommand(CliContext& context, CommandArgs args)
 {
     if (args.empty())
-        return UsageError("key", "key needs an action: create, extend, mix, normalize or stats");
+        return UsageError("key", "key needs an action: create, extend, mix, normalize, stats or check");
     const std::string& action = args[0];
     const CommandArgs rest = args.subspan(1);
     if (action == "--help" || action == "-h") {
@@ -281,6 +313,8 @@ int RunKeyCommand(CliContext& context, CommandArgs args)
         return RunNormalize(context, rest);
     if (action == "stats")
         return RunStats(context, rest);
+    if (action == "check")
+        return RunKeyCheckCommand(context, rest);
     return UsageError("key", "unknown key action '" + action + "'");
 }
 

@@ -2,6 +2,7 @@
 // The key sources of "key create" and "key extend" as given on the command line:
 //   file:PATH          a file, or the matching files of a folder
 //   rnd[:SEED[:COUNT]] a pseudo-random run; an empty SEED or COUNT takes RndSeed or RndNum
+//   sys[:COUNT]        COUNT bytes of system random; an empty COUNT takes RndNum
 // turned into the entries that key assembly takes.
 
 #include "app/Settings.h"
@@ -14,7 +15,7 @@ namespace qm {
 
 struct KeySourceList {
     std::vector<std::string> entries; // cut before their annotations, in order
-    bool changedSettings = false;     // a run stored its seed and count as RndSeed and RndNum
+    bool changedSettings = false;     // a run stored its seed or count as RndSeed and RndNum
 };
 
 enum class SourceParse { Ok, UsageError, Failed };
@@ -23,5 +24,8 @@ enum class SourceParse { Ok, UsageError, Failed };
 // out the key file at keyPath.
 SourceParse ParseKeySources(std::span<const std::string> args, const std::string& keyPath, Settings& settings,
                             KeySourceList& sources);
+
+// The entry of a system random source of RndNum bytes: what "key create" makes without sources.
+void AddDefaultSystemSource(const Settings& settings, KeySourceList& sources);
 
 } // namespace qm

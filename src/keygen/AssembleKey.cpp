@@ -4,9 +4,11 @@
 #include "keygen/KeySource.h"
 #include "keygen/NumberText.h"
 #include "platform/BinaryFile.h"
+#include "platform/SystemRandom.h"
 
 #include <algorithm>
 #include <array>
+#include <sys/stat.h>
 
 namespace qm {
 
@@ -16,6 +18,16 @@ constexpr std::size_t kBlockSize = 8192;
 using Block = std::array<std::uint8_t, kBlockSize>;
 
 enum class Outcome { Done, Stopped, Failed };
+
+struct Result {
+    Outcome outcome = Outcome::Done;
+    AssemblyFailure failure = AssemblyFailure::None;
+};
+
+Result failed(AssemblyFailure failure)
+{
+    return {Outcome::Failed, failure};
+}
 
 bool report(const ProgressSink<AssemblyProgress>& sink, AssemblyProgress& progress, std::int64_t done,
             std::int64_t total)
@@ -27,85 +39,129 @@ bool report(const ProgressSink<AssemblyProgress>& sink, AssemblyProgress& progre
     return sink(progress);
 }
 
-Outcome appendRandomRun(BinaryFile& key, const KeySource& run, AssemblyProgress& progress,
-                        const ProgressSink<AssemblyProgress>& sink, Block& block)
+// A run of count bytes, made block by block by fill (false when it cannot make them).
+template <class Fill>
+Result appendGenerated(BinaryFile& key, std::int64_t count, AssemblyFailure fillFailure, AssemblyProgress& progress,
+                       const ProgressSink<AssemblyProgress>& sink, Block& block, Fill fill)
 {
-    RandomState state = run.seed;
-    const std::int64_t count = run.count;
     for (std::int64_t done = 0; done < count;) {
         if (report(sink, progress, done, count))
-            return Outcome::Stopped;
+            return {Outcome::Stopped};
         const auto k = static_cast<std::size_t>(std::min<std::int64_t>(count - done, kBlockSize));
-        for (std::size_t i = 0; i < k; ++i)
-            block[i] = static_cast<std::uint8_t>(RandomBelow(state, 256));
+        if (!fill(block.data(), k))
+            return failed(fillFailure);
         if (key.write(block.data(), k) != k)
-            return Outcome::Failed;
+            return failed(AssemblyFailure::KeyFile);
         done += static_cast<std::int64_t>(k);
     }
-    return Outcome::Done;
+    return {};
 }
 
-Outcome appendFile(BinaryFile& key, const KeySource& source, AssemblyProgress& progress,
-                   const ProgressSink<AssemblyProgress>& sink, Block& block)
+Result appendRandomRun(BinaryFile& key, const KeySource& run, AssemblyProgress& progress,
+                       const ProgressSink<AssemblyProgress>& sink, Block& block)
 {
+    RandomState state = run.seed;
+    return appendGenerated(key, run.count, AssemblyFailure::None, progress, sink, block,
+                           [&state](std::uint8_t* data, std::size_t k) {
+                               for (std::size_t i = 0; i < k; ++i)
+                                   data[i] = static_cast<std::uint8_t>(RandomBelow(state, 256));
+                               return true;
+                           });
+}
+
+Result appendSystemRandom(BinaryFile& key, const KeySource& source, AssemblyProgress& progress,
+                          const ProgressSink<AssemblyProgress>& sink, Block& block)
+{
+    return appendGenerated(key, source.count, AssemblyFailure::SystemRandom, progress, sink, block,
+                           FillSystemRandom);
+}
+
+Result appendFile(BinaryFile& key, const KeySource& source, AssemblyProgress& progress,
+                  const ProgressSink<AssemblyProgress>& sink, Block& block)
+{
+    // Checked before opening: opening a FIFO for reading would wait for a writer.
+    struct stat info {};
+    if (::stat(source.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return failed(AssemblyFailure::NotRegularFile);
     BinaryFile in(source.path, BinaryFile::Mode::Read);
     if (!in.isOpen())
-        return Outcome::Failed;
+        return failed(AssemblyFailure::Source);
     const std::int64_t size = in.size();
     if (size < 0)
-        return Outcome::Failed;
+        return failed(AssemblyFailure::Source);
     for (std::int64_t done = 0;;) {
         if (report(sink, progress, done, size))
-            return Outcome::Stopped;
+            return {Outcome::Stopped};
         const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(size - done, 0, kBlockSize));
         const std::size_t got = in.read(block.data(), wanted);
         // A read error must not pass for the end of the source: the key would silently lack bytes.
         if (got < wanted && in.hasError())
-            return Outcome::Failed;
+            return failed(AssemblyFailure::Source);
         if (got == 0)
-            return Outcome::Done;
+            return {};
         if (key.write(block.data(), got) != got)
-            return Outcome::Failed;
+            return failed(AssemblyFailure::KeyFile);
         done += static_cast<std::int64_t>(got);
         if (done >= size || got < wanted) // reached the end measured at the start, or the file shrank
-            return Outcome::Done;
+            return {};
     }
+}
+
+Result appendSource(BinaryFile& key, const std::string& entry, AssemblyProgress& progress,
+                    const ProgressSink<AssemblyProgress>& sink, Block& block)
+{
+    const auto source = ParseKeySource(entry);
+    if (!source)
+        return failed(AssemblyFailure::Source);
+    switch (source->kind) {
+    case KeySource::Kind::Random:
+        return appendRandomRun(key, *source, progress, sink, block);
+    case KeySource::Kind::System:
+        return appendSystemRandom(key, *source, progress, sink, block);
+    case KeySource::Kind::File:
+        break;
+    }
+    return appendFile(key, *source, progress, sink, block);
 }
 
 } // namespace
 
+bool IsRegularFileSource(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
-                 const ProgressSink<AssemblyProgress>& sink)
+                 const ProgressSink<AssemblyProgress>& sink, AssemblyFailure* failure)
 {
     // Checked before the key is opened: creating it would empty the very source it reads.
-    if (SourceThatIsTheKey(entries, keyPath))
-        return false;
-    Block block;
-    BinaryFile key;
-    if (extend) {
-        if (!key.open(keyPath, BinaryFile::Mode::Update) || !key.seekToEnd())
-            return false;
-    } else if (!key.open(keyPath, BinaryFile::Mode::CreatePrivate)) {
+    if (SourceThatIsTheKey(entries, keyPath)) {
+        if (failure)
+            *failure = AssemblyFailure::SourceIsTheKey;
         return false;
     }
+    Block block;
+    BinaryFile key;
+    const bool opened = extend ? key.open(keyPath, BinaryFile::Mode::Update) && key.seekToEnd()
+                               : key.open(keyPath, BinaryFile::Mode::CreatePrivate);
+    Result result = opened ? Result{} : failed(AssemblyFailure::KeyFile);
 
     AssemblyProgress progress;
     progress.sourceCount = static_cast<std::int32_t>(entries.size());
-    Outcome outcome = Outcome::Done;
-    for (std::size_t i = 0; i < entries.size() && outcome == Outcome::Done; ++i) {
+    for (std::size_t i = 0; opened && i < entries.size() && result.outcome == Outcome::Done; ++i) {
         progress.sourceNumber = static_cast<std::int32_t>(i + 1);
         progress.entry = entries[i];
-        const auto source = ParseKeySource(entries[i]);
-        if (!source)
-            outcome = Outcome::Failed;
-        else if (source->kind == KeySource::Kind::Random)
-            outcome = appendRandomRun(key, *source, progress, sink, block);
-        else
-            outcome = appendFile(key, *source, progress, sink, block);
+        result = appendSource(key, entries[i], progress, sink, block);
     }
     // Data that cannot be flushed is lost: report it instead of claiming success.
-    const bool closed = key.close();
-    return outcome != Outcome::Failed && closed;
+    if (opened && !key.close() && result.outcome != Outcome::Failed)
+        result = failed(AssemblyFailure::KeyFile);
+    // System random bytes in a block buffer are key material.
+    std::fill(block.begin(), block.end(), std::uint8_t{0});
+    if (failure)
+        *failure = result.failure;
+    return result.outcome != Outcome::Failed;
 }
 
 std::string FormatAssemblyProgress(const AssemblyProgress& progress)

@@ -62,6 +62,15 @@ std::vector<std::string> CutAnnotations(const std::vector<std::string>& entries)
 std::optional<KeySource> ParseKeySource(std::string_view entry)
 {
     KeySource source;
+    if (entry.starts_with(kSystemSourcePrefix)) {
+        source.kind = KeySource::Kind::System;
+        std::string_view rest = entry.substr(kSystemSourcePrefix.size());
+        std::uint32_t count = 0;
+        if (!readNumber(rest, count))
+            return std::nullopt;
+        source.count = static_cast<std::int32_t>(count);
+        return source;
+    }
     if (!entry.empty() && entry.front() == 'r') {
         source.kind = KeySource::Kind::Random;
         std::string_view rest = entry.size() > kRandomPrefix.size() ? entry.substr(kRandomPrefix.size()) : "";
@@ -81,6 +90,21 @@ std::string FormatRandomSource(std::uint32_t seed, std::uint32_t count)
 {
     const std::string number = std::to_string(count);
     return std::string(kRandomPrefix) + std::to_string(seed) + ' ' + number + " (" + number + ')';
+}
+
+std::string FormatSystemSource(std::uint32_t count)
+{
+    const std::string number = std::to_string(count);
+    return std::string(kSystemSourcePrefix) + number + " (" + number + ')';
+}
+
+bool HasSystemSource(const std::vector<std::string>& entries)
+{
+    for (const auto& entry : entries) {
+        if (std::string_view(entry).starts_with(kSystemSourcePrefix))
+            return true;
+    }
+    return false;
 }
 
 std::int64_t ProjectedKeySize(const std::vector<std::string>& entries)

@@ -47,4 +47,12 @@ void DesktopKeyWizardUi::showMessage(QWidget* parent, const QString& text, const
     box.exec();
 }
 
+bool DesktopKeyWizardUi::askYesNo(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace qm

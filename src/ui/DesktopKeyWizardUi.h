@@ -11,6 +11,7 @@ public:
     QStringList chooseSourceFiles(QWidget* parent) override;
     void beep() override;
     void showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon) override;
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
 };
 
 } // namespace qm

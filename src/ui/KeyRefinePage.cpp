@@ -5,6 +5,7 @@
 #include "files/FileUtil.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/MixKey.h"
+#include "ui/KeyCheckCommand.h"
 #include "ui/KeyStatisticsBoxes.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"
@@ -62,12 +63,18 @@ KeyRefinePage::KeyRefinePage(KeyWizard& wizard)
                                 QStringLiteral("&Normalisieren"), this);
     m_statistics = AddCommandRow(grid, 2, QString::fromUtf8("Statistik über Schlüssel ermitteln."),
                                  QStringLiteral("Statistik"), this);
+    // The key check stands beside the statistics: both only read the key.
+    m_check = new QPushButton(QString::fromUtf8("Schlüssel &prüfen"), this);
+    m_check->setAutoDefault(false);
+    m_check->setMinimumWidth(110);
+    grid->addWidget(m_check, 2, 2);
     content()->addLayout(grid);
     content()->addStretch();
 
     connect(m_mix, &QPushButton::clicked, this, &KeyRefinePage::mix);
     connect(m_normalize, &QPushButton::clicked, this, &KeyRefinePage::normalize);
     connect(m_statistics, &QPushButton::clicked, this, &KeyRefinePage::showStatistics);
+    connect(m_check, &QPushButton::clicked, this, &KeyRefinePage::checkKey);
 }
 
 void KeyRefinePage::entered()
@@ -133,6 +140,11 @@ bool KeyRefinePage::refusePartlyUsedKey()
     m_wizard.ui().showMessage(this, Text(Str::KeyPartlyUsed, QString::number(position)), Text(Str::ErrorCaption),
                               BoxIcon::Error);
     return true;
+}
+
+void KeyRefinePage::checkKey()
+{
+    RunKeyCheck(this, m_wizard.ui(), m_wizard.settings(), m_wizard.keyPath());
 }
 
 void KeyRefinePage::reportFailure()

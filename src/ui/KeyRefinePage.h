@@ -21,6 +21,7 @@ public:
     QPushButton* mixButton() const { return m_mix; }
     QPushButton* normalizeButton() const { return m_normalize; }
     QPushButton* statisticsButton() const { return m_statistics; }
+    QPushButton* checkButton() const { return m_check; }
 
 public slots:
     // "&Mischen".
@@ -29,6 +30,8 @@ public slots:
     void normalize();
     // "Statistik".
     void showStatistics();
+    // "Schlüssel &prüfen".
+    void checkKey();
 
 private:
     // True, after telling the user, when the key is partly used.
@@ -39,6 +42,7 @@ private:
     QPushButton* m_mix = nullptr;
     QPushButton* m_normalize = nullptr;
     QPushButton* m_statistics = nullptr;
+    QPushButton* m_check = nullptr;
 };
 
 } // namespace qm

@@ -11,6 +11,7 @@
 #include "ui/KeyWizardUi.h"
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/RandomNumbersDialog.h"
+#include "ui/SystemRandomDialog.h"
 #include "ui/Strings.h"
 
 #include <QFrame>
@@ -53,9 +54,11 @@ KeySourcesPage::KeySourcesPage(KeyWizard& wizard)
 
     m_addFiles = MakeButton(QString::fromUtf8("&Dateien hinzufügen..."), this);
     m_addRandom = MakeButton(QString::fromUtf8("&Zufallszahlen hinzufügen..."), this);
+    m_addSystemRandom = MakeButton(QString::fromUtf8("&Systemzufall hinzufügen..."), this);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(m_addFiles);
     addRow->addWidget(m_addRandom);
+    addRow->addWidget(m_addSystemRandom);
     addRow->addStretch();
     content()->addLayout(addRow);
 
@@ -73,6 +76,7 @@ KeySourcesPage::KeySourcesPage(KeyWizard& wizard)
 
     connect(m_addFiles, &QPushButton::clicked, this, &KeySourcesPage::addFiles);
     connect(m_addRandom, &QPushButton::clicked, this, &KeySourcesPage::addRandomRun);
+    connect(m_addSystemRandom, &QPushButton::clicked, this, &KeySourcesPage::addSystemRandom);
     connect(m_create, &QPushButton::clicked, this, [this] { writeKey(false); });
     connect(m_extend, &QPushButton::clicked, this, [this] { writeKey(true); });
     connect(m_list, &KeySourceList::entriesRemoved, this, &KeySourcesPage::showProjectedSize);
@@ -125,14 +129,46 @@ void KeySourcesPage::addRandomRun()
     RandomNumbersDialog dialog(settings.RndSeed, settings.RndNum, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // Assembly reads the count as a signed 32-bit number; a larger one would silently add nothing.
-    if (settings.RndNum > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
-        m_wizard.ui().beep();
-        m_wizard.ui().showMessage(this, Text(Str::RandomCountTooLarge), Text(Str::ErrorCaption), BoxIcon::Error);
+    if (!acceptCount(settings.RndNum))
         return;
-    }
     m_list->addItem(QString::fromStdString(FormatRandomSource(settings.RndSeed, settings.RndNum)));
     showProjectedSize();
+}
+
+void KeySourcesPage::addSystemRandom()
+{
+    Settings& settings = m_wizard.settings();
+    SystemRandomDialog dialog(settings.RndNum, this);
+    if (dialog.exec() != QDialog::Accepted || !acceptCount(settings.RndNum))
+        return;
+    m_list->addItem(QString::fromStdString(FormatSystemSource(settings.RndNum)));
+    showProjectedSize();
+}
+
+bool KeySourcesPage::acceptCount(std::uint32_t count)
+{
+    // Assembly reads the count as a signed 32-bit number; a larger one would silently add nothing.
+    if (count <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return true;
+    m_wizard.ui().beep();
+    m_wizard.ui().showMessage(this, Text(Str::RandomCountTooLarge), Text(Str::ErrorCaption), BoxIcon::Error);
+    return false;
+}
+
+bool KeySourcesPage::confirmWithoutSystemRandom(const std::vector<std::string>& entries)
+{
+    return HasSystemSource(entries) ||
+           m_wizard.ui().askYesNo(this, Text(Str::NoSystemRandomQuestion), Text(Str::AttentionCaption));
+}
+
+void KeySourcesPage::reportAssemblyFailure(AssemblyFailure failure)
+{
+    KeyWizardUi& ui = m_wizard.ui();
+    ui.beep();
+    const Str text = failure == AssemblyFailure::NotRegularFile ? Str::NotRegularFileSource
+                     : failure == AssemblyFailure::SystemRandom ? Str::SystemRandomFailed
+                                                                : Str::KeyNotCreated;
+    ui.showMessage(this, Text(text), Text(Str::ErrorCaption), BoxIcon::Error);
 }
 
 void KeySourcesPage::writeKey(bool extend)
@@ -153,16 +189,18 @@ void KeySourcesPage::writeKey(bool extend)
                        BoxIcon::Error);
         return;
     }
+    if (!confirmWithoutSystemRandom(entries))
+        return;
     // The whole wizard is the owner, so that its Back, Next and Cancel take no input meanwhile.
     ProgressScope progress(window(), Text(Str::CreateKeyTitle), kProgressWidth, kProgressHeight);
+    AssemblyFailure failure = AssemblyFailure::None;
     const bool written = AssembleKey(extend, keyPath, entries,
                                      ProgressSinkFor<AssemblyProgress>(progress.window(), [](const AssemblyProgress& p) {
                                          return QString::fromStdString(FormatAssemblyProgress(p));
-                                     }));
-    if (!written) {
-        ui.beep();
-        ui.showMessage(this, Text(Str::KeyNotCreated), Text(Str::ErrorCaption), BoxIcon::Error);
-    }
+                                     }),
+                                     &failure);
+    if (!written)
+        reportAssemblyFailure(failure);
 }
 
 } // namespace qm

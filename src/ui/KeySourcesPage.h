@@ -2,9 +2,14 @@
 // Second page of the key generator: the list of key sources (files and pseudo-random runs) and
 // the two commands that write the key file from it or append it to the key file.
 
+#include "keygen/AssembleKey.h"
 #include "ui/KeyWizardPage.h"
 
 #include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -25,6 +30,7 @@ public:
     QLabel* keyLine() const { return m_keyLine; }
     QPushButton* addFilesButton() const { return m_addFiles; }
     QPushButton* addRandomButton() const { return m_addRandom; }
+    QPushButton* addSystemRandomButton() const { return m_addSystemRandom; }
     QPushButton* createButton() const { return m_create; }
     QPushButton* extendButton() const { return m_extend; }
 
@@ -33,6 +39,8 @@ public slots:
     void addFiles();
     // "&Zufallszahlen hinzufügen...".
     void addRandomRun();
+    // "&Systemzufall hinzufügen...".
+    void addSystemRandom();
     // "&Neu erstellen" (extend false) and "Zum Schlüssel &hinzufügen" (extend true).
     void writeKey(bool extend);
     // Files and folders chosen or dropped: entries for each, the drag-and-drop dialog before the
@@ -42,11 +50,17 @@ public slots:
 private:
     // The key path followed by the size the list would give.
     void showProjectedSize();
+    // False when the count would not fit the signed count that assembly reads (after a message).
+    bool acceptCount(std::uint32_t count);
+    // Before writing a key without system random: true when the user wants it anyway.
+    bool confirmWithoutSystemRandom(const std::vector<std::string>& entries);
+    void reportAssemblyFailure(AssemblyFailure failure);
 
     QLabel* m_keyLine = nullptr;
     KeySourceList* m_list = nullptr;
     QPushButton* m_addFiles = nullptr;
     QPushButton* m_addRandom = nullptr;
+    QPushButton* m_addSystemRandom = nullptr;
     QPushButton* m_create = nullptr;
     QPushButton* m_extend = nullptr;
 };

@@ -116,6 +116,37 @@ constexpr Entry kTexts[] = {
     {Str::SourceIsTheKey,
      "Die Quelle \"%s\" ist die Schlüsseldatei selbst!\nEin Schlüssel kann nicht aus sich selbst "
      "erzeugt werden."},
+    {Str::NotRegularFileSource,
+     "Eine Quelle ist keine gewöhnliche Datei (z. B. ein Gerät wie /dev/urandom oder eine Pipe) und "
+     "liefert keine eigenen Bytes!\nFür Zufallsdaten des Systems verwenden Sie \"Systemzufall "
+     "hinzufügen...\".\nDie Schlüsseldatei enthält nur die Bytes der Quellen davor."},
+    {Str::SystemRandomFailed,
+     "Der Systemzufall (getrandom) ist nicht verfügbar!\nEs wird keine schwächere Quelle an seiner "
+     "Stelle verwendet.\nDie Schlüsseldatei enthält nur die Bytes der Quellen davor."},
+    {Str::SystemRandomTitle, "Systemzufall"},
+    {Str::KeyCheckCaption, "Schlüsselprüfung"},
+    {Str::KeyCheckHeading, "Prüfung von %lld Bytes ab Position %lld:"},
+    {Str::KeyCheckEntropy, "Entropie (Bit pro Byte)"},
+    {Str::KeyCheckChiSquare, "Chi-Quadrat (p)"},
+    {Str::KeyCheckMean, "Arithmetisches Mittel"},
+    {Str::KeyCheckPi, "Monte-Carlo-Pi (Fehler)"},
+    {Str::KeyCheckSerialCorrelation, "Serielle Korrelation"},
+    {Str::KeyCheckFips, "FIPS 140-2 (fehlerhafte Blöcke)"},
+    {Str::KeyCheckRepeats, "Wiederholte 32-Byte-Blöcke"},
+    {Str::KeyCheckOwnGenerator, "Eigener Generator rnd: (Stichproben)"},
+    {Str::KeyCheckFfRuns, "Längste Folge von 0xFF-Bytes"},
+    {Str::GradeGood, "gut"},
+    {Str::GradeSuspect, "verdächtig"},
+    {Str::GradeBad, "schlecht"},
+    {Str::GradeTooShort, "zu kurz"},
+    {Str::KeyCheckVerdict, "Urteil: "},
+    {Str::KeyCheckDisclaimer,
+     "Statistik kann zeigen, dass ein Schlüssel schlecht ist, aber nie beweisen, dass er geheim ist."},
+    {Str::KeyCheckProgressTitle, "Schlüssel prüfen"},
+    {Str::KeyCheckProgressText, "\nSchlüssel wird geprüft:\n\n%s"},
+    {Str::NoSystemRandomQuestion,
+     "Der Schlüssel enthält keine Zufallsdaten des Systems und kann vorhersagbar sein!\n"
+     "Trotzdem erstellen?"},
 };
 
 } // namespace

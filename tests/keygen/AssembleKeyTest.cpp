@@ -1,5 +1,6 @@
 #include "keygen/AssembleKey.h"
 #include "keygen/KeySource.h"
+#include "platform/SystemRandom.h"
 
 #include "KeygenTestSupport.h"
 #include "support/TempDir.h"
@@ -232,6 +233,46 @@ TEST_F(AssembleKeyTest, TheKeyIsNeverItsOwnSource)
     EXPECT_EQ(folderEntries, std::vector<std::string>{"file: " + dir.file("folder/a.bin") + " (20)"});
     ASSERT_TRUE(qm::AssembleKey(true, key, qm::CutAnnotations(folderEntries), {}));
     EXPECT_EQ(readFile(key), concat({pad, other}));
+}
+
+TEST_F(AssembleKeyTest, SystemRandomGivesTheCountInBlocksAndDiffersBetweenRuns)
+{
+    const std::string entry = qm::FormatSystemSource(2 * 8192 + 5);
+    EXPECT_EQ(entry, "sys: 16389 (16389)");
+    ASSERT_TRUE(assemble(false, {entry}));
+    const Bytes first = readFile(key);
+    const std::vector<Seen> expected{{1, 1, "sys: 16389", 0, 16389}, {1, 1, "sys: 16389", 8192, 16389},
+                                     {1, 1, "sys: 16389", 16384, 16389}};
+    EXPECT_EQ(recorder.reports, expected);
+    ASSERT_TRUE(assemble(false, {entry}));
+    const Bytes second = readFile(key);
+    EXPECT_EQ(first.size(), 16389u);
+    EXPECT_EQ(second.size(), 16389u);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(AssembleKeyTest, FailuresNameTheirCause)
+{
+    qm::AssemblyFailure failure = qm::AssemblyFailure::None;
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5", "file: /dev/urandom"}, nullptr, &failure));
+    EXPECT_EQ(failure, qm::AssemblyFailure::NotRegularFile);
+    EXPECT_EQ(readFile(key), randomRun(1, 5)); // the device added nothing, and said so
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"file: " + fifo}, nullptr, &failure)); // does not wait for a writer
+    EXPECT_EQ(failure, qm::AssemblyFailure::NotRegularFile);
+
+    qm::SimulateSystemRandomFailure(true);
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5", "sys: 100"}, nullptr, &failure));
+    qm::SimulateSystemRandomFailure(false);
+    EXPECT_EQ(failure, qm::AssemblyFailure::SystemRandom);
+    EXPECT_EQ(readFile(key), randomRun(1, 5)); // nothing weaker in its place
+
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"file: " + dir.file("missing")}, nullptr, &failure));
+    EXPECT_EQ(failure, qm::AssemblyFailure::Source);
+    EXPECT_TRUE(qm::AssembleKey(false, key, {"sys: 10"}, nullptr, &failure));
+    EXPECT_EQ(failure, qm::AssemblyFailure::None);
 }
 
 } // namespace

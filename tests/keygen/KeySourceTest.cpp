@@ -41,6 +41,10 @@ TEST(KeySource, ParsesFileAndRandomEntries)
         // Only the first character decides the kind.
         {"File: /keys/a", KeySource::Kind::File, "/keys/a", 0, 0},
         {"file:", KeySource::Kind::File, "", 0, 0},
+        // System random: only the full prefix "sys: " makes one; other entries keep their old reading.
+        {"sys: 1048576", KeySource::Kind::System, "", 0, 1048576},
+        {"sys:   0", KeySource::Kind::System, "", 0, 0},
+        {"file: sys: 5", KeySource::Kind::File, "sys: 5", 0, 0},
     };
     for (const auto& c : cases) {
         const auto source = qm::ParseKeySource(c.entry);
@@ -54,7 +58,7 @@ TEST(KeySource, ParsesFileAndRandomEntries)
 
 TEST(KeySource, RefusesRunsWithoutSeedAndCount)
 {
-    for (const char* entry : {"rnd: ", "rnd: 12", "rnd: abc 5", "r", "rnd: -1 5"})
+    for (const char* entry : {"rnd: ", "rnd: 12", "rnd: abc 5", "r", "rnd: -1 5", "sys: ", "sys: many"})
         EXPECT_FALSE(qm::ParseKeySource(entry)) << entry;
 }
 

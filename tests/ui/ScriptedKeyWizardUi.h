@@ -23,6 +23,8 @@ public:
     QStringList keyFileInitials; // the path each save dialog started with
     int beeps = 0;
     std::vector<WizardMessage> messages;
+    bool yesNoAnswer = true;
+    std::vector<WizardMessage> questions;
 
     QString chooseKeyFile(QWidget*, const QString& initialPath) override
     {
@@ -34,6 +36,11 @@ public:
     void showMessage(QWidget*, const QString& text, const QString& caption, qm::BoxIcon icon) override
     {
         messages.push_back({text, caption, icon});
+    }
+    bool askYesNo(QWidget*, const QString& text, const QString& caption) override
+    {
+        questions.push_back({text, caption, qm::BoxIcon::None});
+        return yesNoAnswer;
     }
 };
 

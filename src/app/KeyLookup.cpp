@@ -1,0 +1,17 @@
+#include "app/KeyLookup.h"
+
+#include "app/KeyHistory.h"
+#include "app/KeyReservation.h"
+
+namespace qm {
+
+std::int64_t UnusedKeyStart(const Settings& settings, const std::string& path)
+{
+    KeyRecord key;
+    key.path = path;
+    key.consumed = KnownKeyPosition(settings, path);
+    RaiseFromRecord(key);
+    return key.consumed;
+}
+
+} // namespace qm

@@ -1,0 +1,117 @@
+#include "keygen/KeyCheck.h"
+
+#include "platform/BinaryFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// A multiple of the FIPS block (2500 bytes) and of ent's Monte Carlo point (6 bytes), so whole
+// blocks and points mostly lie within one buffer.
+constexpr std::size_t kBufferBytes = 7500 * 35;
+
+class Checker {
+public:
+    explicit Checker(std::int64_t total) : m_repeats(total), m_samples(total) {}
+
+    void add(const std::uint8_t* data, std::size_t size)
+    {
+        m_ent.add(data, size);
+        m_fips.add(data, size);
+        m_repeats.add(data, size);
+        m_samples.add(data, size);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] != 0xFF) {
+                m_ffRun = 0;
+                continue;
+            }
+            if (++m_ffRun > m_longestFf) {
+                m_longestFf = m_ffRun;
+                m_longestFfOffset = m_position + static_cast<std::int64_t>(i) + 1 - m_ffRun;
+            }
+        }
+        m_position += static_cast<std::int64_t>(size);
+    }
+
+    void finish(KeyCheckResult& result, const RepeatedBlockFinder::BlockReader& read)
+    {
+        result.bytes = m_position;
+        result.ent = m_ent.finish();
+        result.fips = m_fips.counts();
+        result.repeats = m_repeats.finish(read);
+        result.generator = m_samples.finish();
+        result.longestFfRun = m_longestFf;
+        result.longestFfRunOffset = m_longestFfOffset;
+        GradeKeyCheck(result);
+    }
+
+private:
+    EntAccumulator m_ent;
+    FipsAccumulator m_fips;
+    RepeatedBlockFinder m_repeats;
+    GeneratorSampler m_samples;
+    std::int64_t m_position = 0;
+    std::int64_t m_ffRun = 0;
+    std::int64_t m_longestFf = 0;
+    std::int64_t m_longestFfOffset = -1;
+};
+
+} // namespace
+
+void CheckKeyBytes(const std::uint8_t* data, std::size_t size, KeyCheckResult& result)
+{
+    result = KeyCheckResult{};
+    Checker checker(static_cast<std::int64_t>(size));
+    for (std::size_t at = 0; at < size; at += kBufferBytes)
+        checker.add(data + at, std::min(kBufferBytes, size - at));
+    checker.finish(result, [&](std::int64_t offset, std::uint8_t* block) {
+        std::memcpy(block, data + offset, kRepeatBlockBytes);
+        return true;
+    });
+}
+
+bool CheckKey(const std::string& keyPath, std::int64_t from, KeyCheckResult& result,
+              const ProgressSink<KeyCheckProgress>& sink)
+{
+    result = KeyCheckResult{};
+    BinaryFile key(keyPath, BinaryFile::Mode::Read);
+    if (!key.isOpen())
+        return false;
+    const std::int64_t size = key.size();
+    if (size < 0)
+        return false;
+    from = std::clamp<std::int64_t>(from, 0, size);
+    result.from = from;
+    if (!key.seek(from))
+        return false;
+    const std::int64_t total = size - from;
+    Checker checker(total);
+    std::vector<std::uint8_t> buffer(kBufferBytes);
+    KeyCheckProgress progress{0, total};
+    while (progress.done < total) {
+        if (sink && sink(progress)) {
+            result.stopped = true;
+            return true;
+        }
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(total - progress.done, kBufferBytes));
+        const std::size_t got = key.read(buffer.data(), wanted);
+        if (got < wanted && key.hasError())
+            return false;
+        if (got == 0)
+            break; // the file shrank meanwhile: judge what was there
+        checker.add(buffer.data(), got);
+        progress.done += static_cast<std::int64_t>(got);
+    }
+    bool readable = true;
+    checker.finish(result, [&](std::int64_t offset, std::uint8_t* block) {
+        readable = readable && key.seek(from + offset) && key.read(block, kRepeatBlockBytes) == kRepeatBlockBytes;
+        return readable;
+    });
+    return readable;
+}
+
+} // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+// The key check's thresholds, in one place so that the README's table and the grades agree.
+
+#include <cstdint>
+
+namespace qm {
+
+// A statistic whose probability on random data falls below this is suspect, below the next bad.
+inline constexpr double kSuspectProbability = 1e-4;
+inline constexpr double kBadProbability = 1e-9;
+
+// Share of 20 000-bit blocks of fresh random data that fail at least one FIPS 140-2 test (measured
+// on 10^6 blocks of getrandom data, rounded up); the failures are judged against this rate.
+inline constexpr double kFipsBlockFailureRate = 0.0012;
+
+// Shortest inputs that a test grades.
+inline constexpr std::int64_t kMinBytesForCounts = 2560;  // 10 expected per byte value
+inline constexpr std::int64_t kMinBytesForMoments = 1000; // mean and serial correlation
+inline constexpr std::int64_t kMinPiPoints = 1000;        // 6000 bytes
+inline constexpr std::int64_t kMinBytesForRepeats = 64;
+
+// Runs of 0xFF bytes: spent pad. On random data a run of 8 has odds of 2^-64 per position.
+inline constexpr std::int64_t kSuspectFfRunBytes = 8;
+inline constexpr std::int64_t kSpentRunBytes = 16;
+
+} // namespace qm

@@ -1,0 +1,98 @@
+#include "keygen/RepeatedBlocks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+// Fixed pseudo-random values for the rolling ("gear") hash: hash = hash * 2 + gear[byte], so each
+// hash depends on exactly the last 64 bytes.
+constexpr std::array<std::uint64_t, 256> makeGear()
+{
+    std::array<std::uint64_t, 256> gear{};
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (auto& g : gear) {
+        x += 0x9E3779B97F4A7C15ull; // splitmix64
+        std::uint64_t z = x;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        g = z ^ (z >> 31);
+    }
+    return gear;
+}
+
+constexpr std::array<std::uint64_t, 256> kGear = makeGear();
+
+constexpr std::int64_t kWindow = 64;
+constexpr std::int64_t kMinAnchorDistance = 32; // keeps constant data from anchoring every byte
+constexpr std::int64_t kAnchorBudget = std::int64_t{1} << 22;
+// Pairs compared byte for byte at most: constant data gives millions, and one confirms the fault.
+constexpr int kComparisonBudget = 256;
+
+} // namespace
+
+RepeatedBlockFinder::RepeatedBlockFinder(std::int64_t totalBytes)
+{
+    // One anchor per 128 bytes on random data, fewer for keys so long that the table would pass
+    // its budget.
+    int bits = 7;
+    while (bits < 20 && (totalBytes >> bits) > kAnchorBudget)
+        ++bits;
+    m_shift = 64 - bits;
+    m_anchors.reserve(static_cast<std::size_t>(std::min(kAnchorBudget, (totalBytes >> bits) * 2 + 16)));
+}
+
+void RepeatedBlockFinder::add(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t hash = m_hash;
+    const int shift = m_shift;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash << 1) + kGear[data[i]];
+        if ((hash >> shift) == 0) [[unlikely]] {
+            const std::int64_t end = m_position + static_cast<std::int64_t>(i) + 1;
+            if (end >= kWindow && end - m_lastAnchor >= kMinAnchorDistance &&
+                static_cast<std::int64_t>(m_anchors.size()) < kAnchorBudget) {
+                m_anchors.push_back({hash, end});
+                m_lastAnchor = end;
+            }
+        }
+    }
+    m_hash = hash;
+    m_position += static_cast<std::int64_t>(size);
+}
+
+RepeatFinding RepeatedBlockFinder::finish(const BlockReader& read)
+{
+    RepeatFinding finding;
+    std::sort(m_anchors.begin(), m_anchors.end(), [](const Anchor& a, const Anchor& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.end < b.end;
+    });
+    std::array<std::uint8_t, kRepeatBlockBytes> a{};
+    std::array<std::uint8_t, kRepeatBlockBytes> b{};
+    int comparisons = 0;
+    for (std::size_t i = 1; i < m_anchors.size() && comparisons < kComparisonBudget; ++i) {
+        const Anchor& earlier = m_anchors[i - 1];
+        const Anchor& later = m_anchors[i];
+        if (earlier.hash != later.hash)
+            continue;
+        // Equal hashes of the last 64 bytes: confirm with the last 32 bytes themselves.
+        const std::int64_t at = earlier.end - static_cast<std::int64_t>(kRepeatBlockBytes);
+        const std::int64_t again = later.end - static_cast<std::int64_t>(kRepeatBlockBytes);
+        ++comparisons;
+        if (!read(at, a.data()) || !read(again, b.data()) || a != b)
+            continue;
+        ++finding.repeats;
+        if (finding.first < 0 || again < finding.second) {
+            finding.first = at;
+            finding.second = again;
+        }
+    }
+    m_anchors.clear();
+    m_anchors.shrink_to_fit();
+    return finding;
+}
+
+} // namespace qm

@@ -1,0 +1,46 @@
+#pragma once
+// Finds regions of a key that occur twice (a copied region, a source added or a file included
+// twice), at any offsets. A rolling hash over the last 64 bytes picks anchor positions by content
+// alone, so both copies of a region get anchors at the same places; anchors whose hashes agree are
+// then compared byte for byte. A region repeated over a few hundred bytes or more holds an
+// anchor with near certainty; the comparison confirms 32 equal bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace qm {
+
+inline constexpr std::size_t kRepeatBlockBytes = 32;
+
+struct RepeatFinding {
+    std::int64_t repeats = 0; // confirmed repeated blocks (of at most 256 compared pairs)
+    std::int64_t first = -1;  // offsets of the first confirmed pair, from the start of the bytes
+    std::int64_t second = -1;
+};
+
+class RepeatedBlockFinder {
+public:
+    // totalBytes: how many bytes will come, to keep the anchor table small for long keys.
+    explicit RepeatedBlockFinder(std::int64_t totalBytes);
+
+    void add(const std::uint8_t* data, std::size_t size);
+
+    // Reads kRepeatBlockBytes bytes at an offset (counted like the offsets above); false on failure.
+    using BlockReader = std::function<bool(std::int64_t offset, std::uint8_t* block)>;
+    RepeatFinding finish(const BlockReader& read);
+
+private:
+    struct Anchor {
+        std::uint64_t hash;
+        std::int64_t end; // offset just behind the hashed bytes
+    };
+    std::vector<Anchor> m_anchors;
+    std::uint64_t m_hash = 0;
+    std::int64_t m_position = 0;
+    std::int64_t m_lastAnchor = -1;
+    int m_shift = 57; // an anchor where the hash's top bits (from here up) are zero
+};
+
+} // namespace qm
