@@ -1,16 +1,15 @@
 #pragma once
-// Finds a key file in the key history by what it names, not by how its path is spelled.
+// Where the unused part of a key file begins, as far as this user's programs know.
 
 #include "app/Settings.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace qm {
 
-// The pad position reached (`consumed`) of the history entry that names the same file as path;
-// empty when the key is not in the history.
-std::optional<std::uint32_t> ConsumedOfKey(const Settings& settings, const std::string& path);
+// The highest pad position that the key history (entries naming the same file as path) or the
+// user's record of pad positions holds for the file; 0 for a key never used.
+std::int64_t UnusedKeyStart(const Settings& settings, const std::string& path);
 
 } // namespace qm

@@ -22,7 +22,8 @@ constexpr char kCheckHelp[] =
     "Statistics can show that a key is bad, but never prove that it is secret.\n"
     "\n"
     "  --from N   check from byte N on; without it, a key in the key history is checked from\n"
-    "             its first unused byte, any other file from its start\n"
+    "             its first unused byte (as the key history or the record of pad positions\n"
+    "             holds it), any other file from its start\n"
     "\n"
     "Exit status: 0 good, 1 suspect or bad (or too short for every test), 2 wrong usage.\n";
 
@@ -39,7 +40,7 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
     if (parsed->operands.size() != 1)
         return UsageError("key check", "key check takes one key file");
     const std::string& keyPath = parsed->operands[0];
-    std::int64_t from = ConsumedOfKey(context.settings, keyPath).value_or(0);
+    std::int64_t from = UnusedKeyStart(context.settings, keyPath);
     if (const auto text = parsed->value("from")) {
         const auto number = ParseUnsigned32(*text);
         if (!number)

@@ -37,7 +37,7 @@ KeyCheckWords GermanKeyCheckWords()
 
 void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, const Settings& settings, const std::string& keyPath)
 {
-    const std::int64_t from = ConsumedOfKey(settings, keyPath).value_or(0);
+    const std::int64_t from = UnusedKeyStart(settings, keyPath);
     KeyCheckResult result;
     bool checked = false;
     {
