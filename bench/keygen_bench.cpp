@@ -3,6 +3,7 @@
 #include "engine/Random.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/GeneratorTest.h"
+#include "keygen/KeyCheck.h"
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 
@@ -92,6 +93,20 @@ void BM_CollectKeyStatistics(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_CollectKeyStatistics)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+// The whole key check of a 64 MiB key file: ent figures, FIPS 140-2, repeats, generator samples.
+void BM_CheckKey(benchmark::State& state)
+{
+    const auto size = static_cast<std::size_t>(state.range(0));
+    KeyScratch scratch;
+    scratch.writeRandomKey(size);
+    for (auto _ : state) {
+        qm::KeyCheckResult result;
+        benchmark::DoNotOptimize(qm::CheckKey(scratch.key(), 0, result, nullptr));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_CheckKey)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 // One full sweep with the built-in parameters (full period): the test ends by itself.
 void BM_GeneratorTestFullSweep(benchmark::State& state)
