@@ -9,8 +9,8 @@ namespace qm {
 inline constexpr double kSuspectProbability = 1e-4;
 inline constexpr double kBadProbability = 1e-9;
 
-// Share of 20 000-bit blocks of fresh random data that fail at least one FIPS 140-2 test (measured
-// on 10^6 blocks of getrandom data, rounded up); the failures are judged against this rate.
+// Share of 20 000-bit blocks of fresh random data that fail at least one FIPS 140-2 test, taken
+// on the high side (bench/simulate-key-check measures it); failures are judged against this rate.
 inline constexpr double kFipsBlockFailureRate = 0.0012;
 
 // Shortest inputs that a test grades.

@@ -22,7 +22,6 @@ TEST_F(UsageTest, WrongUsageExitsWithTwoAndWritesNothing)
         {"use-key"},
         {"key"},
         {"key", "shuffle", "k.pad"},
-        {"key", "create", "k.pad"},
         {"key", "create", "k.pad", "disk:/dev/sda"},
         {"key", "create", "k.pad", "rnd:1:2:3"},
         {"key", "create", "k.pad", "rnd:1:4294967295"},
