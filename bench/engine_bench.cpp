@@ -1,12 +1,14 @@
 // Throughput of the cipher: the fast CipherBytes against the literal one in both directions,
 // EncryptBuffer, and EncryptFile and its ASCII-6-bit form end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default;
-// QUILLMARK_BENCH_FILE_RUNS passes, 2 by default).
+// QUILLMARK_BENCH_FILE_RUNS passes, 2 by default), also with the per-block progress reporting of
+// the file commands, and that reporting's cost per block alone.
 
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
 #include "engine/Pad.h"
 #include "engine/LiteralCipher.h" // tests/engine
 #include "files/CryptFileArmored.h"
+#include "files/ProgressThrottle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -191,7 +193,42 @@ void DecryptWhole(benchmark::State& state, FileOperation operation, const std::s
     state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
 }
 
+// The per-block progress function as the file commands give it: a time check per block, and now
+// and then a percentage (the window's repaint is not the engine's cost).
+qm::BlockProgress ReportingProgress(qm::ProgressThrottle& throttle)
+{
+    return [&throttle](std::int64_t done, std::int64_t total) {
+        if (throttle.due())
+            benchmark::DoNotOptimize(qm::PercentDone(done, total));
+        return false;
+    };
+}
+
+bool ReportingFile(int mode, int consume, std::string_view password, const std::string& input,
+                   const std::string& output, qm::KeyRecord& key)
+{
+    qm::ProgressThrottle throttle;
+    return qm::EncryptFile(mode, consume, password, input, output, key, ReportingProgress(throttle));
+}
+
+// One call of the progress function, as EncryptFile makes it after each 8192-byte block.
+void ProgressPerBlock(benchmark::State& state)
+{
+    qm::ProgressThrottle throttle;
+    const qm::BlockProgress progress = ReportingProgress(throttle);
+    std::int64_t done = 0;
+    for (auto _ : state) {
+        done += qm::kCipherBlock;
+        benchmark::DoNotOptimize(progress(done, std::int64_t{1} << 40));
+    }
+    state.SetBytesProcessed(state.iterations() * qm::kCipherBlock);
+}
+
 void EncryptFileEncrypt(benchmark::State& state) { EncryptWhole(state, PlainFile, scratch().cipher()); }
+void EncryptFileEncryptReporting(benchmark::State& state)
+{
+    EncryptWhole(state, ReportingFile, scratch().cipher());
+}
 void EncryptFileDecrypt(benchmark::State& state) { DecryptWhole(state, PlainFile, scratch().cipher()); }
 // The ASCII-6-bit form end to end: the cipher into a temporary file, then the conversion.
 void CryptFileArmoredEncrypt(benchmark::State& state)
@@ -209,6 +246,8 @@ BENCHMARK(FastCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(LiteralCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptBufferRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptFileEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(EncryptFileEncryptReporting)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(ProgressPerBlock);
 BENCHMARK(EncryptFileDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(CryptFileArmoredEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(CryptFileArmoredDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());

@@ -48,9 +48,23 @@ bool writeAll(BinaryFile& file, const void* data, std::size_t size)
     return size == 0 || file.write(data, size) == size;
 }
 
+bool stopRequested(const BlockProgress& progress, std::int64_t done, std::int64_t total)
+{
+    return progress && progress(done, total);
+}
+
+// Closes the output (a failed flush is a lost write as well); a stopped run leaves none behind.
+bool closeOutput(OpenFiles& files, const std::string& outputPath, bool stopped)
+{
+    const bool closed = files.output.close();
+    if (stopped)
+        RemoveFile(outputPath);
+    return closed && !stopped;
+}
+
 } // namespace
 
-bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPath)
+bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPath, const BlockProgress& progress)
 {
     if (SameFile(inputPath, outputPath))
         return false;
@@ -61,6 +75,7 @@ bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPat
     std::vector<std::uint8_t> bytes(kEncodeBlock);
     std::vector<char> text(static_cast<std::size_t>(Ascii6TextLength(kEncodeBlock)));
     bool ok = true;
+    bool stopped = false;
     for (std::int64_t done = 0; ok && done < files.length;) {
         const auto want = static_cast<std::size_t>(std::min(kEncodeBlock, files.length - done));
         std::size_t got = 0;
@@ -70,14 +85,14 @@ bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPat
         const std::size_t characters = Ascii6EncodeLines(bytes.data(), static_cast<std::int32_t>(got), text.data());
         ok = writeAll(files.output, text.data(), characters);
         done += static_cast<std::int64_t>(got);
-        if (got < want)
+        stopped = stopRequested(progress, done, files.length);
+        if (stopped || got < want)
             break;
     }
-    // A failed flush on closing is a lost write as well.
-    return files.output.close() && ok;
+    return closeOutput(files, outputPath, stopped) && ok;
 }
 
-bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath)
+bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath, const BlockProgress& progress)
 {
     if (SameFile(inputPath, outputPath))
         return false;
@@ -89,6 +104,7 @@ bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPat
     std::vector<std::uint8_t> bytes(Ascii6Decoder::maxFeedOutput(kDecodeBlock));
     Ascii6Decoder decoder; // carries the values of an incomplete group from block to block
     bool ok = true;
+    bool stopped = false;
     for (std::int64_t done = 0; ok && done < files.length;) {
         const auto want = static_cast<std::size_t>(std::min(kDecodeBlock, files.length - done));
         std::size_t got = 0;
@@ -97,13 +113,14 @@ bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPat
             break;
         ok = writeAll(files.output, bytes.data(), decoder.feed(text.data(), got, bytes.data()));
         done += static_cast<std::int64_t>(got);
-        if (got < want)
+        stopped = stopRequested(progress, done, files.length);
+        if (stopped || got < want)
             break;
     }
     // The tail is decoded only once the whole input was read, so grouping ignores block limits.
-    if (ok)
+    if (ok && !stopped)
         ok = writeAll(files.output, bytes.data(), decoder.finish(bytes.data()));
-    return files.output.close() && ok;
+    return closeOutput(files, outputPath, stopped) && ok;
 }
 
 } // namespace qm

@@ -3,7 +3,6 @@
 
 #include "app/KeyHistory.h"
 #include "cli/Commands.h"
-#include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
 #include "cli/TerminalBatchUi.h"
 #include "files/BatchSteps.h"
@@ -159,9 +158,6 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
         return exitCode;
     if (parsed->operands.empty())
         return UsageError(name, std::string(name) + " needs at least one file");
-    // A conversion touches no key, so there is nothing to record before stopping.
-    RestoreDefaultInterrupt();
-
     const bool deleteSources = parsed->has("delete");
     const BatchSettings settings = BatchSettingsFor(context, deleteSources);
     const auto outputFor = [&](const std::string& input) {
@@ -171,7 +167,6 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
     TerminalBatchOptions options;
     options.files = parsed->operands;
     options.deleteSources = deleteSources;
-    options.filesAnnounced = false;
     options.failureReason = [&](const std::string& input) {
         return FailureReason(input, outputFor(input), settings.keyPaths, nullptr);
     };

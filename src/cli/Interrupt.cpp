@@ -33,12 +33,6 @@ void InstallInterruptHandler()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void RestoreDefaultInterrupt()
-{
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-}
-
 bool InterruptRequested()
 {
     return g_interrupted != 0;

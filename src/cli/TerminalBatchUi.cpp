@@ -65,6 +65,10 @@ const char* EnglishTemplate(BatchText id)
     case BatchText::PadSpent:
         return "the key is spent from position %s on (a long run of 0xFF bytes); spent key is never used, "
                "encryption stopped";
+    case BatchText::EncodingFile:
+        return "encoding %s";
+    case BatchText::DecodingFile:
+        return "decoding %s";
     }
     return "";
 }
@@ -86,19 +90,15 @@ TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions optio
 
 std::string TerminalBatchUi::text(BatchText id, const std::string& argument)
 {
-    if (id == BatchText::EncryptingFile || id == BatchText::DecryptingFile || id == BatchText::TestingFile)
+    if (id == BatchText::EncryptingFile || id == BatchText::DecryptingFile || id == BatchText::TestingFile ||
+        id == BatchText::EncodingFile || id == BatchText::DecodingFile)
         m_announced = argument;
-    if (id == BatchText::ContinueAfterError)
-        m_failedInput = argument;
     return EnglishText(id, argument);
 }
 
 std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const std::string&,
                                                                      const std::string&)
 {
-    if (!m_options.filesAnnounced)
-        for (const std::string& file : m_options.files)
-            m_outcomes.push_back({file});
     return m_options.files;
 }
 
@@ -122,14 +122,14 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
     if (icon == BatchIcon::Question)
         return m_options.deleteSources;
     // A failed file: name it and go on with the next, unless the user interrupted.
-    const bool current = m_options.filesAnnounced && !m_outcomes.empty();
-    recordFailure(current ? m_outcomes.back().input : m_failedInput);
+    if (!m_outcomes.empty())
+        recordFailure(m_outcomes.back().input);
     return !InterruptRequested();
 }
 
 void TerminalBatchUi::showMessage(const std::string& text, const std::string&, BatchIcon icon)
 {
-    if (icon == BatchIcon::Error && m_options.filesAnnounced && !m_outcomes.empty()) {
+    if (icon == BatchIcon::Error && !m_outcomes.empty()) {
         recordFailure(m_outcomes.back().input);
         return;
     }
@@ -151,21 +151,36 @@ void TerminalBatchUi::progressSetText(const std::string& text)
         m_outcomes.push_back({*m_announced});
         m_announced.reset();
     }
-    const std::string counter =
-        " (" + std::to_string(m_outcomes.size()) + " of " + std::to_string(m_options.files.size()) + ")";
-    m_progress.show(text + counter, true);
+    m_progressText = text + " (" + std::to_string(m_outcomes.size()) + " of " +
+                     std::to_string(m_options.files.size()) + ")";
+    m_progress.show(m_progressText, true);
+    m_blockThrottle.restart();
 }
 
 bool TerminalBatchUi::progressPump()
 {
-    if (!InterruptRequested())
-        return false;
-    // The file just announced was not started.
-    if (m_options.filesAnnounced && !m_outcomes.empty())
+    return InterruptRequested() && stopForInterrupt();
+}
+
+bool TerminalBatchUi::progressBlock(std::int64_t done, std::int64_t total)
+{
+    if (InterruptRequested())
+        return stopForInterrupt();
+    if (m_progress.enabled() && m_blockThrottle.due())
+        m_progress.show(m_progressText + " " + Percent(static_cast<double>(done), static_cast<double>(total)));
+    return false;
+}
+
+bool TerminalBatchUi::stopForInterrupt()
+{
+    if (m_interrupted)
+        return true;
+    m_interrupted = true;
+    m_troubled = true;
+    if (!m_outcomes.empty())
         m_outcomes.pop_back();
     m_progress.finish();
-    PrintError("interrupted; the files not yet started were left alone");
-    m_troubled = true;
+    PrintError("interrupted; the file in progress left no output, the files not yet started were left alone");
     return true;
 }
 
@@ -205,18 +220,8 @@ void TerminalBatchUi::recordFailure(const std::string& input, std::optional<std:
                                : m_options.failureReason ? m_options.failureReason(input)
                                                          : std::string();
     PrintError(WithReason("failed: " + input, reason));
-    if (m_options.filesAnnounced) {
-        if (!m_outcomes.empty())
-            m_outcomes.back().failed = true;
-        return;
-    }
-    for (std::size_t i = m_nextUnjudged; i < m_outcomes.size(); ++i) {
-        if (m_outcomes[i].input == input && !m_outcomes[i].failed) {
-            m_outcomes[i].failed = true;
-            m_nextUnjudged = i + 1;
-            return;
-        }
-    }
+    if (!m_outcomes.empty())
+        m_outcomes.back().failed = true;
 }
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include "cli/PasswordInput.h"
 #include "cli/ProgressLine.h"
 #include "files/BatchUi.h"
+#include "files/ProgressThrottle.h"
 
 #include <functional>
 #include <optional>
@@ -26,8 +27,6 @@ struct TerminalBatchOptions {
     std::optional<std::string> passwordFile;
     PasswordEntry passwordEntry = PasswordEntry::Once;
     bool deleteSources = false;
-    // The conversions announce no file before working on it: every file counts as taken up.
-    bool filesAnnounced = true;
     // Says why a file failed, given its input path.
     std::function<std::string(const std::string& input)> failureReason;
 };
@@ -51,6 +50,7 @@ public:
     void progressResize(int, int) override {}
     void progressSetText(const std::string& text) override;
     bool progressPump() override;
+    bool progressBlock(std::int64_t done, std::int64_t total) override;
     void progressClose() override;
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
@@ -68,16 +68,19 @@ public:
 private:
     // knownReason, when given, in place of options.failureReason's.
     void recordFailure(const std::string& input, std::optional<std::string> knownReason = std::nullopt);
+    // Ctrl-C: the file announced or in progress leaves no output; said once. Returns true.
+    bool stopForInterrupt();
 
     CliContext& m_context;
     TerminalBatchOptions m_options;
     ProgressLine m_progress;
     SecretText m_password;
+    ProgressThrottle m_blockThrottle;
+    std::string m_progressText;               // the current file's line, without its percentage
     std::vector<FileOutcome> m_outcomes;
-    std::size_t m_nextUnjudged = 0;
     std::optional<std::string> m_announced;   // the file the next progress text is about
-    std::string m_failedInput;                // the file the next error question is about
     bool m_troubled = false;
+    bool m_interrupted = false;
 };
 
 } // namespace qm

@@ -90,7 +90,7 @@ private:
 } // namespace
 
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress, PadFault* fault)
+                 const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault)
 {
     // Writing the output over its own input would destroy the data before it is read.
     if (SameFile(inputPath, outputPath))
@@ -129,6 +129,7 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     const std::int64_t plainTotal = encrypting ? total : total - 4;
     std::int64_t done = 0;
     bool inputEnded = false;
+    bool stopped = false;
     while (ok && !inputEnded) {
         if (!FillPadWindow(context)) {
             ok = false;
@@ -154,11 +155,12 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         CipherBytes(static_cast<std::int32_t>(n), block, out, context);
         blocksOut.commit(n);
         done += static_cast<std::int64_t>(n);
-        if (progress && progress(done, plainTotal))
+        if (progress && progress(done, plainTotal)) {
+            stopped = true;
             ok = false;
+        }
     }
-    // What was enciphered is written even when the run stops.
-    if (!blocksOut.flush())
+    if (!stopped && !blocksOut.flush())
         ok = false;
     // A short read that came from an error, not the end, must not pass for a complete run.
     if (ok && input.hasError())
@@ -166,10 +168,14 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
 
     if (fault)
         *fault = context.fault;
+    // The pad read so far is recorded also when the run stops: it was handed out.
     CloseCipherContext(context);
     input.close();
     // Buffered data is written only now; a failed flush is a short write.
-    return output.close() && ok;
+    const bool closed = output.close();
+    if (stopped)
+        RemoveFile(outputPath);
+    return closed && ok;
 }
 
 std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,

@@ -2,11 +2,11 @@
 // The two complete operations that every command runs: a whole file or one memory buffer,
 // encrypted (mode 1) or decrypted (mode 0) through one cipher context.
 
+#include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
 #include "engine/PadFault.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,19 +15,17 @@ namespace qm {
 // Block size of file encryption and the pad window size used per block.
 inline constexpr std::int32_t kCipherBlock = 8192;
 
-// Called after every block with the plaintext bytes done and the plaintext total. Returning true
-// asks to stop: EncryptFile then ends the run at once and returns false, the output incomplete.
-using EncryptProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
-
 // password: the password's bytes (Windows-1252), without terminator.
 // When encrypting, key.consumed advances past the pad read (also after a failure once the pad was opened).
 // Encrypting never uses pad twice: it fails instead of going on at the pad's start, at a key
 // position of 2 GiB or beyond, and on spent pad; fault (when given) then says why, and is empty
 // after any other outcome.
 // Sizes are 64-bit: inputs of 2 GiB and more are processed like any other.
+// progress gets the plaintext bytes done and the plaintext total after every block; a stop asked
+// for through it leaves no output behind.
 // Fails without opening anything for writing when outputPath names the input file itself.
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key, const EncryptProgress& progress = {},
+                 const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                  PadFault* fault = nullptr);
 
 // Returns the number of bytes written to output (length + 4 encrypting, length - 4 decrypting) or -1.

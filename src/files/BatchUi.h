@@ -42,6 +42,8 @@ enum class BatchText : int {
     PadEnded = 11101,            // "%s": the pad's length
     PadShrank = 11102,           // "%s": the pad's length
     PadSpent = 11103,            // "%s": where the spent pad begins
+    EncodingFile = 11700,          // "%s": the input path
+    DecodingFile = 11701,          // "%s": the input path
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };
@@ -85,6 +87,10 @@ public:
     virtual void progressSetText(const std::string& text) = 0;
     // Dispatches pending window messages; true once the user asked to cancel.
     virtual bool progressPump() = 0;
+    // Called after every block of the current file with how far its operation is (done of total,
+    // in any unit). Shows it and dispatches pending messages now and then, cheaply enough to be
+    // called per block; true once the user asked to cancel.
+    virtual bool progressBlock(std::int64_t done, std::int64_t total) = 0;
     virtual void progressClose() = 0;
 
     virtual void beginWaitCursor() = 0;

@@ -2,6 +2,7 @@
 
 #include "armor/Ascii6File.h"
 #include "files/BatchSteps.h"
+#include "files/FileProgress.h"
 #include "files/OutputNaming.h"
 
 #include <string>
@@ -29,9 +30,39 @@ std::optional<std::string> outputPathFor(ConvertDirection direction, const Batch
     return MakeDecodedName(input, settings.DecodePrefix, settings.AsciiSuffix);
 }
 
-bool convert(ConvertDirection direction, const std::string& input, const std::string& output)
+bool convert(ConvertDirection direction, const std::string& input, const std::string& output,
+             const BlockProgress& progress)
 {
-    return direction == ConvertDirection::ToAscii6 ? Ascii6EncodeFile(input, output) : Ascii6DecodeFile(input, output);
+    return direction == ConvertDirection::ToAscii6 ? Ascii6EncodeFile(input, output, progress)
+                                                   : Ascii6DecodeFile(input, output, progress);
+}
+
+// The files in turn; false when the user stopped the batch in the progress window.
+bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
+                  bool deleteSources, BatchUi& ui)
+{
+    const BatchText fileText = direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
+    for (const std::string& input : paths) {
+        const std::optional<std::string> output = outputPathFor(direction, settings, input);
+        ui.progressSetText(ui.text(fileText, input));
+        if (ui.progressPump())
+            return false;
+        FileProgress progress(ui);
+        // An output that would be the input itself or a key file is refused before anything is opened.
+        const bool ok =
+            IsSeparateOutput(input, output, settings.keyPaths) && convert(direction, input, *output, progress.function());
+        // A stopped file left no output; its source stays.
+        if (progress.stopped())
+            return false;
+        if (!ok) {
+            if (!ContinueAfterFailure(ui, input))
+                break;
+            continue;
+        }
+        if (deleteSources)
+            DeleteSourceAfter(*output, input);
+    }
+    return true;
 }
 
 } // namespace
@@ -42,19 +73,15 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
     if (!paths)
         return;
     const bool deleteSources = AskDeleteSources(settings, ui);
+    ui.progressOpen(ui.text(direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title
+                                                                      : BatchText::DecodeAscii6Title,
+                            {}));
+    ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
     ui.beginWaitCursor();
-    for (const std::string& input : *paths) {
-        const std::optional<std::string> output = outputPathFor(direction, settings, input);
-        // An output that would be the input itself or a key file is refused before anything is opened.
-        if (!IsSeparateOutput(input, output, settings.keyPaths) || !convert(direction, input, *output)) {
-            if (!ContinueAfterFailure(ui, input))
-                break;
-            continue;
-        }
-        if (deleteSources)
-            DeleteSourceAfter(*output, input);
-    }
+    const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui);
     ui.endWaitCursor();
+    ui.progressClose();
+    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
 }
 
 } // namespace qm

@@ -9,8 +9,9 @@ namespace qm {
 enum class ConvertDirection { ToAscii6, FromAscii6 };
 
 // Runs one command to its end: file dialog, deletion question, then every file in turn under
-// the wait cursor. It sets no status line and leaves the key box alone; only the answer no
-// after a failed file stops it.
+// the progress window and the wait cursor; the status line then shows "Bereit.", or "Operation
+// abgebrochen." after a stop in the progress window (also inside a file). It leaves the key box
+// alone.
 void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, BatchUi& ui);
 
 } // namespace qm

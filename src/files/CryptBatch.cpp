@@ -3,6 +3,7 @@
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
+#include "files/FileProgress.h"
 #include "files/FileUtil.h"
 #include "files/OutputNaming.h"
 #include "platform/FileIdentity.h"
@@ -50,11 +51,12 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
 }
 
 bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::string& input, const std::string& output, KeyRecord& key, PadFault& fault)
+                  const std::string& input, const std::string& output, KeyRecord& key, const BlockProgress& progress,
+                  PadFault& fault)
 {
     if (command.ascii6)
-        return CryptFileArmored(command.mode, settings.ConsumeKey, password, input, output, key, &fault);
-    return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key, {}, &fault);
+        return CryptFileArmored(command.mode, settings.ConsumeKey, password, input, output, key, progress, &fault);
+    return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key, progress, &fault);
 }
 
 // The files in turn; false when the batch was stopped.
@@ -71,13 +73,22 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !SameFile(*output, key.path);
         // No pad is read before its reservation is on the disk; a key too short, a lock held
         // elsewhere or a reservation that cannot be saved stops the batch.
+        std::uint32_t reserved = key.consumed;
         if (ok && command.mode == 1) {
             const std::int64_t size = FileSize(input);
-            if (!ui.reservePad(key, size, FilePadReservation(size)))
+            const std::int64_t padBytes = FilePadReservation(size);
+            if (!ui.reservePad(key, size, padBytes))
                 return false;
+            reserved = ReservedConsumed(key.consumed, padBytes);
         }
+        FileProgress progress(ui);
         PadFault fault;
-        ok = ok && runOperation(command, settings, password, input, *output, key, fault);
+        ok = ok && runOperation(command, settings, password, input, *output, key, progress.function(), fault);
+        // A stopped file left no output; its source stays, and so does its reservation.
+        if (progress.stopped()) {
+            KeepPadReservation(key, reserved);
+            return false;
+        }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
         if (fault) {
             ui.reportPadRefusal(PadFaultText(fault, ui), input);

@@ -25,7 +25,9 @@ const CryptCommandParameters& CryptCommandTable(CryptCommand command);
 
 // Runs one command to its end: file dialog, password, deletion question, then every file in
 // turn under the progress window; the status line and the key box show the outcome. Encrypting
-// advances key.consumed; the settings are then saved at once through ui.
+// advances key.consumed; the settings are then saved at once through ui. A stop in the progress
+// window ends the batch, also inside a file: that file leaves no output, keeps its source and
+// keeps the pad reserved for it.
 void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key, BatchUi& ui);
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "armor/Ascii6File.h"
 #include "engine/Encrypt.h"
+#include "files/FileProgress.h"
 #include "platform/FileIdentity.h"
 #include "platform/TempName.h"
 
@@ -10,7 +11,8 @@
 namespace qm {
 
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
-                      const std::string& outputPath, KeyRecord& key, PadFault* fault)
+                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
+                      PadFault* fault)
 {
     if ((mode != 0 && mode != 1) || SameFile(inputPath, outputPath))
         return false;
@@ -19,13 +21,15 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
     if (!temporary)
         return false;
 
+    const BlockProgress first = ProgressPass(progress, 0, 2);
+    const BlockProgress second = ProgressPass(progress, 1, 2);
     bool ok = false;
     if (mode == 1)
-        ok = EncryptFile(mode, consume, password, inputPath, *temporary, key, {}, fault) &&
-             Ascii6EncodeFile(*temporary, outputPath);
+        ok = EncryptFile(mode, consume, password, inputPath, *temporary, key, first, fault) &&
+             Ascii6EncodeFile(*temporary, outputPath, second);
     else
-        ok = Ascii6DecodeFile(inputPath, *temporary) &&
-             EncryptFile(mode, consume, password, *temporary, outputPath, key, {}, fault);
+        ok = Ascii6DecodeFile(inputPath, *temporary, first) &&
+             EncryptFile(mode, consume, password, *temporary, outputPath, key, second, fault);
 
     const bool removed = ::unlink(temporary->c_str()) == 0;
     return ok && removed;

@@ -24,4 +24,9 @@ std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes)
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{consumed} + padBytes, 0, kLargest));
 }
 
+void KeepPadReservation(KeyRecord& key, std::uint32_t reserved)
+{
+    key.consumed = std::max(key.consumed, reserved);
+}
+
 } // namespace qm

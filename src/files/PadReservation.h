@@ -19,4 +19,8 @@ std::int64_t BufferPadReservation(std::int64_t length);
 // The key's consumed after padBytes more pad bytes, saturating as the engine records it.
 std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes);
 
+// After a run the user stopped: the key stays at the reserved position, as saved, although the run
+// read less. A position once reserved is never given back: its pad may already be spent.
+void KeepPadReservation(KeyRecord& key, std::uint32_t reserved);
+
 } // namespace qm

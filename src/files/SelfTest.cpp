@@ -4,6 +4,7 @@
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
+#include "files/FileProgress.h"
 #include "files/FileUtil.h"
 #include "files/PadReservation.h"
 #include "platform/BinaryFile.h"
@@ -19,6 +20,9 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kCompareBlock = 8192;
+// Three round trips, each two operations and a comparison, share the progress of one file.
+constexpr int kRounds = 3;
+constexpr int kPassesPerRound = 3;
 constexpr char kFileDialogTitle[] = "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen";
 
 // The two temporary files of one round trip: the intermediate result and the restored file.
@@ -47,18 +51,21 @@ private:
 };
 
 // forward(path, intermediate), then back(intermediate, restored), then the comparison, each only
-// when the step before succeeded.
+// when the step before succeeded; round (from 0) places their progress within the file's.
 template <typename Forward, typename Back>
-bool roundTrip(const std::string& path, Forward forward, Back back)
+bool roundTrip(const std::string& path, Forward forward, Back back, const BlockProgress& progress, int round)
 {
+    const auto pass = [&](int step) {
+        return ProgressPass(progress, round * kPassesPerRound + step, kRounds * kPassesPerRound);
+    };
     const TempPair temp;
-    return temp.valid() && forward(path, temp.intermediate()) && back(temp.intermediate(), temp.restored()) &&
-           CompareFiles(path, temp.restored());
+    return temp.valid() && forward(path, temp.intermediate(), pass(0)) &&
+           back(temp.intermediate(), temp.restored(), pass(1)) && CompareFiles(path, temp.restored(), pass(2));
 }
 
 } // namespace
 
-bool CompareFiles(const std::string& pathA, const std::string& pathB)
+bool CompareFiles(const std::string& pathA, const std::string& pathB, const BlockProgress& progress)
 {
     BinaryFile a(pathA, BinaryFile::Mode::Read);
     BinaryFile b(pathB, BinaryFile::Mode::Read);
@@ -79,27 +86,33 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB)
         if (std::memcmp(bufferA.data(), bufferB.data(), want) != 0)
             return false;
         compared += static_cast<std::int64_t>(want);
+        if (progress && progress(compared, length))
+            return false;
     }
     return true;
 }
 
-bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key)
+bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key,
+                  const BlockProgress& progress)
 {
     constexpr int kNoConsumption = 0;
-    const auto encrypt = [&](const std::string& in, const std::string& out) {
-        return EncryptFile(1, kNoConsumption, password, in, out, key);
+    using Paths = const std::string&;
+    using Progress = const BlockProgress&;
+    const auto encrypt = [&](Paths in, Paths out, Progress pass) {
+        return EncryptFile(1, kNoConsumption, password, in, out, key, pass);
     };
-    const auto decrypt = [&](const std::string& in, const std::string& out) {
-        return EncryptFile(0, kNoConsumption, password, in, out, key);
+    const auto decrypt = [&](Paths in, Paths out, Progress pass) {
+        return EncryptFile(0, kNoConsumption, password, in, out, key, pass);
     };
-    const auto encryptArmored = [&](const std::string& in, const std::string& out) {
-        return CryptFileArmored(1, kNoConsumption, password, in, out, key);
+    const auto encryptArmored = [&](Paths in, Paths out, Progress pass) {
+        return CryptFileArmored(1, kNoConsumption, password, in, out, key, pass);
     };
-    const auto decryptArmored = [&](const std::string& in, const std::string& out) {
-        return CryptFileArmored(0, kNoConsumption, password, in, out, key);
+    const auto decryptArmored = [&](Paths in, Paths out, Progress pass) {
+        return CryptFileArmored(0, kNoConsumption, password, in, out, key, pass);
     };
-    return roundTrip(path, encrypt, decrypt) && roundTrip(path, encryptArmored, decryptArmored) &&
-           roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile);
+    return roundTrip(path, encrypt, decrypt, progress, 0) &&
+           roundTrip(path, encryptArmored, decryptArmored, progress, 1) &&
+           roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, 2);
 }
 
 void RunSelfTest(KeyRecord& key, BatchUi& ui)
@@ -119,11 +132,19 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 // Two encryptions of the file, binary and armored, write cipher data to temporary
                 // files; the test checks no shortage, as it never did.
                 constexpr std::int64_t kNoShortageCheck = -1;
-                if (!ui.reservePad(key, kNoShortageCheck, 2 * FilePadReservation(FileSize(path)))) {
+                const std::int64_t padBytes = 2 * FilePadReservation(FileSize(path));
+                if (!ui.reservePad(key, kNoShortageCheck, padBytes)) {
                     cancelled = true;
                     break;
                 }
-                if (!SelfTestFile(path, *password, key)) {
+                const std::uint32_t reserved = ReservedConsumed(key.consumed, padBytes);
+                FileProgress progress(ui);
+                const bool reproduced = SelfTestFile(path, *password, key, progress.function());
+                if ((cancelled = progress.stopped())) {
+                    KeepPadReservation(key, reserved);
+                    break;
+                }
+                if (!reproduced) {
                     passed = false;
                     ui.beep();
                     ui.showMessage(ui.text(BatchText::TestFailedForFile, path),
@@ -131,7 +152,9 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 }
             }
             ui.progressClose();
-            if (passed && !cancelled)
+            if (cancelled)
+                ui.setStatus(ui.text(BatchText::OperationCancelled, {}));
+            else if (passed)
                 ui.showMessage(ui.text(BatchText::TestPassed, {}), ui.text(BatchText::TestResultCaption, {}),
                                BatchIcon::Information);
         }

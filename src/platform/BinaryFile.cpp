@@ -136,4 +136,9 @@ bool BinaryFile::hasError() const
     return !m_file || std::ferror(m_file) != 0;
 }
 
+bool RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
 } // namespace qm

@@ -50,4 +50,7 @@ private:
     std::FILE* m_file = nullptr;
 };
 
+// Removes a file (never a directory); true when it is gone.
+bool RemoveFile(const std::string& path);
+
 } // namespace qm

@@ -289,6 +289,10 @@ void FileCommands::progressOpen(const std::string& title)
 {
     progressClose();
     m_progress = ProgressOpen(m_host.ownerWindow(), true, FromUtf8(title), QString());
+    // Every file command shows its file's percentage: the bar is there from the start, so the
+    // window is laid out with it before it appears.
+    if (m_progress)
+        m_progress->setPercent(0);
 }
 
 void FileCommands::progressResize(int width, int height)
@@ -299,11 +303,22 @@ void FileCommands::progressResize(int width, int height)
 void FileCommands::progressSetText(const std::string& text)
 {
     ProgressSetText(m_progress, FromUtf8(text));
+    m_blockThrottle.restart();
 }
 
 bool FileCommands::progressPump()
 {
     return ProgressPump(m_progress);
+}
+
+bool FileCommands::progressBlock(std::int64_t done, std::int64_t total)
+{
+    if (!m_progress)
+        return false;
+    if (!m_blockThrottle.due())
+        return m_progress->cancelled();
+    m_progress->setPercent(PercentDone(done, total));
+    return m_progress->pump();
 }
 
 void FileCommands::progressClose()

@@ -5,6 +5,7 @@
 
 #include "files/BatchUi.h"
 #include "files/CryptBatch.h"
+#include "files/ProgressThrottle.h"
 #include "ui/ProgressWindow.h"
 #include "ui/SecretBuffer.h"
 
@@ -51,6 +52,7 @@ public:
     void progressResize(int width, int height) override;
     void progressSetText(const std::string& text) override;
     bool progressPump() override;
+    bool progressBlock(std::int64_t done, std::int64_t total) override;
     void progressClose() override;
     void beginWaitCursor() override;
     void endWaitCursor() override;
@@ -75,6 +77,7 @@ private:
     CommandHost& m_host;
     SecretBuffer m_password;
     QPointer<ProgressWindow> m_progress;
+    ProgressThrottle m_blockThrottle;
     int m_waitCursor = 0;
     // Taken by the next file choice in place of the file dialog.
     std::optional<std::vector<std::string>> m_givenFiles;

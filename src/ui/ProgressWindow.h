@@ -1,11 +1,15 @@
 #pragma once
-// The small modeless window that long operations show: a centred text line and "&Abbruch".
+// The small modeless window that long operations show: a centred text line and "&Abbruch", and
+// for the file commands a bar with the current file's percentage.
 // The operation runs on the user-interface thread and calls pump() before each block or file;
 // pump() dispatches what is pending without waiting and reports whether the user asked to stop.
+// The window appears at its first pump, already at its final size and place, so it never jumps,
+// and it is kept within the screen's free area at any scale.
 
 #include <QDialog>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace qm {
@@ -19,6 +23,8 @@ public:
     ~ProgressWindow() override;
 
     void setText(const QString& text);
+    // Shows the bar (from the first call on) at percent, 0 to 100.
+    void setPercent(int percent);
     // Outer size in pixels; the position stays.
     void resizeTo(int width, int height);
     // Dispatches pending events unless a stop was asked for; true once the user asked to stop.
@@ -26,6 +32,7 @@ public:
     bool cancelled() const { return m_cancelled; }
 
     QLabel* textLine() const { return m_text; }
+    QProgressBar* percentBar() const { return m_bar; }
     QPushButton* cancelButton() const { return m_cancel; }
 
 public slots:
@@ -40,11 +47,21 @@ protected:
 private:
     void requestCancel();
     void layOut();
+    // Makes the window tall enough for its text and bar, within the screen.
+    void fitContent();
+    // Shows the window the first time, centred over its owner and within the screen.
+    void showPlaced();
+    // A top-left position for the frame that keeps the whole window in the screen's free area.
+    QPoint keptOnScreen(QPoint topLeft) const;
+    // The frame that the window system will add, as far as it can be known before showing.
+    QMargins expectedFrame() const;
+    QRect freeArea() const;
 
     QWidget* m_owner = nullptr;
     bool m_disableOwner = false;
     bool m_cancelled = false;
     QLabel* m_text = nullptr;
+    QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
 };
 

@@ -92,6 +92,8 @@ constexpr Entry kTexts[] = {
     {Str::KeyPositionRecordDamaged,
      "Die Datei der Schlüsselpositionen\n\"%s\"\nist nicht lesbar oder beschädigt!\n"
      "Ohne sie wird nichts verschlüsselt, damit kein Schlüssel doppelt verwendet wird."},
+    {Str::EncodingFile, "\nKodiere Datei:\n\n%s"},
+    {Str::DecodingFile, "\nDekodiere Datei:\n\n%s"},
     {Str::GivenFilesEncryptQuestion,
      "Wie sollen diese Datei(en) verschlüsselt werden?\n\nBinär: Ergebnis mit der Endung %s\n"
      "ASCII-6 Bit: Ergebnis als Text"},

@@ -64,6 +64,8 @@ enum class Str {
     KeyPositionNotSaved = 11200,
     KeyPositionLockBusy = 11201,
     KeyPositionRecordDamaged = 11202,
+    EncodingFile = 11700,
+    DecodingFile = 11701,
     GivenFilesEncryptQuestion = 11800,
     GivenFilesBinaryButton = 11801,
     GivenFilesAscii6Button = 11802,

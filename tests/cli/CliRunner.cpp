@@ -66,8 +66,13 @@ CliResult RunCli(const std::string& folder, const CliRun& run)
         return result;
     if (run.interruptSignal) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.interruptAfterMs);
-        while (std::chrono::steady_clock::now() < deadline && SizeOf(outPath) == 0 && SizeOf(errPath) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto ready = [&] {
+            if (!run.interruptOnceExists.empty())
+                return ::access(run.interruptOnceExists.c_str(), F_OK) == 0;
+            return SizeOf(outPath) != 0 || SizeOf(errPath) != 0;
+        };
+        while (std::chrono::steady_clock::now() < deadline && !ready())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(child, run.interruptSignal);
     }
     int status = 0;

@@ -18,9 +18,11 @@ struct CliRun {
     std::vector<std::string> args;
     std::string input;
     // When set, this signal is sent once the program has printed something on standard output
-    // or after interruptAfterMs milliseconds, whichever comes first.
+    // (or, when interruptOnceExists names a file, once that file exists) or after
+    // interruptAfterMs milliseconds, whichever comes first.
     int interruptSignal = 0;
     int interruptAfterMs = 300;
+    std::string interruptOnceExists{};
 };
 
 CliResult RunCli(const std::string& folder, const CliRun& run);

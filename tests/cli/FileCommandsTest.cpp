@@ -162,5 +162,32 @@ TEST_F(FileCommandsTest, SelfTestReportsPassAndFailure)
     EXPECT_NE(result.err.find("missing: cannot read it"), std::string::npos) << result.err;
 }
 
+// Ctrl-C inside a long file stops it there: no output, the source and the files after it left
+// alone, and the pad reserved for the file stays reserved.
+TEST_F(FileCommandsTest, InterruptInsideAFileLeavesNoOutput)
+{
+    constexpr std::size_t kSize = 16u << 20; // takes the engine well over a tenth of a second
+    useNewKey(kSize + (1 << 16));
+    const auto plain = SampleBytes(kSize, 6);
+    writeFile(path("big.bin"), plain);
+    writeFile(path("next.bin"), std::string("next"));
+
+    CliRun run{{"encrypt", "--delete", "--password-file", "pw", "big.bin", "next.bin"}, {}};
+    run.interruptSignal = SIGINT;
+    run.interruptAfterMs = 5000;
+    run.interruptOnceExists = path("big.bin.qmk"); // the encryption has begun
+    const CliResult result = RunCli(folder(), run);
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists(path("big.bin.qmk")));
+    EXPECT_FALSE(Exists(path("next.bin.qmk")));
+    EXPECT_EQ(readFile(path("big.bin")), plain);
+    EXPECT_TRUE(Exists(path("next.bin")));
+    const std::uint32_t reserved = (kSize / 8192 + 1) * 8192;
+    EXPECT_EQ(savedSettings().keys[0].consumed, reserved);
+}
+
 } // namespace
 } // namespace qmtest

@@ -206,7 +206,7 @@ TEST(EncryptFile, ReportsProgressPerBlockAndStopsWhenAsked)
                                      return true;
                                  }));
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_EQ(readFile(dir.file("cipher")).size(), 4u + 8192u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cipher"))) << "a stopped run leaves no output";
     EXPECT_EQ(key.consumed, 8192u) << "a stopped run still records the pad it read";
 }
 

@@ -54,11 +54,17 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     EXPECT_EQ(readFile(file("~a.bin")), originals[0]);
     EXPECT_EQ(readFile(file("~b")), originals[1]);
 
+    EXPECT_EQ(encoding.progressTitles, std::vector<std::string>{"#10011"});
+    EXPECT_EQ(encoding.progressTexts, (std::vector<std::string>{"#11700(" + plains[0] + ")", "#11700(" + plains[1] + ")"}));
+    EXPECT_EQ(decoding.progressTitles, std::vector<std::string>{"#10010"});
+    EXPECT_EQ(decoding.progressTexts,
+              (std::vector<std::string>{"#11701(" + file("a.bin.asc") + ")", "#11701(" + file("b.asc") + ")"}));
     for (const FakeBatchUi* ui : {&encoding, &decoding}) {
         EXPECT_TRUE(ui->questions.empty()); // deletion is off
         EXPECT_EQ(ui->passwordDialogs, 0);
-        EXPECT_TRUE(ui->progressTitles.empty());
-        EXPECT_TRUE(ui->statuses.empty());
+        EXPECT_EQ(ui->progressSizes, (std::vector<std::pair<int, int>>{{kBatchProgressWidth, kBatchProgressHeight}}));
+        EXPECT_EQ(ui->openProgressWindows, 0);
+        EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
         EXPECT_EQ(ui->keyBoxFills, 0);
         EXPECT_EQ(ui->waitCursor, 0);
         EXPECT_EQ(ui->beeps, 0);

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> password;            // nothing: the password dialog is cancelled
     std::deque<bool> answers;                       // yes/no answers in turn; none left: no
     int cancelFromPump = 0;                         // the first pump (counted from 1) that reports a cancel; 0: never
+    double cancelAtShare = 0;                       // a per-block report at this share of a file or later cancels; 0: never
 
     // What the commands did.
     struct FileDialog {
@@ -42,6 +43,7 @@ public:
     std::vector<std::string> progressTexts;
     std::vector<std::pair<int, int>> progressSizes;
     int pumps = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> blocks; // per-block reports: done, total
     int openProgressWindows = 0;
     int waitCursor = 0;   // begun and not ended
     std::vector<std::string> statuses;
@@ -100,6 +102,11 @@ public:
     {
         ++pumps;
         return cancelFromPump > 0 && pumps >= cancelFromPump;
+    }
+    bool progressBlock(std::int64_t done, std::int64_t total) override
+    {
+        blocks.emplace_back(done, total);
+        return cancelAtShare > 0 && static_cast<double>(done) >= cancelAtShare * static_cast<double>(total);
     }
     void progressClose() override { --openProgressWindows; }
     void beginWaitCursor() override { ++waitCursor; }

@@ -12,7 +12,7 @@ namespace {
 using qmtest::Bytes;
 using qmtest::readFile;
 
-using Conversion = bool (*)(const std::string&, const std::string&);
+using Conversion = bool (*)(const std::string&, const std::string&, const qm::BlockProgress&);
 
 struct ConversionCase {
     const char* name;
@@ -39,16 +39,16 @@ TEST_P(ConversionFault, FailsAtEveryPointAndKeepsTheInput)
         bool ok = true;
         {
             const qm::ScopedWriteFault fault({.bytesBeforeFailure = budget, .pathContains = "output"});
-            ok = GetParam().convert(in, dir.file("output"));
+            ok = GetParam().convert(in, dir.file("output"), {});
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(readFile(in), input);
     }
-    EXPECT_FALSE(GetParam().convert(in, "/dev/full"));
-    EXPECT_FALSE(GetParam().convert(in, dir.file("gone/output")));
+    EXPECT_FALSE(GetParam().convert(in, "/dev/full", {}));
+    EXPECT_FALSE(GetParam().convert(in, dir.file("gone/output"), {}));
     EXPECT_EQ(readFile(in), input);
     // Unhindered, the same call succeeds: the failures above came from the writes alone.
-    EXPECT_TRUE(GetParam().convert(in, dir.file("output")));
+    EXPECT_TRUE(GetParam().convert(in, dir.file("output"), {}));
     EXPECT_EQ(readFile(dir.file("output")).size(), fullOutput);
 }
 

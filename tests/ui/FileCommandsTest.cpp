@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +230,69 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral("next.asc"))));
         QVERIFY(window.isEnabled());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A long file keeps the window painting, shows its name and percentage, and a click on
+    // "&Abbruch" stops inside the file: no output, the source intact, the pad reservation saved.
+    void cancelInsideALargeFileLeavesNoOutput()
+    {
+        constexpr qint64 kSize = qint64(64) << 20;
+        const std::string plain = Pattern(int(kSize), 4);
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("big.bin")), plain));
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("next.bin")), Pattern(10, 5)));
+        // A sparse key of zero bytes: spent pad turns into 0xFF, so the key file shows how far the
+        // encryption really went.
+        QFile key(path(QStringLiteral("key.pad")));
+        QVERIFY(key.open(QIODevice::ReadWrite) && key.resize(kSize + 65536));
+        key.close();
+        QVERIFY(UseKeyFile(m_settings, path(QStringLiteral("key.pad")).toStdString()));
+        m_settings.ConsumeKey = 1;
+        MainDialog window(m_settings, iniPath());
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        pickFiles({QStringLiteral("big.bin"), QStringLiteral("next.bin")}, &title, &filters, &multiple);
+        enterPassword();
+        // Once the output exists the file is under way; the window must show it, then the click
+        // asks to stop.
+        QString seenText;
+        bool barShown = false;
+        bool clicked = false;
+        auto* canceller = new QTimer;
+        canceller->setInterval(0);
+        QObject::connect(canceller, &QTimer::timeout, [&] {
+            auto* progress = window.findChild<ProgressWindow*>();
+            if (clicked || !progress || !QFile::exists(path(QStringLiteral("big.bin.qmk"))))
+                return;
+            seenText = progress->textLine()->text();
+            barShown = progress->isVisible() && progress->percentBar()->isVisible();
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+            clicked = true;
+        });
+        canceller->start();
+        window.runCommand(CmdEncryptFiles);
+        delete canceller;
+
+        QVERIFY(clicked);
+        QCOMPARE(seenText, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("big.bin")));
+        QVERIFY(barShown);
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
+        QVERIFY(!QFile::exists(path(QStringLiteral("big.bin.qmk"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("next.bin.qmk"))));
+        QVERIFY(qmtest::ReadAll(path(QStringLiteral("big.bin"))) == plain);
+        QVERIFY(window.isEnabled());
+        QVERIFY(!window.findChild<ProgressWindow*>());
+
+        const std::uint32_t reserved = std::uint32_t((kSize / 8192 + 1) * 8192);
+        QCOMPARE(m_settings.keys[0].consumed, reserved);
+        Settings saved;
+        LoadSettings(saved, iniPath());
+        QCOMPARE(saved.keys[0].consumed, reserved);
+        const std::string pad = qmtest::ReadAll(path(QStringLiteral("key.pad")));
+        QCOMPARE(pad.front(), '\xFF');
+        QCOMPARE(pad[reserved - 1], '\0'); // the encryption stopped long before its end
     }
 
     void selfTestReportsItsResult()
