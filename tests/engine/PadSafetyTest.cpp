@@ -136,8 +136,9 @@ TEST(PadSafety, SpentPadIsRecognised)
         EXPECT_EQ(qm::EncryptFile(1, 0, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &fault), !c.refused)
             << c.runAt << "/" << c.runLength;
         EXPECT_EQ(fault.kind, c.refused ? Kind::PadSpent : Kind::None);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(fault.position, c.runAt);
+        }
 
         key.consumed = 1000;
         Bytes cipher(plain.size() + 4);

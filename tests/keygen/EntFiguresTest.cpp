@@ -44,8 +44,9 @@ TEST(EntFiguresTest, HandComputedSmallFiles)
         EXPECT_EQ(f.piPoints, c.points);
         EXPECT_EQ(f.piInside, c.inside);
         EXPECT_EQ(f.serialCorrelation.has_value(), c.correlation.has_value());
-        if (c.correlation && f.serialCorrelation)
+        if (c.correlation && f.serialCorrelation) {
             EXPECT_NEAR(*f.serialCorrelation, *c.correlation, 1e-12);
+        }
     }
     EXPECT_DOUBLE_EQ(figuresOf({0, 1, 2, 3}).chiSquare, 252.0);
     // n equal bytes: (n - n/256)^2 / (n/256) + 255 * n/256 = 255 n.
