@@ -1,6 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "app/KeyHistory.h"
+#include "platform/PrintableText.h"
 
 #include <cstdio>
 #include <vector>
@@ -9,7 +10,14 @@ namespace qm {
 
 void PrintError(std::string_view message)
 {
-    std::fprintf(stderr, "%s: %.*s\n", kCliName, static_cast<int>(message.size()), message.data());
+    const std::string shown = PrintableText(message);
+    std::fprintf(stderr, "%s: %s\n", kCliName, shown.c_str());
+}
+
+void PrintLine(std::string_view text)
+{
+    const std::string shown = PrintableText(text);
+    std::printf("%s\n", shown.c_str());
 }
 
 int UsageError(std::string_view command, std::string_view message)

@@ -25,8 +25,11 @@ struct CliContext {
     bool quiet = false;
 };
 
-// "quillmark-cli: message" on standard error.
+// "quillmark-cli: message" on standard error, control characters escaped (PrintableText): a
+// file name in it may come from someone else.
 void PrintError(std::string_view message);
+// One line on standard output, control characters escaped; for names and labels, never for data.
+void PrintLine(std::string_view text);
 // A usage error of command (empty for the program itself): the message, a hint to --help, and
 // the exit code 2.
 int UsageError(std::string_view command, std::string_view message);

@@ -99,7 +99,7 @@ bool ReportOutputs(const TerminalBatchUi& ui, bool deleteSources,
         if (outcome.failed)
             continue;
         if (const auto output = outputFor(outcome.input))
-            std::printf("%s\n", output->c_str());
+            PrintLine(*output);
         if (deleteSources && Exists(outcome.input)) {
             PrintError("could not delete the source '" + outcome.input + "'");
             allDeleted = false;

@@ -187,7 +187,7 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
     }
     if (InterruptRequested())
         return Interrupted(keyPath);
-    std::printf("%s: %lld bytes\n", keyPath.c_str(), static_cast<long long>(FileSize(keyPath)));
+    PrintLine(keyPath + ": " + std::to_string(FileSize(keyPath)) + " bytes");
     return saved && std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

@@ -46,7 +46,7 @@ int RunKeysCommand(CliContext& context, CommandArgs args)
     if (!parsed->operands.empty())
         return UsageError("keys", "keys takes no arguments");
     for (const std::string& line : MeasureKeyLabels(context.settings))
-        std::printf("%s\n", line.c_str());
+        PrintLine(line);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -81,7 +81,7 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
                    "' is read-only; used key bytes cannot be erased while encrypting or decrypting");
     if (!SaveKeyState(context))
         return kExitFailed;
-    std::printf("%s\n", KeyLabel(key).c_str());
+    PrintLine(KeyLabel(key));
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

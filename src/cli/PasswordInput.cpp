@@ -1,13 +1,15 @@
 #include "cli/PasswordInput.h"
 
 #include "cli/CliContext.h"
+#include "cli/EchoOff.h"
 #include "cli/Interrupt.h"
 #include "platform/Win1252.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <termios.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -31,31 +33,13 @@ private:
     int m_fd;
 };
 
-// Turns the terminal's echo off while it lives; the line end typed is still echoed.
-class EchoOff {
-public:
-    explicit EchoOff(int fd) : m_fd(fd)
-    {
-        if (::tcgetattr(fd, &m_saved) != 0)
-            return;
-        termios quiet = m_saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        m_active = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
-    }
-    ~EchoOff()
-    {
-        if (m_active)
-            ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    int m_fd;
-    termios m_saved{};
-    bool m_active = false;
-};
+// True when a read would not block; false after 100 ms or a signal, so the caller can look
+// at an interruption request again.
+bool TerminalReadable(int fd)
+{
+    pollfd watch{fd, POLLIN, 0};
+    return ::poll(&watch, 1, 100) > 0;
+}
 
 bool ReadTerminalLine(int fd, const char* prompt, SecretText& line)
 {
@@ -69,12 +53,20 @@ bool ReadTerminalLine(int fd, const char* prompt, SecretText& line)
     }
     std::string& bytes = line.bytes();
     for (;;) {
+        // Looked at before every wait, so that an interruption arriving just before a read
+        // cannot leave it blocked.
+        if (InterruptRequested()) {
+            PrintError("interrupted");
+            return false;
+        }
+        if (!TerminalReadable(fd))
+            continue;
         char c = 0;
         const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR && !InterruptRequested())
+        if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            PrintError(InterruptRequested() ? "interrupted" : "cannot read the password from the terminal");
+            PrintError("cannot read the password from the terminal");
             return false;
         }
         if (n == 0 || c == '\n')
@@ -111,6 +103,15 @@ bool ReadFromTerminal(PasswordEntry entry, SecretText& raw)
     return true;
 }
 
+// A pipe or a process substitution is the caller's own; a stored file that others can read has
+// shared the password already.
+void WarnIfOthersCanRead(int fd, const std::string& path)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & (S_IRGRP | S_IROTH)))
+        PrintError("warning: the password file '" + path + "' can be read by other users (chmod go-r)");
+}
+
 // The file's first line without its line end (LF or CR LF).
 bool ReadFromFile(const std::string& path, SecretText& raw)
 {
@@ -119,6 +120,7 @@ bool ReadFromFile(const std::string& path, SecretText& raw)
         PrintError("cannot open the password file '" + path + "': " + std::strerror(errno));
         return false;
     }
+    WarnIfOthersCanRead(file.get(), path);
     std::string& bytes = raw.bytes();
     bytes.resize(SecretText::kCapacity);
     std::size_t filled = 0;

@@ -1,5 +1,7 @@
 #include "cli/ProgressLine.h"
 
+#include "platform/PrintableText.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -30,7 +32,7 @@ void ProgressLine::show(std::string_view text, bool force)
         }
     }
     // Carriage return, the text, and erase the rest of the old line.
-    std::fprintf(stderr, "\r%s\033[K", line.c_str());
+    std::fprintf(stderr, "\r%s\033[K", PrintableText(line).c_str());
     std::fflush(stderr);
     m_shown = true;
 }

@@ -69,6 +69,9 @@ const char* EnglishTemplate(BatchText id)
         return "encoding %s";
     case BatchText::DecodingFile:
         return "decoding %s";
+    case BatchText::NamingSettingHasSeparator:
+        return "the setting %s in the settings file holds a path separator (/ or \\); prefix and suffixes"
+               " may only rename a file beside its input, not move it to another folder";
     }
     return "";
 }
@@ -135,7 +138,7 @@ void TerminalBatchUi::showMessage(const std::string& text, const std::string&, B
     }
     m_progress.finish();
     if (icon == BatchIcon::Information) {
-        std::printf("%s\n", text.c_str());
+        PrintLine(text);
         return;
     }
     if (icon == BatchIcon::Error)

@@ -4,6 +4,8 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "Version.h"
+#include "platform/OwnFile.h"
+#include "platform/ProcessHardening.h"
 
 #include <cstdio>
 #include <string>
@@ -59,6 +61,26 @@ constexpr char kProgramHelp[] =
     "--quiet silences it. Exit status: 0 success, 1 failure, 2 wrong usage.\n"
     "'quillmark-cli COMMAND --help' describes a command.\n";
 
+// A settings file chooses the key and where outputs go: one that someone else wrote, or could
+// have changed, is not used.
+bool SettingsFileTrusted(const std::string& path)
+{
+    switch (CheckOwnFile(path)) {
+    case FileTrust::OtherOwner:
+        PrintError("the settings file '" + path + "' belongs to another user; it is not used");
+        return false;
+    case FileTrust::WritableByOthers:
+        PrintError("the settings file '" + path + "' can be changed by other users; it is not used"
+                   " (make it writable by its owner only: chmod go-w)");
+        return false;
+    case FileTrust::Missing:
+    case FileTrust::Own:
+    case FileTrust::Unknown: // the reading check below tells
+        return true;
+    }
+    return true;
+}
+
 const Command* FindCommand(std::string_view name)
 {
     for (const Command& command : kCommands)
@@ -105,6 +127,8 @@ int Run(const std::vector<std::string>& args)
         PrintError("the working directory's path is too long for the settings file; give --ini PATH");
         return kExitFailed;
     }
+    if (!SettingsFileTrusted(context.settingsPath))
+        return kExitUsage;
     // Settings that exist but cannot be read would be replaced by defaults and an empty history.
     if (::access(context.settingsPath.c_str(), F_OK) == 0 && ::access(context.settingsPath.c_str(), R_OK) != 0) {
         PrintError("cannot read the settings file '" + context.settingsPath + "'");
@@ -120,6 +144,8 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (!qm::DisableCoreDumps())
+        qm::PrintError("warning: core dumps could not be switched off; a crash may write secrets to disk");
     qm::InstallInterruptHandler();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return qm::Run(args);

@@ -2,12 +2,15 @@
 
 #include "CommandLine.h"
 #include "Version.h"
+#include "platform/ProcessHardening.h"
 #include "ui/App.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // First of all, before any password or plaintext can reach memory.
+    qm::DisableCoreDumps();
     if (const std::optional<int> answered = qm::AnswerInfoOption(argc, argv))
         return *answered;
     QApplication application(argc, argv);

@@ -44,6 +44,7 @@ enum class BatchText : int {
     PadSpent = 11103,            // "%s": where the spent pad begins
     EncodingFile = 11700,          // "%s": the input path
     DecodingFile = 11701,          // "%s": the input path
+    NamingSettingHasSeparator = 11402, // "%s": the setting and its value
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };

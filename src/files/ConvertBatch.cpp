@@ -3,6 +3,7 @@
 #include "armor/Ascii6File.h"
 #include "files/BatchSteps.h"
 #include "files/FileProgress.h"
+#include "files/NamingSettings.h"
 #include "files/OutputNaming.h"
 
 #include <string>
@@ -69,6 +70,8 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
 
 void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, BatchUi& ui)
 {
+    if (RefuseNamingWithSeparator(settings, ui))
+        return;
     const std::optional<std::vector<std::string>> paths = chooseFiles(direction, settings, ui);
     if (!paths)
         return;

@@ -5,6 +5,7 @@
 #include "files/CryptFileArmored.h"
 #include "files/FileProgress.h"
 #include "files/FileUtil.h"
+#include "files/NamingSettings.h"
 #include "files/OutputNaming.h"
 #include "platform/FileIdentity.h"
 #include "files/PadFaultText.h"
@@ -114,6 +115,8 @@ const CryptCommandParameters& CryptCommandTable(CryptCommand command)
 
 void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key, BatchUi& ui)
 {
+    if (RefuseNamingWithSeparator(settings, ui))
+        return;
     bool completed = true;
     const std::uint32_t consumedBefore = key.consumed;
     if (const std::optional<std::vector<std::string>> paths = chooseFiles(command, settings, ui)) {

@@ -1,10 +1,34 @@
 #include "ui/App.h"
 
+#include "platform/OwnFile.h"
 #include "ui/MainDialog.h"
+#include "ui/Strings.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 #include <QTimer>
 
 namespace qm {
+
+namespace {
+
+// A settings file chooses the key and where plaintext is written: one that someone else wrote,
+// or could have changed, is neither read nor overwritten.
+bool SettingsFileTrusted(const std::string& path)
+{
+    const FileTrust trust = CheckOwnFile(path);
+    if (trust != FileTrust::OtherOwner && trust != FileTrust::WritableByOthers)
+        return true;
+    const Str text = trust == FileTrust::OtherOwner ? Str::SettingsFileOtherOwner : Str::SettingsFileWritableByOthers;
+    QApplication::beep();
+    QMessageBox box(QMessageBox::Critical, Text(Str::ErrorCaption), Text(text, QString::fromStdString(path)),
+                    QMessageBox::Ok);
+    box.exec();
+    return false;
+}
+
+} // namespace
 
 App::App(std::string programName) : m_programName(std::move(programName)) {}
 
@@ -13,6 +37,8 @@ int App::run()
     m_settings = Settings{};
     // Taken once: the file dialogs may change the working directory later.
     m_settingsPath = SettingsPath(m_programName);
+    if (!SettingsFileTrusted(m_settingsPath))
+        return kExitUntrustedSettings;
     LoadSettings(m_settings, m_settingsPath);
     {
         MainDialog window(m_settings, m_settingsPath);

@@ -9,6 +9,9 @@
 
 namespace qm {
 
+// The exit code when the settings file was refused as not the user's own.
+inline constexpr int kExitUntrustedSettings = 2;
+
 class App {
 public:
     // programName names the INI file: programName without extension, followed by ".INI".
@@ -17,7 +20,8 @@ public:
     // Files to work on as soon as the window is shown, as if dropped on it.
     void setStartFiles(std::vector<std::string> paths) { m_startFiles = std::move(paths); }
 
-    // Needs a QApplication. Returns the process's exit code.
+    // Needs a QApplication. Returns the process's exit code: 0, or kExitUntrustedSettings when
+    // the settings file was refused (the user is told, nothing is read or written).
     int run();
 
     const Settings& settings() const { return m_settings; }

@@ -1,6 +1,7 @@
 #include "ui/PasswordDialog.h"
 
 #include "platform/Win1252.h"
+#include "ui/FieldWipe.h"
 #include "ui/Icons.h"
 #include "ui/SecretBuffer.h"
 #include "ui/Strings.h"
@@ -12,7 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include <string>
+#include <array>
+#include <optional>
 
 namespace qm {
 
@@ -29,6 +31,28 @@ QLineEdit* MakeField(QWidget* parent, int maxLength)
     field->setMaxLength(maxLength);
     field->setMinimumWidth(220);
     return field;
+}
+
+// The text as code-page bytes, converted character by character straight into the wiped
+// buffer, so that no other copy is made. False when a character is not in the code page.
+bool ToCodePage(QStringView text, SecretBuffer& out)
+{
+    std::array<char, SecretBuffer::kCapacity> bytes{};
+    std::size_t length = 0;
+    bool representable = true;
+    for (const QChar c : text) {
+        const std::optional<unsigned char> byte =
+            c.isSurrogate() ? std::nullopt : Win1252FromCodePoint(static_cast<char32_t>(c.unicode()));
+        if (!byte || length == bytes.size()) {
+            representable = false;
+            break;
+        }
+        bytes[length++] = static_cast<char>(*byte);
+    }
+    if (representable)
+        out.assign(std::string_view(bytes.data(), length));
+    WipeMemory(bytes.data(), bytes.size());
+    return representable;
 }
 
 } // namespace
@@ -76,38 +100,49 @@ void PasswordDialog::keyPressEvent(QKeyEvent* event)
 
 void PasswordDialog::accept()
 {
-    const QString entry = m_entry->text().left(kReadLimit);
-    const QString repetition = m_repetition->text().left(kReadLimit);
-    // Exact comparison: entries that differ in letter case are different passwords.
-    if (entry != repetition) {
-        clearFields();
+    SecretBuffer converted;
+    bool matched = false;
+    bool representable = false;
+    {
+        // Taken once: text() shares each field's storage, and the views copy nothing.
+        const QString entryText = m_entry->text();
+        const QString repetitionText = m_repetition->text();
+        const QStringView entry = QStringView(entryText).left(kReadLimit);
+        const QStringView repetition = QStringView(repetitionText).left(kReadLimit);
+        // Exact comparison: entries that differ in letter case are different passwords.
+        matched = entry == repetition;
+        representable = matched && ToCodePage(entry, converted);
+    }
+    // Whatever the outcome, nothing of either entry stays in the fields.
+    clearFields();
+    if (!matched) {
         reportError(Text(Str::PasswordMismatch));
         return;
     }
-    std::string utf8 = entry.toStdString();
-    std::string bytes;
-    const bool representable = Utf8ToWin1252(utf8, bytes);
-    WipeMemory(utf8.data(), utf8.size());
     if (!representable) {
-        WipeMemory(bytes.data(), bytes.size());
-        clearFields();
         reportError(Text(Str::PasswordNotRepresentable));
         return;
     }
-    m_output.assign(bytes);
-    WipeMemory(bytes.data(), bytes.size());
-
-    // Leave no copy of the password in the fields.
-    const QString mask(SecretBuffer::kCapacity, QLatin1Char('*'));
-    m_entry->setText(mask);
-    m_repetition->setText(mask);
+    m_output.assign(converted.view());
     QDialog::accept();
+}
+
+void PasswordDialog::reject()
+{
+    clearFields();
+    QDialog::reject();
+}
+
+PasswordDialog::~PasswordDialog()
+{
+    WipeField(*m_entry);
+    WipeField(*m_repetition);
 }
 
 void PasswordDialog::clearFields()
 {
-    m_entry->clear();
-    m_repetition->clear();
+    WipeField(*m_entry);
+    WipeField(*m_repetition);
     m_entry->setFocus();
 }
 

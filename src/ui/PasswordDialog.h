@@ -14,6 +14,8 @@ class PasswordDialog : public QDialog {
 public:
     // output receives the password (Windows-1252 bytes) only when the dialog is accepted.
     PasswordDialog(QWidget* parent, const QString& prompt, int maxLength, SecretBuffer& output);
+    // Leaves nothing of what was typed, whichever way the dialog ends.
+    ~PasswordDialog() override;
 
     QLineEdit* entryField() const { return m_entry; }
     QLineEdit* repetitionField() const { return m_repetition; }
@@ -21,6 +23,7 @@ public:
 public slots:
     // Enter: accepts matching entries, otherwise reports and asks again.
     void accept() override;
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,6 +31,7 @@ protected:
     virtual void reportError(const QString& text);
 
 private:
+    // Wipes both fields, their storage and undo history included, and focuses the first.
     void clearFields();
 
     QLineEdit* m_entry = nullptr;

@@ -2,14 +2,18 @@
 
 #include "app/Settings.h"
 #include "engine/Random.h"
+#include "files/NamingSettings.h"
 #include "ui/Icons.h"
+#include "ui/Strings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -123,6 +127,18 @@ void SettingsDialog::putDefaults()
 
 void SettingsDialog::accept()
 {
+    // A separator would put outputs into another folder: the dialog stays open until it is gone.
+    for (QLineEdit* field : {m_decodePrefix, m_cipherSuffix, m_asciiSuffix}) {
+        if (HoldsPathSeparator(field->text().toStdString())) {
+            QApplication::beep();
+            QMessageBox box(QMessageBox::Warning, Text(Str::ErrorCaption), Text(Str::NamingFieldHasSeparator),
+                            QMessageBox::Ok, this);
+            box.exec();
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
+    }
     m_settings.DecodePrefix = SettingText(m_decodePrefix->text());
     m_settings.CipherSuffix = SettingText(m_cipherSuffix->text());
     m_settings.AsciiSuffix = SettingText(m_asciiSuffix->text());

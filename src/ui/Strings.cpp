@@ -149,6 +149,19 @@ constexpr Entry kTexts[] = {
     {Str::NoSystemRandomQuestion,
      "Der Schlüssel enthält keine Zufallsdaten des Systems und kann vorhersagbar sein!\n"
      "Trotzdem erstellen?"},
+    {Str::SettingsFileOtherOwner,
+     "Die Einstellungsdatei\n\"%s\"\ngehört einem anderen Benutzer!\nSie wird nicht verwendet, "
+     "das Programm wird beendet."},
+    {Str::SettingsFileWritableByOthers,
+     "Die Einstellungsdatei\n\"%s\"\nkann von anderen Benutzern geändert werden!\nSie wird nicht "
+     "verwendet, das Programm wird beendet.\nBitte entziehen Sie Gruppe und anderen das Schreibrecht "
+     "(chmod go-w)."},
+    {Str::NamingSettingHasSeparator,
+     "Die Einstellung %s enthält ein Pfad-Trennzeichen (/ oder \\)!\nDateipräfix und Dateiendungen "
+     "dürfen nur den Dateinamen ändern, nicht den Ordner.\nBitte korrigieren Sie die Einstellungen."},
+    {Str::NamingFieldHasSeparator,
+     "Dateipräfix und Dateiendungen dürfen kein Pfad-Trennzeichen (/ oder \\) enthalten!\nSie ändern "
+     "nur den Namen der Ausgabedatei, die immer neben der Eingabedatei liegt."},
 };
 
 } // namespace

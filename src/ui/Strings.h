@@ -99,6 +99,10 @@ enum class Str {
     KeyCheckDisclaimer = 11520,
     KeyCheckProgressTitle = 11521,
     KeyCheckProgressText = 11522,
+    SettingsFileOtherOwner = 11400,
+    SettingsFileWritableByOthers = 11401,
+    NamingSettingHasSeparator = 11402,
+    NamingFieldHasSeparator = 11403,
 };
 
 // The text of a string number, exactly as the program shows it.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ protected:
     {
         ASSERT_FALSE(m_dir.path().empty());
         writeFile(m_dir.file("pw"), kPasswordUtf8 + "\n");
+        // Owner-only, as a password file should be: the program warns about one that others can read.
+        std::filesystem::permissions(m_dir.file("pw"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     std::string path(const std::string& name) const { return m_dir.file(name); }

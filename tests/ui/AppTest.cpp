@@ -6,9 +6,12 @@
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
 #include "ui/TestRegistry.h"
+#include "ui/ModalAnswerer.h"
 #include "ui/UiTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,42 @@ class AppTest : public QObject {
     }
 
 private slots:
+    // A settings file others can change could choose the key and the output folders: the program
+    // says so and ends without reading or writing it.
+    void settingsWritableByOthersAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString iniPath = dir.path() + "/quillmark.INI";
+        const QByteArray planted = "[Quillmark]\r\nDecodePrefix=../x\r\n";
+        {
+            QFile file(iniPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(planted);
+        }
+        QVERIFY(QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QString shown;
+        qmtest::ModalAnswerer<QMessageBox> answerer([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        });
+        qmtest::ModalAnswerer<MainDialog> window([](MainDialog* dialog) { dialog->close(); });
+        App app("quillmark");
+        const int exitCode = app.run();
+        QDir::setCurrent(previous);
+
+        QCOMPARE(exitCode, kExitUntrustedSettings);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(window.count(), 0);
+        QVERIFY(shown.contains(iniPath));
+        QVERIFY(shown.contains(QString::fromUtf8("von anderen Benutzern geändert")));
+        QFile file(iniPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), planted);
+    }
+
     void firstRunWritesEveryDefault_data()
     {
         QTest::addColumn<QString>("way");

@@ -59,8 +59,10 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QVERIFY(dialog.errors.isEmpty());
             QCOMPARE(QByteArray(output.view().data(), qsizetype(output.size())), password);
-            QCOMPARE(dialog.entryField()->text(), QString(255, QLatin1Char('*')));
-            QCOMPARE(dialog.repetitionField()->text(), QString(255, QLatin1Char('*')));
+            QVERIFY(dialog.entryField()->text().isEmpty());
+            QVERIFY(dialog.repetitionField()->text().isEmpty());
+            QCOMPARE(dialog.entryField()->maxLength(), 255);
+            QVERIFY(!dialog.entryField()->isUndoAvailable());
         } else {
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.errors.size(), 1);

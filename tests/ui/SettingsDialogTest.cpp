@@ -6,10 +6,12 @@
 #include "ui/CommandIds.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TestRegistry.h"
+#include "ui/ModalAnswerer.h"
 #include "ui/UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +112,39 @@ private slots:
         QCOMPARE(ini.readString("Quillmark", "RndAdd", "", 64), std::string("4294967295"));
         QCOMPARE(ini.readString("Quillmark", "ConsumeKey", "", 64), std::string("0"));
         QCOMPARE(window.status(), std::string("Bereit."));
+    }
+
+    // A separator would put outputs into another folder: OK explains and keeps the dialog open.
+    void okRefusesAPathSeparatorInPrefixOrSuffix_data()
+    {
+        QTest::addColumn<int>("field"); // 0 prefix, 1 cipher suffix, 2 ASCII suffix
+        QTest::addColumn<QString>("text");
+        QTest::newRow("prefix ../x") << 0 << "../x";
+        QTest::newRow("cipher suffix /x") << 1 << "/x";
+        QTest::newRow("ASCII suffix with backslash") << 2 << ".a\\b";
+    }
+    void okRefusesAPathSeparatorInPrefixOrSuffix()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        Settings settings = OddSettings();
+        SettingsDialog dialog(settings, nullptr);
+        QLineEdit* fields[] = {dialog.decodePrefixField(), dialog.cipherSuffixField(), dialog.asciiSuffixField()};
+        fields[field]->setText(text);
+        dialog.show();
+        QString shown;
+        qmtest::ModalAnswerer<QMessageBox> answerer([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        });
+        dialog.accept();
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY(shown.contains(QStringLiteral("Pfad-Trennzeichen")));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(fields[field]));
+        QCOMPARE(settings.DecodePrefix, std::string("dec_"));
+        QCOMPARE(settings.CipherSuffix, std::string(".x"));
+        QCOMPARE(settings.AsciiSuffix, std::string(".y"));
     }
 
     void fieldNumbersReadLikeTheSignedConversion_data()
