@@ -3,7 +3,9 @@
 #include "app/KeyHistory.h"
 #include "platform/PrintableText.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace qm {
@@ -72,8 +74,17 @@ bool HaveCurrentKey(CliContext& context)
 
 bool WriteStandardOutput(std::string_view bytes)
 {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    if (std::fflush(stdout) != 0 || !written) {
+    // Past the stdio buffer, which would keep a copy of decrypted text until the program ends.
+    bool written = std::fflush(stdout) == 0;
+    while (written && !bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (!written) {
         PrintError("cannot write to standard output");
         return false;
     }

@@ -10,10 +10,12 @@
 #include "files/EditorCipher.h"
 #include "files/PadFaultText.h"
 #include "files/PadReservation.h"
+#include "platform/SecureWipe.h"
 
-#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 namespace qm {
@@ -40,24 +42,37 @@ constexpr char kTextDecryptHelp[] =
     "Decrypts ASCII-6-bit cipher text from standard input in any line layout (characters\n"
     "outside the alphabet are ignored) and writes all decrypted bytes as they are.\n";
 
+// Reads past the stdio buffer straight into bytes, which grows by moving into a larger buffer
+// and wiping the old one: plaintext read here leaves no copy behind.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes)
 {
-    std::array<std::uint8_t, 65536> block{};
+    constexpr std::size_t kBlock = 65536;
+    bytes.reserve(kBlock);
     for (;;) {
-        const std::size_t n = std::fread(block.data(), 1, block.size(), stdin);
-        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        if (bytes.capacity() - bytes.size() < kBlock) {
+            std::vector<std::uint8_t> larger;
+            larger.reserve(2 * bytes.capacity());
+            larger.assign(bytes.begin(), bytes.end());
+            WipeContainer(bytes);
+            bytes.swap(larger);
+        }
+        const std::size_t filled = bytes.size();
+        bytes.resize(filled + kBlock);
+        const ssize_t n = ::read(STDIN_FILENO, bytes.data() + filled, kBlock);
+        bytes.resize(filled + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            PrintError("cannot read standard input");
+            return false;
+        }
         if (static_cast<std::int64_t>(bytes.size()) > kMaxCipherBytes) {
             PrintError("standard input is too large (at most 2 GiB)");
             return false;
         }
-        if (n < block.size())
-            break;
+        if (n == 0)
+            return true;
     }
-    if (std::ferror(stdin)) {
-        PrintError("cannot read standard input");
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -72,6 +87,7 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
         return UsageError("text-encrypt", "text-encrypt takes no file names; it reads standard input");
 
     std::vector<std::uint8_t> plain;
+    const WipeOnExit wipePlain(plain);
     if (!ReadStandardInput(plain))
         return kExitFailed;
     if (plain.empty())
@@ -141,6 +157,7 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Once, password))
         return kExitFailed;
     std::string plain;
+    const WipeOnExit wipePlain(plain);
     const bool decrypted =
         DecryptCipherBytes(cipher, password.view(), context.settings.ConsumeKey, key, plain);
     password.wipe();

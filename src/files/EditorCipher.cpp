@@ -3,6 +3,7 @@
 #include "armor/Ascii6.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
+#include "platform/SecureWipe.h"
 
 #include <limits>
 #include <span>
@@ -49,15 +50,20 @@ bool DecryptTextBytes(std::string_view text, std::string_view password, int cons
 bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
                         KeyRecord& key, std::string& plain)
 {
-    plain.clear();
+    WipeContainer(plain);
     if (cipher.size() < kHeaderSize || static_cast<std::int64_t>(cipher.size()) > kMaxBuffer)
         return false;
     const auto length = static_cast<std::int32_t>(cipher.size());
-    std::vector<std::uint8_t> bytes(cipher.size());
-    const std::int32_t written = EncryptBuffer(0, consume, password, length, cipher.data(), bytes.data(), key);
-    if (written < 0 || written != length - kHeaderSize)
+    // Decrypted straight into the caller's buffer, which is sized once: the plaintext is never
+    // copied or moved, so the caller's wipe reaches all of it.
+    plain.resize(cipher.size());
+    const std::int32_t written = EncryptBuffer(0, consume, password, length, cipher.data(),
+                                               reinterpret_cast<std::uint8_t*>(plain.data()), key);
+    if (written < 0 || written != length - kHeaderSize) {
+        WipeContainer(plain);
         return false;
-    plain.assign(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(written));
+    }
+    plain.resize(static_cast<std::size_t>(written));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "files/PadReservation.h"
 #include "files/PadFaultText.h"
+#include "platform/SecureWipe.h"
 #include "ui/CommandHost.h"
 #include "files/EditorCipher.h"
 #include "ui/EditorText.h"
@@ -21,6 +22,7 @@ void EditorCryptCommands::encryptText()
         return;
     }
     std::string plain;
+    const WipeOnExit wipePlain(plain);
     QString bad;
     if (!m_editor.textBytes(plain, &bad)) {
         m_host.beep();
@@ -109,6 +111,7 @@ void EditorCryptCommands::decryptText()
     const std::string text = m_editor.rawText().toStdString();
     Settings& settings = m_host.settings();
     std::string plain;
+    const WipeOnExit wipePlain(plain);
     if (DecryptTextBytes(text, password.view(), settings.ConsumeKey, settings.keys[0], plain)) {
         m_editor.setTextBytes(plain);
         m_host.setStatus(Str::Ready);

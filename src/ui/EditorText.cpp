@@ -34,8 +34,15 @@ QString EditorTextFromBytes(std::string_view bytes)
 bool EditorTextToBytes(const QString& text, std::string& bytes, QString* bad)
 {
     bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(text.size()) + 64);
-    for (const char32_t c : text.toUcs4()) {
+    // Room for the worst case (every character a line end) at once, and characters read in
+    // place: a secret text is neither copied nor left behind by a growing buffer.
+    bytes.reserve(2 * static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         if (c == U'\n' || c == QChar::ParagraphSeparator) {
             bytes += "\r\n";
         } else if (c == kBareCrPicture) {

@@ -14,6 +14,13 @@ constexpr int kHistoryFill = 4096;
 
 } // namespace
 
+void WipeString(QString& text)
+{
+    if (text.isDetached() && text.capacity() > 0)
+        WipeMemory(text.data(), static_cast<std::size_t>(text.capacity()) * sizeof(QChar));
+    text = QString();
+}
+
 void WipeField(QLineEdit& field)
 {
     {

@@ -1,6 +1,7 @@
 #include "ui/TextEditor.h"
 
 #include "ui/EditorText.h"
+#include "ui/FieldWipe.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -54,13 +55,18 @@ bool TextEditor::hasSelection() const
 
 bool TextEditor::textBytes(std::string& bytes, QString* bad) const
 {
-    return EditorTextToBytes(rawText(), bytes, bad);
+    QString text = rawText();
+    const bool converted = EditorTextToBytes(text, bytes, bad);
+    WipeString(text);
+    return converted;
 }
 
 void TextEditor::setTextBytes(std::string_view bytes)
 {
     // setPlainText starts a fresh undo history.
-    setPlainText(EditorTextFromBytes(bytes));
+    QString text = EditorTextFromBytes(bytes);
+    setPlainText(text);
+    WipeString(text);
     ensureCursorVisible();
 }
 

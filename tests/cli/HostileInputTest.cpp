@@ -135,8 +135,9 @@ TEST_F(HostileInputTest, PasswordFileOthersCanReadGivesAWarning)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
 
-    // Standard input as the password file: a stream, never warned about.
-    result = cli({"decrypt", "--password-file", "/dev/stdin", "a.txt.qmk"}, kPasswordUtf8 + "\n");
+    // Owner-only: no warning.
+    ASSERT_EQ(::chmod(path("pw").c_str(), 0600), 0);
+    result = cli({"decrypt", "--password-file", "pw", "a.txt.qmk"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find(warning), std::string::npos) << result.err;
 }

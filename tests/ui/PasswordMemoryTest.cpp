@@ -37,7 +37,7 @@ constexpr std::array<char16_t, kLength> Masked(const char16_t (&plain)[kLength +
         masked[i] = static_cast<char16_t>(plain[i] ^ kMask);
     return masked;
 }
-constexpr std::array<char16_t, kLength> kMaskedPassword = Masked(u"Gr\u00FC\u00DF-aus-K\u00F6ln\u20AC17");
+constexpr std::array<char16_t, kLength> kMaskedPassword = Masked(u"Gr\u00FC\u00DF-aus-K\u00F6ln\u20AC17!");
 
 QChar PasswordChar(std::size_t i)
 {
@@ -96,6 +96,9 @@ private slots:
         key.path = keyPath;
         MeasureKey(key);
 
+        const auto needles = MaskedForms();
+        std::vector<std::vector<qmtest::MemoryHit>> found;
+        found.reserve(needles.size());
         // A mistyped repetition first, then the password twice; every key goes through the
         // fields as typed keys do, with Backspace corrections.
         int rounds = 0;
@@ -117,18 +120,20 @@ private slots:
             SecretBuffer password;
             QVERIFY(AskPassword(nullptr, password));
             QCOMPARE(password.size(), kLength);
+            // The search finds the password while the command's buffer still holds it.
+            QVERIFY(!qmtest::FindInWritableMemory(needles[1], kMask).empty());
             std::string cipherText;
             QVERIFY(EncryptTextBytes("Treffpunkt um zwölf", password.view(), 0, key, cipherText));
         }
+        // Searched at once, before later allocations could reuse, and so hide, freed memory.
+        for (const auto& needle : needles)
+            found.push_back(qmtest::FindInWritableMemory(needle, kMask));
         QCOMPARE(rounds, 1);
         QCOMPARE(mismatch.count(), 1);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
 
         const char* forms[] = {"UTF-16", "Windows-1252", "UTF-8"};
-        const auto needles = MaskedForms();
         for (std::size_t f = 0; f < needles.size(); ++f) {
-            const std::vector<qmtest::MemoryHit> hits = qmtest::FindInWritableMemory(needles[f], kMask);
+            const std::vector<qmtest::MemoryHit>& hits = found[f];
             for (const qmtest::MemoryHit& hit : hits)
                 qWarning("%s copy at 0x%llx in %s", forms[f], static_cast<unsigned long long>(hit.address),
                          hit.mapping.c_str());
