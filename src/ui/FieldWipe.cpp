@@ -1,6 +1,6 @@
 #include "ui/FieldWipe.h"
 
-#include "ui/SecretBuffer.h"
+#include "platform/SecureWipe.h"
 
 #include <QLineEdit>
 
@@ -17,7 +17,7 @@ constexpr int kHistoryFill = 4096;
 void WipeString(QString& text)
 {
     if (text.isDetached() && text.capacity() > 0)
-        WipeMemory(text.data(), static_cast<std::size_t>(text.capacity()) * sizeof(QChar));
+        WipeBytes(text.data(), static_cast<std::size_t>(text.capacity()) * sizeof(QChar));
     text = QString();
 }
 
@@ -28,7 +28,7 @@ void WipeField(QLineEdit& field)
         // tail with deleted characters included, is overwritten where it lies.
         const QString shared = field.text();
         if (shared.capacity() > 0)
-            WipeMemory(const_cast<QChar*>(shared.constData()), static_cast<std::size_t>(shared.capacity()) * sizeof(QChar));
+            WipeBytes(const_cast<QChar*>(shared.constData()), static_cast<std::size_t>(shared.capacity()) * sizeof(QChar));
     }
     const int maxLength = field.maxLength();
     field.setText(QString()); // empties the history, keeping its storage

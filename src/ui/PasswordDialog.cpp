@@ -1,5 +1,6 @@
 #include "ui/PasswordDialog.h"
 
+#include "platform/SecureWipe.h"
 #include "platform/Win1252.h"
 #include "ui/FieldWipe.h"
 #include "ui/Icons.h"
@@ -51,7 +52,7 @@ bool ToCodePage(QStringView text, SecretBuffer& out)
     }
     if (representable)
         out.assign(std::string_view(bytes.data(), length));
-    WipeMemory(bytes.data(), bytes.size());
+    WipeBytes(bytes.data(), bytes.size());
     return representable;
 }
 

@@ -1,16 +1,10 @@
 #include "ui/SecretBuffer.h"
 
-#include <openssl/crypto.h>
+#include "platform/SecureWipe.h"
 
 #include <algorithm>
 
 namespace qm {
-
-void WipeMemory(void* data, std::size_t size)
-{
-    if (data && size)
-        OPENSSL_cleanse(data, size);
-}
 
 void SecretBuffer::assign(std::string_view bytes)
 {
@@ -21,7 +15,7 @@ void SecretBuffer::assign(std::string_view bytes)
 
 void SecretBuffer::wipe()
 {
-    WipeMemory(m_bytes.data(), m_bytes.size());
+    WipeBytes(m_bytes.data(), m_bytes.size());
     m_length = 0;
 }
 

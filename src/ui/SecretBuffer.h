@@ -29,7 +29,4 @@ private:
     std::size_t m_length = 0;
 };
 
-// Overwrites memory in a way the compiler cannot drop.
-void WipeMemory(void* data, std::size_t size);
-
 } // namespace qm
