@@ -7,6 +7,7 @@
 #include "cli/KeySourceArgs.h"
 #include "cli/ProgressLine.h"
 #include "app/KeyHistory.h"
+#include "app/KeyLookup.h"
 #include "keygen/AssembleKey.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/KeySource.h"
@@ -100,7 +101,7 @@ std::string UpdateFailure(const std::string& keyPath)
 // in the part still to be used.
 bool RefusePartlyUsedKey(const CliContext& context, const std::string& keyPath)
 {
-    const std::uint32_t position = KnownKeyPosition(context.settings, keyPath);
+    const std::int64_t position = UnusedKeyStart(context.settings, keyPath);
     if (position == 0)
         return false;
     PrintError("the key file '" + keyPath + "' is partly used (position " + std::to_string(position) +

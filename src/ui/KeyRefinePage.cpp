@@ -1,6 +1,7 @@
 #include "ui/KeyRefinePage.h"
 
 #include "app/KeyHistory.h"
+#include "app/KeyLookup.h"
 #include "app/Settings.h"
 #include "files/FileUtil.h"
 #include "keygen/EliminateRepetitions.h"
@@ -133,7 +134,7 @@ bool KeyRefinePage::refusePartlyUsedKey()
 {
     // Both move bytes across the whole key: used (or 0xFF-spent) bytes would land in the part
     // still to be used.
-    const std::uint32_t position = KnownKeyPosition(m_wizard.settings(), m_wizard.keyPath());
+    const std::int64_t position = UnusedKeyStart(m_wizard.settings(), m_wizard.keyPath());
     if (position == 0)
         return false;
     m_wizard.ui().beep();

@@ -168,6 +168,20 @@ TEST_F(KeyCommandsTest, PartlyUsedKeyIsNeitherMixedNorNormalized)
     }
 }
 
+// The user's record of positions counts too: a settings file that never saw the key (another
+// working directory) does not make a used key look fresh.
+TEST_F(KeyCommandsTest, KeyUsedFromAnotherFolderIsNotMixed)
+{
+    useNewKey(40000);
+    ASSERT_EQ(cli({"text-encrypt", "--password-file", "pw"}, "secret").exitCode, 0);
+    const auto pad = readFile(path("k.pad"));
+    std::filesystem::create_directories(path("elsewhere"));
+    const CliResult result = RunCli(path("elsewhere"), {"key", "mix", "../k.pad"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("is partly used (position 6)"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(path("k.pad")), pad);
+}
+
 // The key file as its own source is refused and left whole; a folder holding it gives its other
 // files.
 TEST_F(KeyCommandsTest, KeyIsNeverItsOwnSource)
