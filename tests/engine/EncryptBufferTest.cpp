@@ -23,12 +23,7 @@ TEST(EncryptBuffer, KnownAnswers)
     for (const auto& row : qmtest::KnownAnswers().at("encryptBuffer")) {
         qmtest::ParametersGuard parameters(row.at("mul"), row.at("add"));
         qmtest::TempDir dir;
-        const auto start = row.at("start").get<std::uint32_t>();
-        const auto consumedAfter = row.at("consumedAfter").get<std::uint32_t>();
-        const Bytes pad = qmtest::FormulaPad(row.at("padSize"));
-        const bool wraps = consumedAfter > pad.size();
-        qm::KeyRecord key =
-            qmtest::WriteKey(dir.file("k.pad"), wraps ? qmtest::RepeatedPad(pad, consumedAfter) : pad, start);
+        auto [start, consumedAfter, pad, wraps, key] = qmtest::KeyOfKnownAnswer(row, dir);
         std::string text;
         ASSERT_TRUE(qm::Utf8ToWin1252(row.at("textUtf8").get<std::string>(), text));
         const Bytes plain(text.begin(), text.end());

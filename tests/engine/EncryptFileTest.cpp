@@ -34,12 +34,7 @@ TEST(EncryptFile, KnownAnswers)
     for (const auto& row : qmtest::KnownAnswers().at("encryptFile")) {
         qmtest::ParametersGuard parameters(row.at("mul"), row.at("add"));
         qmtest::TempDir dir;
-        const auto start = row.at("start").get<std::uint32_t>();
-        const auto consumedAfter = row.at("consumedAfter").get<std::uint32_t>();
-        const Bytes pad = qmtest::FormulaPad(row.at("padSize"));
-        const bool wraps = consumedAfter > pad.size();
-        qm::KeyRecord key =
-            qmtest::WriteKey(dir.file("k.pad"), wraps ? qmtest::RepeatedPad(pad, consumedAfter) : pad, start);
+        auto [start, consumedAfter, pad, wraps, key] = qmtest::KeyOfKnownAnswer(row, dir);
         const Bytes plain = qmtest::FormulaPlaintext(row.at("length"));
         writeFile(dir.file("plain"), plain);
         const std::string password = qmtest::PasswordFromHex(row.at("passwordHex"));

@@ -95,6 +95,26 @@ inline qm::KeyRecord WriteKey(const std::string& path, const std::vector<std::ui
     return key;
 }
 
+// The key of a known-answer row, written as k.pad in dir: the pad itself, or, for a row that read
+// past the pad's end, a key that repeats the pad (the bytes wrapping met).
+struct KnownAnswerKey {
+    std::uint32_t start;
+    std::uint32_t consumedAfter;
+    std::vector<std::uint8_t> pad;
+    bool wraps;
+    qm::KeyRecord key;
+};
+
+inline KnownAnswerKey KeyOfKnownAnswer(const nlohmann::json& row, const TempDir& dir)
+{
+    const auto start = row.at("start").get<std::uint32_t>();
+    const auto consumedAfter = row.at("consumedAfter").get<std::uint32_t>();
+    std::vector<std::uint8_t> pad = FormulaPad(row.at("padSize"));
+    const bool wraps = consumedAfter > pad.size();
+    qm::KeyRecord key = WriteKey(dir.file("k.pad"), wraps ? RepeatedPad(pad, consumedAfter) : pad, start);
+    return {start, consumedAfter, std::move(pad), wraps, std::move(key)};
+}
+
 // Sets generator parameters for one test and restores the built-in ones afterwards.
 class ParametersGuard {
 public:
