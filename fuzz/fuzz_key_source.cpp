@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckEntry(line);
     FUZZ_CHECK(qm::ProjectedKeySize(lines) >= 0);
     for (const std::string& entry : qm::CutAnnotations(lines))
-        FUZZ_CHECK(qm::ParseKeySource(entry) || entry.starts_with('r'));
+        FUZZ_CHECK(qm::ParseKeySource(entry) || entry.starts_with('r') || entry.starts_with(qm::kSystemSourcePrefix));
 
     // A key history made of the lines that can be key paths (distinct, no terminator inside).
     qm::Settings settings;

@@ -202,6 +202,10 @@ bool CheckPadRoom(CipherContext& context, std::int64_t count)
         return true;
     if (count > context.padSize - context.padOffset)
         return Refuse(context, PadFault::Kind::PadEnded, context.padSize);
+    // Decryption reduces the header's offset modulo the key's recorded size; a start at or beyond
+    // that size (the file grew since it was measured) would not decrypt to what was encrypted.
+    if (count > 0 && context.padOffset >= static_cast<std::int64_t>(context.key->size))
+        return Refuse(context, PadFault::Kind::PadEnded, context.key->size);
     return true;
 }
 

@@ -106,6 +106,32 @@ TEST(PadSafety, InputsThatOutgrowThePadAreRefusedBeforeReadingIt)
     EXPECT_EQ(readFile(key.path), pad);
 }
 
+// A key file that grew after it was measured: decryption reduces the header's offset modulo the
+// recorded size, so encryption starts only below it; below it every run decrypts again.
+TEST(PadSafety, StartsAtOrBeyondTheRecordedSizeAreRefused)
+{
+    qmtest::TempDir dir;
+    qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(20000));
+    key.size = 1000;
+    const Bytes plain = qmtest::FormulaPlaintext(50);
+    for (const std::uint32_t start : {999u, 1000u, 1001u, 5000u}) {
+        key.consumed = start;
+        Bytes cipher(plain.size() + 4);
+        qm::PadFault fault;
+        const std::int32_t written = qm::EncryptBuffer(1, 0, "pw", 50, plain.data(), cipher.data(), key, &fault);
+        if (start < key.size) {
+            ASSERT_EQ(written, 54) << start;
+            Bytes back(plain.size());
+            EXPECT_EQ(qm::EncryptBuffer(0, 0, "pw", 54, cipher.data(), back.data(), key), 50);
+            EXPECT_EQ(back, plain);
+            continue;
+        }
+        EXPECT_EQ(written, -1) << start;
+        EXPECT_EQ(fault.kind, Kind::PadEnded) << start;
+        EXPECT_EQ(key.consumed, start);
+    }
+}
+
 // A run of 0xFF bytes of the threshold's length in the pad the data uses refuses the encryption;
 // a shorter run, or one in pad read but not used, does not; decrypting never looks.
 TEST(PadSafety, SpentPadIsRecognised)
