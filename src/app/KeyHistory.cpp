@@ -200,7 +200,11 @@ bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string&
         WarnReadOnlyKey(settings, settings.keys[0], ui);
         taken = SaveSettings(settings, settingsPath);
     } else {
+        // Never a bare beep: the user learns why the file was not taken.
+        std::string text = AppString(AppText::KeyPathUnusable);
+        text.replace(text.find("%s"), 2, path);
         ui.beep();
+        ui.showMessage(text, AppString(AppText::Attention), MessageIcon::Warning);
     }
     ui.setStatus(AppString(AppText::Ready));
     return taken;
@@ -227,7 +231,9 @@ bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui)
     if (!KeyIsShort(needed, key))
         return false;
     ui.setStatus(AppString(AppText::KeyShortageStatus));
-    ui.showMessage(AppString(AppText::KeyShortage), AppString(AppText::Attention), MessageIcon::Error);
+    // With no key at all there is nothing to extend: the user has to make one first.
+    const AppText text = key.path.empty() ? AppText::NoKeyYet : AppText::KeyShortage;
+    ui.showMessage(AppString(text), AppString(AppText::Attention), MessageIcon::Error);
     return true;
 }
 

@@ -20,6 +20,17 @@ const char* AppString(AppText id)
     case AppText::ReadOnlyKey:
         return "Die Schlüsseldatei \"%s\" ist schreibgeschützt.\n"
                "Das Löschen von verbrauchten Schlüssel beim Ver- bzw. Entschlüsseln ist nicht möglich!";
+    case AppText::NoKeyYet:
+        return "Es ist noch kein Schlüssel vorhanden!\n"
+               "Bitte erzeugen Sie zuerst einen Schlüssel mit dem Schlüsselgenerator\n"
+               "(Kryptographie → Schlüssel Generator ..) oder wählen Sie eine Schlüsseldatei\n"
+               "mit der Schaltfläche \"...\".";
+    case AppText::KeyPathUnusable:
+        return "Diese Datei kann nicht als Schlüssel verwendet werden:\n%s\n"
+               "Der Pfad ist zu lang (höchstens 254 Bytes) oder enthält ein Anführungszeichen (\")\n"
+               "oder einen Zeilenumbruch; so kann der Schlüsselverlauf ihn nicht speichern.";
+    case AppText::NoKeyHint:
+        return "Kein Schlüssel – Kryptographie → Schlüssel Generator ..";
     }
     return "";
 }

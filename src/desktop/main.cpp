@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "platform/ProcessHardening.h"
 #include "ui/App.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    qm::InstallGermanQtTranslations();
     QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
     std::optional<std::vector<std::string>> files = qm::FilesToOpen(QApplication::arguments());
     if (!files)

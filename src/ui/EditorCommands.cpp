@@ -68,7 +68,7 @@ void EditorCommands::selectAll()
 
 void EditorCommands::clear()
 {
-    m_editor.clear(); // also drops the undo history
+    m_editor.clearText();
     m_editor.setFocus();
 }
 
@@ -98,7 +98,8 @@ void EditorCommands::loadTextFile()
     } else {
         m_host.setStatus(Str::Ready);
     }
-    m_editor.setTextBytes(*bytes);
+    m_encoding = DetectTextEncoding(*bytes);
+    m_editor.setTextBytes(*bytes, m_encoding);
     m_editor.setFocus();
 }
 
@@ -110,7 +111,7 @@ void EditorCommands::saveTextFile()
     }
     std::string bytes;
     QString bad;
-    if (!m_editor.textBytes(bytes, &bad)) {
+    if (!m_editor.textBytes(bytes, &bad, m_encoding)) {
         m_host.beep();
         m_host.message(Text(Str::TextNotRepresentable, bad), Text(Str::ErrorCaption), MessageIcon::Warning);
         m_host.setStatus(Str::OperationFailed);
@@ -125,6 +126,7 @@ void EditorCommands::saveTextFile()
     // file that cannot be written.
     const std::string target = LocalPath(path);
     if (!IsAnyOfFiles(target, KeyPaths(m_host.settings())) && WriteTextFile(target, bytes)) {
+        m_editor.markKept();
         m_host.setStatus(Str::Ready);
         return;
     }

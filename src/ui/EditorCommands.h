@@ -1,6 +1,8 @@
 #pragma once
 // The editing commands and the loading and saving of text files.
 
+#include "ui/EditorText.h"
+
 namespace qm {
 
 class CommandHost;
@@ -16,7 +18,7 @@ public:
     void copyAll();
     void paste();
     void selectAll();
-    // Empties the editor as a change that cannot be undone.
+    // Empties the editor as one step that "Rückgängig" takes back.
     void clear();
     void loadTextFile();
     void saveTextFile();
@@ -24,6 +26,8 @@ public:
 private:
     TextEditor& m_editor;
     CommandHost& m_host;
+    // The encoding of the last file opened; "Speichern unter" writes the text in it again.
+    TextEncoding m_encoding = TextEncoding::Windows1252;
 };
 
 } // namespace qm

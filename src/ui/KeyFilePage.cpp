@@ -6,6 +6,7 @@
 #include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +45,14 @@ void KeyFilePage::browse()
     const QString chosen = m_wizard.ui().chooseKeyFile(this, current);
     if (chosen.isEmpty())
         return;
-    const std::string path = chosen.toStdString();
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    // The history stores the name between double quotes, one a line: such a key could be made
+    // but never chosen as the current key.
+    if (path.find_first_of("\"\r\n") != std::string::npos) {
+        m_wizard.ui().beep();
+        m_wizard.ui().showMessage(this, Text(Str::KeyNameUnstorable), Text(Str::ErrorCaption), BoxIcon::Error);
+        return;
+    }
     // A longer name could be written here but never chosen as the current key afterwards.
     if (path.size() > kMaxKeyPathLength) {
         m_wizard.ui().beep();

@@ -102,7 +102,9 @@ void KeyRefinePage::mix()
                               ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
                                   return QString::fromStdString(FormatMixProgress(p));
                               }));
-    if (!mixed)
+    if (mixed)
+        showOutcome(Text(Str::KeyMixed));
+    else
         reportFailure();
 }
 
@@ -121,7 +123,9 @@ void KeyRefinePage::normalize()
                              ProgressSinkFor<EliminationProgress>(progress.window(), [](const EliminationProgress& p) {
                                  return QString::fromStdString(FormatEliminationProgress(p));
                              }));
-    if (!normalized)
+    if (normalized)
+        showOutcome(Text(Str::KeyNormalized));
+    else
         reportFailure();
 }
 
@@ -150,6 +154,7 @@ void KeyRefinePage::checkKey()
 
 void KeyRefinePage::reportFailure()
 {
+    showOutcome(QString());
     m_wizard.ui().beep();
     m_wizard.ui().showMessage(this, Text(Str::KeyNotProcessed), Text(Str::ErrorCaption), BoxIcon::None);
 }

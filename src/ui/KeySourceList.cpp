@@ -41,15 +41,21 @@ std::vector<std::string> KeySourceList::entries() const
 {
     std::vector<std::string> result;
     result.reserve(static_cast<std::size_t>(count()));
-    for (int row = 0; row < count(); ++row)
-        result.push_back(item(row)->text().toStdString());
+    for (int row = 0; row < count(); ++row) {
+        // An entry's bytes are kept beside its shown text: a file name that is not UTF-8 has no
+        // text that gives its bytes back.
+        const QVariant bytes = item(row)->data(Qt::UserRole);
+        result.push_back(bytes.isValid() ? bytes.toByteArray().toStdString() : item(row)->text().toStdString());
+    }
     return result;
 }
 
 void KeySourceList::appendEntries(const std::vector<std::string>& entries)
 {
-    for (const std::string& entry : entries)
-        addItem(QString::fromStdString(entry));
+    for (const std::string& entry : entries) {
+        auto* added = new QListWidgetItem(QString::fromStdString(entry), this);
+        added->setData(Qt::UserRole, QByteArray::fromStdString(entry));
+    }
 }
 
 void KeySourceList::removeSelected()

@@ -3,6 +3,7 @@
 #include "app/KeyHistory.h"
 #include "app/Settings.h"
 #include "files/CollectFiles.h"
+#include "files/FileUtil.h"
 #include "keygen/AssembleKey.h"
 #include "keygen/KeySource.h"
 #include "ui/FolderSearchPrompt.h"
@@ -12,8 +13,10 @@
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/RandomNumbersDialog.h"
 #include "ui/SystemRandomDialog.h"
+#include "ui/SeedProposal.h"
 #include "ui/Strings.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +102,8 @@ void KeySourcesPage::addFiles()
     const QStringList paths = m_wizard.ui().chooseSourceFiles(this);
     if (!paths.isEmpty())
         addPaths(paths);
+    else
+        showProjectedSize(); // the key line shows the list's size whatever happened before
 }
 
 void KeySourcesPage::addPaths(const QStringList& paths)
@@ -108,14 +113,18 @@ void KeySourcesPage::addPaths(const QStringList& paths)
     FolderSearchPrompt prompt(this);
     int folders = 0;
     for (const QString& path : paths) {
-        const std::string name = path.toStdString();
+        // The name's own bytes: a name that is not UTF-8 must still open.
+        const std::string name = QFile::encodeName(path).toStdString();
         if (IsDirectory(name))
             ++folders;
         std::vector<std::string> entries;
         CollectFiles(folders < 2, entries, std::string(kFileSourcePrefix), name, options, &prompt);
         if (IsDirectory(name))
             DropKeyFile(entries, m_wizard.keyPath());
-        m_list->appendEntries(entries);
+        for (const std::string& entry : entries) {
+            if (mayAdd(entry))
+                m_list->appendEntries({entry});
+        }
     }
     // What the user chose in the dialog stays in force for the rest of the run.
     settings.DragDropFileMask = options.mask;
@@ -126,12 +135,17 @@ void KeySourcesPage::addPaths(const QStringList& paths)
 void KeySourcesPage::addRandomRun()
 {
     Settings& settings = m_wizard.settings();
-    RandomNumbersDialog dialog(settings.RndSeed, settings.RndNum, this);
+    // A fresh seed each time: repeating the last one would add the same bytes again.
+    std::uint32_t seed = ProposeSeedFromClock();
+    RandomNumbersDialog dialog(seed, settings.RndNum, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!acceptCount(settings.RndNum))
         return;
-    m_list->addItem(QString::fromStdString(FormatRandomSource(settings.RndSeed, settings.RndNum)));
+    settings.RndSeed = seed;
+    const std::string entry = FormatRandomSource(settings.RndSeed, settings.RndNum);
+    if (mayAdd(entry))
+        m_list->appendEntries({entry});
     showProjectedSize();
 }
 
@@ -171,6 +185,24 @@ void KeySourcesPage::reportAssemblyFailure(AssemblyFailure failure)
     ui.showMessage(this, Text(text), Text(Str::ErrorCaption), BoxIcon::Error);
 }
 
+bool KeySourcesPage::mayAdd(const std::string& entry)
+{
+    const auto source = ParseKeySource(CutAnnotation(entry));
+    // System random gives new bytes each time; only a file or a seed repeats its bytes.
+    if (!source || source->kind == KeySource::Kind::System)
+        return true;
+    for (const std::string& listed : m_list->entries()) {
+        const auto other = ParseKeySource(CutAnnotation(listed));
+        const bool same = other && other->kind == source->kind &&
+                          (source->kind == KeySource::Kind::File ? other->path == source->path
+                                                                 : other->seed == source->seed);
+        if (same)
+            return m_wizard.ui().askYesNo(this, Text(Str::SourceTwiceQuestion, QString::fromStdString(listed)),
+                                          Text(Str::AttentionCaption));
+    }
+    return true;
+}
+
 void KeySourcesPage::writeKey(bool extend)
 {
     KeyWizardUi& ui = m_wizard.ui();
@@ -199,8 +231,14 @@ void KeySourcesPage::writeKey(bool extend)
                                          return QString::fromStdString(FormatAssemblyProgress(p));
                                      }),
                                      &failure);
-    if (!written)
+    if (!written) {
+        showOutcome(QString());
         reportAssemblyFailure(failure);
+        return;
+    }
+    m_wizard.noteKeyWritten();
+    const QString size = QString::fromStdString(FormatByteCount(FileSize(keyPath)));
+    showOutcome(Text(extend ? Str::KeyExtended : Str::KeyCreated, size.trimmed()));
 }
 
 } // namespace qm

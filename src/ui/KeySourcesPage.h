@@ -55,6 +55,9 @@ private:
     // Before writing a key without system random: true when the user wants it anyway.
     bool confirmWithoutSystemRandom(const std::vector<std::string>& entries);
     void reportAssemblyFailure(AssemblyFailure failure);
+    // True unless the entry's source (the same file, the same seed) is listed already and the
+    // user does not want it twice.
+    bool mayAdd(const std::string& entry);
 
     QLabel* m_keyLine = nullptr;
     KeySourceList* m_list = nullptr;

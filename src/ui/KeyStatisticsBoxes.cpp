@@ -1,5 +1,6 @@
 #include "ui/KeyStatisticsBoxes.h"
 
+#include "files/CollectFiles.h"
 #include "keygen/KeyStatistics.h"
 #include "keygen/StatisticsText.h"
 #include "ui/KeyWizardUi.h"
@@ -14,7 +15,8 @@ void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const std::string& keyPa
     KeyStatistics data;
     KeyStatistics histogram;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool collected = CollectKeyStatistics(keyPath, data, &histogram);
+    // A folder opens for reading on this system but holds no key: it beeps as a missing key does.
+    const bool collected = !IsDirectory(keyPath) && CollectKeyStatistics(keyPath, data, &histogram);
     QApplication::restoreOverrideCursor();
     if (!collected) {
         ui.beep();

@@ -1,11 +1,14 @@
 #include "ui/KeyWizard.h"
 
+#include "app/KeyHistory.h"
 #include "ui/CommandHost.h"
 #include "ui/DesktopKeyWizardUi.h"
 #include "ui/Icons.h"
 #include "ui/KeyFilePage.h"
 #include "ui/KeyRefinePage.h"
+#include "ui/KeySourceList.h"
 #include "ui/KeySourcesPage.h"
+#include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
 
 namespace qm {
@@ -46,6 +49,21 @@ void KeyWizard::pageEntered(int id)
         entered->entered();
 }
 
+void KeyWizard::accept()
+{
+    if (!m_keyWritten)
+        m_ui.showMessage(this, Text(Str::NoKeyCreated), Text(Str::AttentionCaption), BoxIcon::None);
+    QWizard::accept();
+}
+
+void KeyWizard::reject()
+{
+    if (!m_keyWritten && m_sourcesPage->sourceList()->count() > 0 &&
+        !m_ui.askYesNo(this, Text(Str::DiscardSourcesQuestion), Text(Str::AttentionCaption)))
+        return;
+    QWizard::reject();
+}
+
 void RunKeyWizard(CommandHost& host)
 {
     DesktopKeyWizardUi ui;
@@ -54,10 +72,15 @@ void RunKeyWizard(CommandHost& host)
 
 void RunKeyWizard(CommandHost& host, KeyWizardUi& ui)
 {
+    std::string written;
     {
         KeyWizard wizard(host.settings(), ui, host.ownerWindow());
         wizard.exec();
+        if (wizard.keyWritten())
+            written = wizard.keyPath();
     }
+    if (!written.empty())
+        ChooseKeyFile(host.settings(), written, host.settingsPath(), host); // shows "Bereit." too
     host.setStatus(Str::Ready);
 }
 

@@ -27,6 +27,10 @@ public:
     const std::string& keyPath() const { return m_keyPath; }
     void setKeyPath(std::string path) { m_keyPath = std::move(path); }
 
+    // A key file was written (created or extended) during this run.
+    bool keyWritten() const { return m_keyWritten; }
+    void noteKeyWritten() { m_keyWritten = true; }
+
     Settings& settings() { return m_settings; }
     KeyWizardUi& ui() { return m_ui; }
 
@@ -34,20 +38,27 @@ public:
     KeySourcesPage* sourcesPage() const { return m_sourcesPage; }
     KeyRefinePage* refinePage() const { return m_refinePage; }
 
+public slots:
+    // "Fertig stellen" says so when no key was made.
+    void accept() override;
+    // Escape, "Abbrechen" and the close box ask before listed sources are dropped unused.
+    void reject() override;
+
 private:
     void pageEntered(int id);
 
     Settings& m_settings;
     KeyWizardUi& m_ui;
     std::string m_keyPath;
+    bool m_keyWritten = false;
     KeyFilePage* m_filePage = nullptr;
     KeySourcesPage* m_sourcesPage = nullptr;
     KeyRefinePage* m_refinePage = nullptr;
 };
 
 // Command "&Schlüssel Generator ..": runs the wizard over the main window, then shows "Bereit.".
-// The key history and the settings file stay untouched; a new key becomes current only when the
-// user chooses it in the main window.
+// A key written during the run becomes the current key, as if chosen with the browse button
+// (history and settings file saved); otherwise the history stays untouched.
 void RunKeyWizard(CommandHost& host);
 void RunKeyWizard(CommandHost& host, KeyWizardUi& ui);
 

@@ -15,10 +15,14 @@ KeyWizardPage::KeyWizardPage(KeyWizard& wizard, const QString& caption, WizardPi
     pictureLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     m_content = new QVBoxLayout;
+    m_outcome = makePathLabel(QString());
+    auto* column = new QVBoxLayout;
+    column->addLayout(m_content, 1);
+    column->addWidget(m_outcome);
     auto* row = new QHBoxLayout(this);
     row->addWidget(pictureLabel, 0, Qt::AlignTop);
     row->addSpacing(8);
-    row->addLayout(m_content, 1);
+    row->addLayout(column, 1);
 }
 
 QLabel* KeyWizardPage::makePathLabel(const QString& text)
@@ -29,6 +33,11 @@ QLabel* KeyWizardPage::makePathLabel(const QString& text)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
+}
+
+void KeyWizardPage::showOutcome(const QString& text)
+{
+    m_outcome->setText(text);
 }
 
 } // namespace qm

@@ -15,16 +15,19 @@
 #include "ui/FileDrop.h"
 #include "ui/TextEditor.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,7 +39,7 @@ namespace {
 
 constexpr int kMinimumWidth = 350;
 constexpr int kMinimumHeight = 250;
-constexpr WindowRect kDefaultRect{0, 0, 500, 500};
+constexpr int kDefaultSize = 500;
 
 QPushButton* MakeButton(const char* text, QWidget* parent)
 {
@@ -56,6 +59,20 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
         break;
     }
     return QMessageBox::Information;
+}
+
+// Where a button's mnemonic letter is also a menu title's, Alt with that letter opens the menu,
+// as a window with a menu bar does on the platform the program was made for; the button keeps
+// its underlined letter and is reached with Tab or the mouse.
+void YieldMnemonicsToMenuBar(const QMenuBar* menuBar, QWidget* controls)
+{
+    QList<QKeySequence> menuKeys;
+    for (const QAction* menu : menuBar->actions())
+        menuKeys << QKeySequence::mnemonic(menu->text());
+    for (QAbstractButton* button : controls->findChildren<QAbstractButton*>()) {
+        if (menuKeys.contains(QKeySequence::mnemonic(button->text())))
+            button->setShortcut(QKeySequence());
+    }
 }
 
 } // namespace
@@ -89,8 +106,10 @@ MainDialog::MainDialog(Settings& settings, std::string settingsPath, QWidget* pa
     m_editorCommands = std::make_unique<EditorCommands>(*m_editor, *this);
     m_cryptCommands = std::make_unique<EditorCryptCommands>(*m_editor, *this);
     buildMenu();
+    YieldMnemonicsToMenuBar(m_menuBar, m_client);
     routeCommands();
     new FileDrop(this, [this](const std::vector<std::string>& paths) { openFiles(paths); });
+    connect(m_editor, &TextEditor::capacityExceeded, this, [this] { beep(); });
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     refreshKeyBox();
@@ -113,6 +132,8 @@ void MainDialog::buildControls()
     m_keyBox = new QComboBox(m_client);
     m_keyBox->setEditable(false);
     m_keyBox->setInsertPolicy(QComboBox::NoInsert);
+    // Shown while the history is empty: where a first key comes from.
+    m_keyBox->setPlaceholderText(QString::fromUtf8(AppString(AppText::NoKeyHint)));
     m_keyLabel->setBuddy(m_keyBox);
     m_browse = MakeButton("&...", m_client);
     m_status = new QLabel(QStringLiteral("?"), m_client);
@@ -300,7 +321,14 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
 void MainDialog::restoreWindowRect()
 {
     WindowRect stored;
-    m_outerRect = LoadWindowPos(m_settingsPath, stored) ? stored : kDefaultRect;
+    if (LoadWindowPos(m_settingsPath, stored)) {
+        m_outerRect = stored;
+    } else {
+        // First start: centred on the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        m_outerRect = {screen.x() + (screen.width() - kDefaultSize) / 2,
+                       screen.y() + (screen.height() - kDefaultSize) / 2, kDefaultSize, kDefaultSize};
+    }
     move(m_outerRect.left, m_outerRect.top);
     resize(m_outerRect.width, m_outerRect.height);
 }
@@ -331,8 +359,24 @@ bool MainDialog::applyOuterRect()
     return true;
 }
 
+bool MainDialog::mayDiscardText()
+{
+    if (!m_editor->holdsUnkeptText())
+        return true;
+    QMessageBox box(QMessageBox::Warning, Text(Str::AttentionCaption), Text(Str::UnkeptTextQuestion),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    // Enter must not lose the text: the safe answer is the default.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainDialog::done(int result)
 {
+    if (!mayDiscardText()) {
+        m_editor->setFocus();
+        return;
+    }
     const QRect outer = frameGeometry();
     SaveWindowPos(m_settingsPath, WindowRect{outer.x(), outer.y(), outer.width(), outer.height()});
     QDialog::done(result);
@@ -341,6 +385,7 @@ void MainDialog::done(int result)
 void MainDialog::setKeyLines(const std::vector<std::string>& lines)
 {
     const QSignalBlocker blocker(m_keyBox);
+    m_keyLines = lines;
     m_keyBox->clear();
     for (const std::string& line : lines)
         m_keyBox->addItem(QString::fromStdString(line));
@@ -407,14 +452,16 @@ void MainDialog::browseKeyFile()
         setStatus(Str::Ready);
         return;
     }
-    ChooseKeyFile(m_settings, path.toStdString(), m_settingsPath, *this);
+    ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this);
 }
 
 void MainDialog::keyLineChosen(int index)
 {
     if (index < 0)
         return;
-    SelectKeyBoxLine(m_settings, m_keyBox->itemText(index).toStdString(), *this);
+    const std::string line = static_cast<std::size_t>(index) < m_keyLines.size() ? m_keyLines[static_cast<std::size_t>(index)]
+                                                                                 : m_keyBox->itemText(index).toStdString();
+    SelectKeyBoxLine(m_settings, line, *this);
 }
 
 void MainDialog::runSettingsDialog()

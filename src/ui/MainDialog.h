@@ -50,6 +50,7 @@ public:
     TextEditor* editor() const { return m_editor; }
     QComboBox* keyBox() const { return m_keyBox; }
     QLabel* statusLine() const { return m_status; }
+    QMenuBar* menuBar() const { return m_menuBar; }
     // The area below the menu bar in which the controls are laid out.
     QWidget* clientArea() const { return m_client; }
 
@@ -86,6 +87,8 @@ private:
     void restoreWindowRect();
     // True when the frame was known and the window now has the stored outer size.
     bool applyOuterRect();
+    // True when the window may close: nothing unkept in the editor, or the user lets it go.
+    bool mayDiscardText();
     void browseKeyFile();
     void keyLineChosen(int index);
     void runSettingsDialog();
@@ -110,6 +113,8 @@ private:
 
     std::unique_ptr<EditorCommands> m_editorCommands;
     std::unique_ptr<EditorCryptCommands> m_cryptCommands;
+    // The key box's lines as bytes: a key path that is not UTF-8 has no text that gives it back.
+    std::vector<std::string> m_keyLines;
     std::map<int, QAction*> m_actions;
     std::map<int, std::function<void()>> m_handlers;
     std::function<void(const std::vector<std::string>&)> m_filesHandler;

@@ -5,6 +5,7 @@
 #include "files/NamingSettings.h"
 #include "ui/Icons.h"
 #include "ui/Strings.h"
+#include "ui/UnsignedField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -36,13 +38,9 @@ QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, const std:
 
 } // namespace
 
-std::uint32_t ParseSignedField(const QString& text)
+bool HasFullPeriod(std::uint32_t multiplier, std::uint32_t addend)
 {
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return 0;
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+    return multiplier % 4 == 1 && addend % 2 == 1;
 }
 
 std::string SettingText(const QString& text)
@@ -76,6 +74,8 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent) : QDialog(pa
                             std::to_string(settings.RndMul), this);
     m_addend = AddField(grid, 4, QStringLiteral("Zufallszahlengenerator: &Summand:"),
                         std::to_string(settings.RndAdd), this);
+    for (QLineEdit* number : {m_multiplier, m_addend})
+        number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), number));
 
     m_consumeKey = new QCheckBox(QString::fromUtf8("Schlüssel nach dem Verbrauchen löschen"), this);
     m_consumeKey->setChecked(settings.ConsumeKey != 0);
@@ -125,25 +125,58 @@ void SettingsDialog::putDefaults()
     m_deleteSources->setChecked(false);
 }
 
+void SettingsDialog::refuse(QLineEdit* field, const QString& text)
+{
+    QApplication::beep();
+    QMessageBox::warning(this, Text(Str::ErrorCaption), text);
+    field->setFocus();
+    field->selectAll();
+}
+
+bool SettingsDialog::readGeneratorFields(std::uint32_t& multiplier, std::uint32_t& addend)
+{
+    const auto readMultiplier = ReadUnsignedField(m_multiplier->text());
+    if (!readMultiplier || *readMultiplier == 0) {
+        // A multiplier of 0 makes every pseudo-random key byte 0.
+        refuse(m_multiplier, Text(Str::MultiplierInvalid));
+        return false;
+    }
+    const auto readAddend = ReadUnsignedField(m_addend->text());
+    if (!readAddend) {
+        refuse(m_addend, Text(Str::AddendInvalid));
+        return false;
+    }
+    multiplier = *readMultiplier;
+    addend = *readAddend;
+    if (HasFullPeriod(multiplier, addend))
+        return true;
+    QMessageBox question(QMessageBox::Warning, Text(Str::AttentionCaption), Text(Str::ShortPeriodQuestion),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    if (question.exec() == QMessageBox::Yes)
+        return true;
+    m_multiplier->setFocus();
+    return false;
+}
+
 void SettingsDialog::accept()
 {
     // A separator would put outputs into another folder: the dialog stays open until it is gone.
     for (QLineEdit* field : {m_decodePrefix, m_cipherSuffix, m_asciiSuffix}) {
         if (HoldsPathSeparator(field->text().toStdString())) {
-            QApplication::beep();
-            QMessageBox box(QMessageBox::Warning, Text(Str::ErrorCaption), Text(Str::NamingFieldHasSeparator),
-                            QMessageBox::Ok, this);
-            box.exec();
-            field->setFocus();
-            field->selectAll();
+            refuse(field, Text(Str::NamingFieldHasSeparator));
             return;
         }
     }
+    std::uint32_t multiplier = 0;
+    std::uint32_t addend = 0;
+    if (!readGeneratorFields(multiplier, addend))
+        return;
     m_settings.DecodePrefix = SettingText(m_decodePrefix->text());
     m_settings.CipherSuffix = SettingText(m_cipherSuffix->text());
     m_settings.AsciiSuffix = SettingText(m_asciiSuffix->text());
-    m_settings.RndMul = ParseSignedField(m_multiplier->text());
-    m_settings.RndAdd = ParseSignedField(m_addend->text());
+    m_settings.RndMul = multiplier;
+    m_settings.RndAdd = addend;
     m_settings.DeleteafterOperation = m_deleteSources->isChecked() ? 1 : 0;
     m_settings.ConsumeKey = m_consumeKey->isChecked() ? 1 : 0;
     QDialog::accept();

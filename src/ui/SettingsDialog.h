@@ -34,6 +34,11 @@ public slots:
     void putDefaults();
 
 private:
+    // The generator's multiplier and addend when they may be stored: numbers, a multiplier
+    // other than 0, and a period short of 2^31 only when the user takes it knowingly.
+    bool readGeneratorFields(std::uint32_t& multiplier, std::uint32_t& addend);
+    void refuse(QLineEdit* field, const QString& text);
+
     Settings& m_settings;
     QLineEdit* m_decodePrefix = nullptr;
     QLineEdit* m_cipherSuffix = nullptr;
@@ -45,10 +50,9 @@ private:
     QPushButton* m_defaults = nullptr;
 };
 
-// A field's number as the platform's signed conversion reads it: optional blanks and sign, then
-// decimal digits only, within the signed 32-bit range, stored as its unsigned equivalent;
-// anything else gives 0.
-std::uint32_t ParseSignedField(const QString& text);
+// True when the generator with these parameters runs through all 2^31 states before it repeats:
+// modulo a power of two that needs an odd addend and a multiplier one more than a multiple of 4.
+bool HasFullPeriod(std::uint32_t multiplier, std::uint32_t addend);
 
 // A text field's value for the record: at most 31 characters, and no more than 31 bytes of UTF-8
 // so that the stored value reads back whole.

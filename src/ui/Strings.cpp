@@ -162,6 +162,36 @@ constexpr Entry kTexts[] = {
     {Str::NamingFieldHasSeparator,
      "Dateipräfix und Dateiendungen dürfen kein Pfad-Trennzeichen (/ oder \\) enthalten!\nSie ändern "
      "nur den Namen der Ausgabedatei, die immer neben der Eingabedatei liegt."},
+    {Str::UnkeptTextQuestion,
+     "Der Text im Editor wurde seit dem Laden, Speichern oder der letzten Ver- oder Entschlüsselung "
+     "geändert und ist nicht gespeichert.\nTrotzdem beenden und den Text verwerfen?"},
+    {Str::MultiplierInvalid,
+     "Der Multiplikand muss eine Zahl von 1 bis 4294967295 sein!\n"
+     "Mit 0 wäre jeder Pseudo-Zufallsschlüssel nur aus Nullbytes."},
+    {Str::AddendInvalid, "Der Summand muss eine Zahl von 0 bis 4294967295 sein!"},
+    {Str::ShortPeriodQuestion,
+     "Mit diesen Werten durchläuft der Zufallszahlengenerator nicht alle 2^31 Zustände: dazu muss "
+     "der Multiplikand bei Division durch 4 den Rest 1 lassen und der Summand ungerade sein.\n"
+     "Pseudo-Zufallsschlüssel und die Verschlüsselung würden schwächer.\n"
+     "Der Generator-Test (quillmark-cli generator-test) zeigt, ob jeder Wert erreicht wird.\n\n"
+     "Werte trotzdem übernehmen?"},
+    {Str::KeyNameUnstorable,
+     "Der Dateiname enthält ein Anführungszeichen (\") oder einen Zeilenumbruch!\n"
+     "Einen solchen Namen kann der Schlüsselverlauf nicht speichern; bitte wählen Sie einen anderen."},
+    {Str::KeyCreated, "Schlüsseldatei erstellt: %s"},
+    {Str::KeyExtended, "Zum Schlüssel hinzugefügt, Größe jetzt: %s"},
+    {Str::KeyMixed, "Schlüsseldatei gemischt."},
+    {Str::KeyNormalized, "Schlüsseldatei normalisiert."},
+    {Str::NoKeyCreated,
+     "Es wurde keine Schlüsseldatei erstellt.\nDazu auf der zweiten Seite Quellen hinzufügen und "
+     "\"Neu erstellen\" oder \"Zum Schlüssel hinzufügen\" wählen."},
+    {Str::DiscardSourcesQuestion,
+     "Aus den Quellen in der Liste wurde noch kein Schlüssel erstellt.\n"
+     "Schlüsselgenerator trotzdem schließen?"},
+    {Str::SourceTwiceQuestion,
+     "Diese Quelle steht bereits in der Liste:\n%s\n"
+     "Dieselben Daten zweimal machen den Schlüssel nicht sicherer, nur länger.\n"
+     "Trotzdem hinzufügen?"},
 };
 
 } // namespace

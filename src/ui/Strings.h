@@ -103,6 +103,18 @@ enum class Str {
     SettingsFileWritableByOthers = 11401,
     NamingSettingHasSeparator = 11402,
     NamingFieldHasSeparator = 11403,
+    UnkeptTextQuestion = 11600,
+    MultiplierInvalid = 11601,
+    AddendInvalid = 11602,
+    ShortPeriodQuestion = 11603,
+    KeyNameUnstorable = 11606,
+    KeyCreated = 11607,
+    KeyExtended = 11608,
+    KeyMixed = 11609,
+    KeyNormalized = 11610,
+    NoKeyCreated = 11611,
+    DiscardSourcesQuestion = 11612,
+    SourceTwiceQuestion = 11613,
 };
 
 // The text of a string number, exactly as the program shows it.

@@ -1,6 +1,9 @@
 #pragma once
 // The main window's editor: plain text in a fixed-pitch font, read and written as the bytes of
-// the code page with CR LF line ends.
+// the code page with CR LF line ends. It holds at most kEditorTextLimit bytes of text, so that a
+// saved text always loads back whole.
+
+#include "ui/EditorText.h"
 
 #include <QPlainTextEdit>
 
@@ -19,11 +22,36 @@ public:
     bool isEmpty() const;
     bool canUndo() const;
     bool hasSelection() const;
+    // Bytes the text takes with CR LF line ends, as the capacity counts them.
+    std::int64_t byteLength() const;
+    // True when the text was typed or changed since it was last replaced as a whole or marked
+    // as kept; an empty editor holds nothing to lose.
+    bool holdsUnkeptText() const;
+    // The text as it stands is kept (saved to a file).
+    void markKept();
 
     // The text's bytes; false (bad receives the character) when the code page lacks a character.
-    bool textBytes(std::string& bytes, QString* bad = nullptr) const;
-    // Replaces the whole text with bytes (up to a zero byte), as a change that cannot be undone.
-    void setTextBytes(std::string_view bytes);
+    bool textBytes(std::string& bytes, QString* bad = nullptr,
+                   TextEncoding encoding = TextEncoding::Windows1252) const;
+    // Replaces the whole text with bytes (up to a zero byte) as one step that "Rückgängig"
+    // takes back; the new text counts as kept.
+    void setTextBytes(std::string_view bytes, TextEncoding encoding = TextEncoding::Windows1252);
+    // Empties the editor as one step that can be undone.
+    void clearText();
+
+signals:
+    // Typing or pasting was refused because the text would exceed the editor's capacity.
+    void capacityExceeded();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void replaceAll(const QString& text);
+    // True when replacing the selection with added bytes keeps the text within its capacity.
+    bool fits(std::int64_t added) const;
 };
 
 // The platform's fixed-pitch font, or a monospaced font installed with the program's setup.

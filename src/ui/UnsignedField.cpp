@@ -7,20 +7,25 @@
 
 namespace qm {
 
-std::uint32_t ParseUnsignedField(const QString& text)
+std::optional<std::uint32_t> ReadUnsignedField(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return 0;
+        return std::nullopt;
     for (const QChar c : trimmed) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
+            return std::nullopt;
     }
     bool ok = false;
     const qulonglong value = trimmed.toULongLong(&ok, 10);
     if (!ok || value > std::numeric_limits<std::uint32_t>::max())
-        return 0;
+        return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t ParseUnsignedField(const QString& text)
+{
+    return ReadUnsignedField(text).value_or(0);
 }
 
 QLineEdit* MakeUnsignedField(std::uint32_t value, bool digitsOnly, QWidget* parent)

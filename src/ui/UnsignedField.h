@@ -4,11 +4,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
 
 namespace qm {
+
+// The field's number when it is decimal digits only (blanks around them allowed) that fit
+// 32 bits; nothing otherwise, an empty field included.
+std::optional<std::uint32_t> ReadUnsignedField(const QString& text);
 
 // The field's number: decimal digits only (blanks around them allowed) that fit 32 bits;
 // anything else, an empty field included, gives 0.

@@ -266,6 +266,17 @@ TEST(KeyShortage, ReportsOnlyWhenShort)
     }
 }
 
+TEST(KeyShortage, WithNoKeyAtAllAsksToMakeOneFirst)
+{
+    const KeyRecord none; // entry 0 of an empty history
+    qmtest::FakeKeyUi ui;
+    EXPECT_TRUE(ReportKeyShortage(1, none, ui));
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{"Nicht genug Schlüssel zur Verschlüsselung vorhanden!"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.rfind("Es ist noch kein Schlüssel vorhanden!\n", 0), 0u) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find("Schlüsselgenerator"), std::string::npos);
+}
+
 // The browse button's whole flow, for each combination of the consume switch and the file's state.
 TEST(ChooseKeyFile, WarnsOnlyWhenUsedKeyCannotBeErased)
 {
@@ -305,13 +316,15 @@ TEST(ChooseKeyFile, WarnsOnlyWhenUsedKeyCannotBeErased)
     }
 }
 
-TEST(ChooseKeyFile, RefusedPathBeepsAndChangesNothing)
+TEST(ChooseKeyFile, RefusedPathIsExplainedAndChangesNothing)
 {
     qmtest::TempDir dir;
     Settings settings = HistoryOf({"/k/old"});
     qmtest::FakeKeyUi ui;
     EXPECT_FALSE(ChooseKeyFile(settings, "/k/bad\nname", dir.file("quillmark.INI"), ui));
     EXPECT_EQ(ui.beeps, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.rfind("Diese Datei kann nicht als Schlüssel verwendet werden:\n/k/bad\nname\n", 0), 0u);
     EXPECT_EQ(ui.statuses, std::vector<std::string>{"Bereit."});
     EXPECT_EQ(Paths(settings), std::vector<std::string>{"/k/old"});
     EXPECT_FALSE(std::filesystem::exists(dir.file("quillmark.INI")));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,7 +116,10 @@ private slots:
             QCOMPARE(ini.readString("Quillmark", key, "<missing>", 64), value);
         WindowRect rect;
         QVERIFY(LoadWindowPos(iniPath, rect));
-        QCOMPARE((std::vector<int>{rect.left, rect.top, rect.width, rect.height}), (std::vector<int>{0, 0, 500, 500}));
+        // 500 by 500, centred on the screen at the first start.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE((std::vector<int>{rect.left, rect.top, rect.width, rect.height}),
+                 (std::vector<int>{screen.x() + (screen.width() - 500) / 2, screen.y() + (screen.height() - 500) / 2, 500, 500}));
         QVERIFY(!ini.hasKey("Key-History", "FName1"));
     }
 

@@ -73,7 +73,6 @@ private slots:
         const std::string cipher = window.editorBytes();
         QCOMPARE(window.status(), std::string("Bereit."));
         QVERIFY(cipher != plain);
-        QVERIFY(!window.editor()->canUndo()); // the plaintext cannot come back by undo
         QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(plain.size()));
         QVERIFY(window.keyBox()->itemText(0).contains(QStringLiteral("(    ")) ||
                 window.keyBox()->itemText(0).contains(QStringLiteral(" / ")));

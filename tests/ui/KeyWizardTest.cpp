@@ -226,8 +226,11 @@ private slots:
         QCOMPARE(w.settings.RndNum, 10000u);
         QCOMPARE(sources->keyLine()->text(), keyPath + " (11.2 KB)");
         ProgressRecorder progress;
+        QVERIFY(sources->outcomeLine()->text().isEmpty());
         Click(sources->createButton());
         QVERIFY(w.ui.messages.empty());
+        QCOMPARE(sources->outcomeLine()->text(), QString::fromUtf8("Schlüsseldatei erstellt: 11.2 KB"));
+        QVERIFY(w.wizard.keyWritten());
         QCOMPARE(ReadAll(keyPath), source + RandomRun(4711, 10000));
         QCOMPARE(QFile::permissions(keyPath) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
@@ -254,6 +257,7 @@ private slots:
             QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         });
         Click(refine->mixButton());
+        QCOMPARE(refine->outcomeLine()->text(), QString::fromUtf8("Schlüsseldatei gemischt."));
         QVERIFY(ReadAll(keyPath) != assembled);
         QCOMPARE(ReadAll(keyPath), ReadAll(expected));
         QCOMPARE(w.settings.RndSeed, state); // advanced by every draw
@@ -264,6 +268,7 @@ private slots:
             QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         });
         Click(refine->normalizeButton());
+        QCOMPARE(refine->outcomeLine()->text(), QString::fromUtf8("Schlüsseldatei normalisiert."));
         QCOMPARE(ReadAll(keyPath), ReadAll(expected));
         QVERIFY(NoRepetitionWithin(ReadAll(keyPath), 256));
         QCOMPARE(w.settings.RndSeed, state); // continued where mixing stopped
@@ -369,13 +374,16 @@ private slots:
             QCOMPARE(window.status(), std::string("Bereit."));
         }
         QCOMPARE(ReadAll(path("made.pad")).size(), std::size_t{100});
-        // The file dialog starts with the current key each time.
-        QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("current.pad")}));
-        // Neither the history nor the key box learn of the new key.
-        QCOMPARE(settings.keyCount, 1);
-        QCOMPARE(window.keyBox()->count(), keyLines.size());
-        QCOMPARE(window.keyBox()->itemText(0), keyLines.value(0));
-        QVERIFY(!QFile::exists(path("quillmark.INI")));
+        // The file dialog starts with the current key each time; the key made first is current next.
+        QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")}));
+        // The new key is the current one now, in the history, the key box and the settings file.
+        QCOMPARE(settings.keyCount, 2);
+        QCOMPARE(settings.keys[0].path, path("made.pad").toStdString());
+        QVERIFY(window.keyBox()->itemText(0).startsWith(path("made.pad") + " ("));
+        QCOMPARE(window.keyBox()->itemText(1), keyLines.value(0));
+        Settings saved;
+        LoadSettings(saved, path("quillmark.INI").toStdString());
+        QCOMPARE(saved.keys[0].path, path("made.pad").toStdString());
     }
 
     void mainWindowOpensTheWizardForItsCommand()
@@ -391,6 +399,82 @@ private slots:
         QCOMPARE(title, QString::fromUtf8("Schlüsselgenerator: Dateiname festlegen"));
         QCOMPARE(window.status(), std::string("Bereit."));
         QCOMPARE(window.beeps, 0);
+    }
+
+    void refusesAKeyNameWithAQuoteOrLineBreak_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quote") << "/tmp/ein \"Schl\u00fcssel\".pad";
+        QTest::newRow("line feed") << "/tmp/zwei\nZeilen.pad";
+        QTest::newRow("carriage return") << "/tmp/zwei\rZeilen.pad";
+    }
+    void refusesAKeyNameWithAQuoteOrLineBreak()
+    {
+        QFETCH(QString, name);
+        Wizard w;
+        w.ui.keyFileAnswer = name;
+        Click(w.wizard.filePage()->browseButton());
+        QCOMPARE(w.ui.beeps, 1);
+        QCOMPARE(w.ui.messages.size(), std::size_t{1});
+        QVERIFY(w.ui.messages[0].text.contains(QString::fromUtf8("Anführungszeichen")));
+        QVERIFY(w.wizard.keyPath().empty());
+        QVERIFY(!w.wizard.button(QWizard::NextButton)->isEnabled());
+    }
+
+    void finishingOrCancellingWithoutAKeySaysSoOrAsks()
+    {
+        {
+            Wizard w;
+            w.openPage(KeyWizard::RefinePageId, path("never.pad"));
+            w.wizard.accept();
+            QCOMPARE(w.ui.messages.size(), std::size_t{1});
+            QVERIFY(w.ui.messages[0].text.startsWith(QString::fromUtf8("Es wurde keine Schlüsseldatei erstellt.")));
+            QVERIFY(!w.wizard.isVisible());
+        }
+        Wizard w;
+        w.openPage(KeyWizard::SourcesPageId, path("unused.pad"));
+        w.wizard.reject(); // an empty list is dropped without a question
+        QVERIFY(w.ui.questions.empty());
+        w.wizard.show();
+        w.list()->addItem(QStringLiteral("rnd: 5 100 (100)"));
+        w.ui.yesNoAnswer = false;
+        QTest::keyClick(&w.wizard, Qt::Key_Escape);
+        QCOMPARE(w.ui.questions.size(), std::size_t{1});
+        QVERIFY(w.wizard.isVisible());
+        w.ui.yesNoAnswer = true;
+        w.wizard.reject();
+        QVERIFY(!w.wizard.isVisible());
+    }
+
+    void warnsWhenTheSameSourceIsAddedTwice()
+    {
+        QVERIFY(WriteAll(path("twice.bin"), std::string(10, 'x')));
+        Wizard w;
+        w.openPage(KeyWizard::SourcesPageId, path("twice.pad"));
+        w.ui.sourceAnswer = {path("twice.bin")};
+        Click(w.wizard.sourcesPage()->addFilesButton());
+        QVERIFY(w.ui.questions.empty());
+        w.ui.yesNoAnswer = false;
+        Click(w.wizard.sourcesPage()->addFilesButton());
+        QCOMPARE(w.ui.questions.size(), std::size_t{1});
+        QVERIFY(w.ui.questions[0].text.contains(path("twice.bin")));
+        QCOMPARE(w.list()->count(), 1);
+
+        // The random-numbers dialog proposes a fresh seed; the same seed typed again is asked about.
+        std::uint32_t proposed[2] = {};
+        for (std::uint32_t& seed : proposed) {
+            OnModal<RandomNumbersDialog>([&seed](RandomNumbersDialog* dialog) {
+                seed = dialog->seedField()->text().toUInt();
+                dialog->seedField()->setText(QStringLiteral("77"));
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            });
+            QTest::qWait(2); // the proposal follows the clock
+            Click(w.wizard.sourcesPage()->addRandomButton());
+        }
+        QVERIFY(proposed[0] != 77u && proposed[0] != proposed[1]);
+        QCOMPARE(w.ui.questions.size(), std::size_t{2});
+        QCOMPARE(w.list()->count(), 2);
+        w.ui.yesNoAnswer = true;
     }
 
     void refusesAKeyNameTheHistoryCouldNotHold()

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QScreen>
 #include <QTest>
 
 #include <utility>
@@ -94,7 +95,11 @@ private slots:
         {
             ScriptedMainDialog window(m_settings, iniPath());
             window.show();
-            QCOMPARE(window.frameGeometry(), QRect(0, 0, 500, 500));
+            // First start: 500 by 500, centred on the screen.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QCOMPARE(window.frameGeometry().size(), QSize(500, 500));
+            QCOMPARE(window.frameGeometry().topLeft(),
+                     QPoint(screen.x() + (screen.width() - 500) / 2, screen.y() + (screen.height() - 500) / 2));
             window.move(10, 20);
             window.resize(QSize(600, 400) - (window.frameGeometry().size() - window.size()));
             window.done(QDialog::Accepted);
@@ -136,25 +141,10 @@ private slots:
         QCOMPARE(window.action(CmdDecryptText)->isEnabled(), hasText);
         QCOMPARE(window.action(CmdCopy)->isEnabled(), hasSelection);
         QCOMPARE(window.action(CmdCut)->isEnabled(), hasSelection);
-        QVERIFY(!window.action(CmdUndo)->isEnabled()); // setPlainText leaves nothing to undo
         for (const int always : {CmdPaste, CmdSelectAll, CmdClear, CmdLoadText, CmdSaveText, CmdSettings})
             QVERIFY(window.action(always)->isEnabled());
         for (const int button : {CtlEncryptButton, CtlDecryptButton, CtlExitButton, CtlBrowseButton})
             QVERIFY(window.control(button)->isEnabled());
-    }
-
-    void undoFollowsTypingButNotClearing()
-    {
-        ScriptedMainDialog window(m_settings, iniPath());
-        window.show();
-        QTest::keyClicks(window.editor(), QStringLiteral("abc"));
-        window.updateMenuState();
-        QVERIFY(window.action(CmdUndo)->isEnabled());
-        window.runCommand(CmdClear);
-        window.runCommand(CmdUndo);
-        QVERIFY(window.editor()->isEmpty());
-        window.updateMenuState();
-        QVERIFY(!window.action(CmdUndo)->isEnabled());
     }
 
     void escapeNeverCloses()

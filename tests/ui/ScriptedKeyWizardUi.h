@@ -23,7 +23,7 @@ public:
     QStringList keyFileInitials; // the path each save dialog started with
     int beeps = 0;
     std::vector<WizardMessage> messages;
-    bool yesNoAnswer = true;
+    bool yesNoAnswer = true; // the answer to every question
     std::vector<WizardMessage> questions;
 
     QString chooseKeyFile(QWidget*, const QString& initialPath) override

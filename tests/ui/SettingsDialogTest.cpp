@@ -91,8 +91,8 @@ private slots:
             dialog->decodePrefixField()->setText(QString());
             dialog->cipherSuffixField()->setText(QString(40, QLatin1Char('s')));
             dialog->asciiSuffixField()->setText(QString::fromUtf8(".äsc"));
-            dialog->multiplierField()->setText(QStringLiteral("zwölf"));
-            dialog->addendField()->setText(QStringLiteral("-1"));
+            dialog->multiplierField()->setText(QStringLiteral("4294967293"));
+            dialog->addendField()->setText(QStringLiteral("4294967295"));
             dialog->consumeKeyBox()->setChecked(false);
             QTest::keyClick(dialog, Qt::Key_Return); // OK is the default button
         });
@@ -100,11 +100,11 @@ private slots:
         QCOMPARE(settings.DecodePrefix, std::string());
         QCOMPARE(settings.CipherSuffix, std::string(31, 's'));
         QCOMPARE(settings.AsciiSuffix, std::string(".äsc"));
-        QCOMPARE(settings.RndMul, 0u);
+        QCOMPARE(settings.RndMul, 4294967293u);
         QCOMPARE(settings.RndAdd, 4294967295u);
         QCOMPARE(settings.ConsumeKey, 0);
         QCOMPARE(settings.DeleteafterOperation, 1);
-        QCOMPARE(GetRandomParameters().multiplier, 0u);
+        QCOMPARE(GetRandomParameters().multiplier, 4294967293u);
 
         const IniFile ini(iniPath());
         QVERIFY(ini.exists());
@@ -147,22 +147,71 @@ private slots:
         QCOMPARE(settings.AsciiSuffix, std::string(".y"));
     }
 
-    void fieldNumbersReadLikeTheSignedConversion_data()
+    void numberFieldsTakeDigitsOnly()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<uint>("value");
-        QTest::newRow("plain") << "1103515245" << 1103515245u;
-        QTest::newRow("blanks") << " 42 " << 42u;
-        QTest::newRow("negative") << "-2" << 4294967294u;
-        QTest::newRow("above int32") << "2147483648" << 0u;
-        QTest::newRow("trailing text") << "12abc" << 0u;
-        QTest::newRow("empty") << "" << 0u;
+        Settings settings = OddSettings();
+        SettingsDialog dialog(settings, nullptr);
+        dialog.show();
+        for (QLineEdit* field : {dialog.multiplierField(), dialog.addendField()}) {
+            field->clear();
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("-1a2 b3"));
+            QCOMPARE(field->text(), QStringLiteral("123"));
+        }
     }
-    void fieldNumbersReadLikeTheSignedConversion()
+
+    // What OK does with the generator's fields: refused with a message (the dialog stays open and
+    // the record unchanged), a question about the short period, or stored at once.
+    void okChecksTheGeneratorParameters_data()
     {
-        QFETCH(QString, text);
-        QFETCH(uint, value);
-        QCOMPARE(ParseSignedField(text), value);
+        QTest::addColumn<QString>("multiplier");
+        QTest::addColumn<QString>("addend");
+        QTest::addColumn<QString>("answer"); // to the question, if one comes
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("multiplier 0") << "0" << "12345" << "" << "refused";
+        QTest::newRow("multiplier empty") << "" << "12345" << "" << "refused";
+        QTest::newRow("multiplier above 32 bits") << "4294967296" << "1" << "" << "refused";
+        QTest::newRow("addend empty") << "69069" << "" << "" << "refused";
+        QTest::newRow("even addend, kept back") << "69069" << "2" << "No" << "kept back";
+        QTest::newRow("multiplier 3 mod 4, kept back") << "69071" << "1" << "No" << "kept back";
+        QTest::newRow("multiplier 2 mod 4, taken knowingly") << "6" << "1" << "Yes" << "stored";
+        QTest::newRow("full period") << "1103515245" << "12345" << "" << "stored";
+    }
+    void okChecksTheGeneratorParameters()
+    {
+        QFETCH(QString, multiplier);
+        QFETCH(QString, addend);
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        Settings settings = OddSettings();
+        SettingsDialog dialog(settings, nullptr);
+        dialog.show();
+        dialog.multiplierField()->setText(multiplier);
+        dialog.addendField()->setText(addend);
+        QString shown;
+        QList<QMessageBox::StandardButton> offered;
+        qmtest::OnModal<QMessageBox>([&](QMessageBox* box) {
+            shown = box->text();
+            for (QAbstractButton* button : box->buttons())
+                offered << box->standardButton(button);
+            box->button(answer == "Yes" ? QMessageBox::Yes : answer == "No" ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
+        dialog.accept();
+        QCoreApplication::processEvents();
+        if (outcome == "stored") {
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(settings.RndMul, multiplier.toUInt());
+            QCOMPARE(settings.RndAdd, addend.toUInt());
+        } else {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(settings.RndMul, 69069u);
+            QCOMPARE(settings.RndAdd, 1u);
+            QVERIFY(!shown.isEmpty());
+        }
+        if (outcome == "refused")
+            QCOMPARE(offered, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        if (!answer.isEmpty())
+            QVERIFY2(shown.contains(QStringLiteral("generator-test")), qPrintable(shown));
     }
 };
 
