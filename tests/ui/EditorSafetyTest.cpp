@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorText.h"
+#include "ui/ModalAnswerer.h"
 #include "ui/QtTranslations.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TestRegistry.h"
@@ -44,11 +45,8 @@ class EditorSafetyTest : public QObject {
     // Ends the window the way a user does; the answer goes to the question, if one comes.
     static int closeBy(ScriptedMainDialog& window, const QString& way, QMessageBox::StandardButton answer)
     {
-        int questions = 0;
-        qmtest::OnModal<QMessageBox>([&questions, answer](QMessageBox* box) {
-            ++questions;
-            box->button(answer)->click();
-        });
+        // Scoped: an answerer left waiting would take the next test's message boxes.
+        const qmtest::ModalAnswerer<QMessageBox> answerer([answer](QMessageBox* box) { box->button(answer)->click(); });
         if (way == "close box")
             window.close();
         else if (way == "Beenden")
@@ -56,7 +54,7 @@ class EditorSafetyTest : public QObject {
         else
             window.runCommand(CmdClose);
         QCoreApplication::processEvents();
-        return questions;
+        return answerer.count();
     }
 
     static QMenu* menuTitled(MainDialog& window, const char* title)
