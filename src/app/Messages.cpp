@@ -22,8 +22,9 @@ const char* AppString(AppText id)
                "Das Löschen von verbrauchten Schlüssel beim Ver- bzw. Entschlüsseln ist nicht möglich!";
     case AppText::NoKeyYet:
         return "Es ist noch kein Schlüssel vorhanden!\n"
-               "Bitte erzeugen Sie zuerst einen Schlüssel mit dem Schlüsselgenerator\n"
-               "(Kryptographie → Schlüssel Generator ..) oder wählen Sie eine Schlüsseldatei\n"
+               // One sentence without breaks: the message box wraps it to its own width.
+               "Bitte erzeugen Sie zuerst einen Schlüssel mit dem Schlüsselgenerator "
+               "(Kryptographie → Schlüssel Generator ..) oder wählen Sie eine Schlüsseldatei "
                "mit der Schaltfläche \"...\".";
     case AppText::KeyPathUnusable:
         return "Diese Datei kann nicht als Schlüssel verwendet werden:\n%s\n"

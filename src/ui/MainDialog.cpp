@@ -33,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -73,6 +75,16 @@ void YieldMnemonicsToMenuBar(const QMenuBar* menuBar, QWidget* controls)
         if (menuKeys.contains(QKeySequence::mnemonic(button->text())))
             button->setShortcut(QKeySequence());
     }
+}
+
+// The rectangle moved (and, when larger than the area, shrunk) to lie wholly inside area.
+WindowRect KeptOnScreen(WindowRect rect, const QRect& area)
+{
+    rect.width = std::min(rect.width, area.width());
+    rect.height = std::min(rect.height, area.height());
+    rect.left = std::clamp(rect.left, area.left(), area.left() + area.width() - rect.width);
+    rect.top = std::clamp(rect.top, area.top(), area.top() + area.height() - rect.height);
+    return rect;
 }
 
 } // namespace
@@ -321,11 +333,12 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
 void MainDialog::restoreWindowRect()
 {
     WindowRect stored;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     if (LoadWindowPos(m_settingsPath, stored)) {
-        m_outerRect = stored;
+        // Stored at another scale or on a larger screen, the window could lie beyond the edge.
+        m_outerRect = KeptOnScreen(stored, screen);
     } else {
         // First start: centred on the screen.
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         m_outerRect = {screen.x() + (screen.width() - kDefaultSize) / 2,
                        screen.y() + (screen.height() - kDefaultSize) / 2, kDefaultSize, kDefaultSize};
     }
@@ -390,6 +403,8 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         m_keyBox->addItem(QString::fromStdString(line));
     m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
+    // The hint may be cut off in a narrow window; the tooltip shows it whole.
+    m_keyBox->setToolTip(lines.empty() ? m_keyBox->placeholderText() : QString());
 }
 
 void MainDialog::setStatus(const std::string& text)

@@ -299,6 +299,7 @@ private slots:
         window.show();
         QCOMPARE(window.keyBox()->currentIndex(), -1);
         QCOMPARE(window.keyBox()->placeholderText(), QString::fromUtf8("Kein Schlüssel – Kryptographie → Schlüssel Generator .."));
+        QCOMPARE(window.keyBox()->toolTip(), window.keyBox()->placeholderText());
         // Centred on the screen while no position is stored.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1);

@@ -113,6 +113,30 @@ private slots:
         QCOMPARE(again.frameGeometry(), QRect(10, 20, 600, 400));
     }
 
+    // A rectangle stored at another scale or on a larger screen comes back inside the screen.
+    void storedRectangleBeyondTheScreenComesBackOnIt_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::newRow("beyond the bottom right") << QRect(5000, 4000, 400, 300);
+        QTest::newRow("above the top left") << QRect(-900, -700, 400, 300);
+        QTest::newRow("larger than the screen") << QRect(10, 20, 9000, 9000);
+    }
+    void storedRectangleBeyondTheScreenComesBackOnIt()
+    {
+        QFETCH(QRect, stored);
+        QVERIFY(SaveWindowPos(iniPath(), WindowRect{stored.x(), stored.y(), stored.width(), stored.height()}));
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                                      .arg(window.frameGeometry().x())
+                                                                      .arg(window.frameGeometry().y())
+                                                                      .arg(window.frameGeometry().width())
+                                                                      .arg(window.frameGeometry().height())));
+        if (stored.width() <= screen.width())
+            QCOMPARE(window.frameGeometry().size(), stored.size());
+    }
+
     void enablesMenuItemsByTheEditorState_data()
     {
         QTest::addColumn<QString>("text");
