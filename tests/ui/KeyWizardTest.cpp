@@ -39,6 +39,7 @@
 #include <QUrl>
 
 #include <array>
+#include <fstream>
 
 using namespace qm;
 using qmtest::ModalAnswerer;
@@ -609,6 +610,26 @@ private slots:
         QTest::keyClick(w.list(), Qt::Key_Delete);
         QCOMPARE(w.list()->count(), 0);
         QCOMPARE(w.wizard.sourcesPage()->keyLine()->text(), path("k.pad") + " (0)");
+    }
+
+    // A source file whose name is not UTF-8, found in a dropped folder: the list keeps its bytes,
+    // so the key is built from that very file.
+    void sourceWhoseNameIsNotUtf8BuildsTheKey()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("odd")));
+        {
+            std::ofstream out(QFile::encodeName(path("odd")).toStdString() + "/s\xfc.bin", std::ios::binary);
+            out << "abcd";
+        }
+        Wizard w;
+        w.openPage(KeyWizard::SourcesPageId, path("k.pad"));
+        ModalAnswerer<DragDropDialog> answerer(
+            [](DragDropDialog* dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
+        Drop(w.list()->viewport(), {path("odd")});
+        QCOMPARE(w.list()->count(), 1);
+        Click(w.wizard.sourcesPage()->createButton());
+        QVERIFY(w.ui.messages.empty());
+        QCOMPARE(ReadAll(path("k.pad")), std::string("abcd"));
     }
 
     void droppedFoldersAskOnceAtTheFirstFolder_data()

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
@@ -23,6 +24,8 @@
 #include <QTextDocument>
 #include <QScreen>
 #include <QTest>
+
+#include <fstream>
 
 #include <utility>
 #include <vector>
@@ -268,6 +271,28 @@ private slots:
         window.keyBox()->setCurrentIndex(1); // the line of the first key
         QCOMPARE(m_settings.keys[0].path, first.toStdString());
         QCOMPARE(window.keyBox()->count(), 2);
+    }
+
+    // A key whose name is not UTF-8 has no text that gives its bytes back: the box keeps the
+    // bytes of each line, so choosing it takes that very key and adds no phantom entry.
+    void keyBoxChoosesAKeyWhoseNameIsNotUtf8()
+    {
+        const std::string plain = (m_dir.path() + "/plain.pad").toStdString();
+        const std::string odd = QFile::encodeName(m_dir.path()).toStdString() + "/schl\xfcssel.pad";
+        QVERIFY(qmtest::WriteAll(QString::fromStdString(plain), std::string(1024, 'a')));
+        {
+            std::ofstream out(odd, std::ios::binary);
+            out << std::string(2048, 'b');
+        }
+        ScriptedMainDialog window(m_settings, iniPath());
+        QVERIFY(ChooseKeyFile(m_settings, odd, iniPath(), window));
+        QVERIFY(ChooseKeyFile(m_settings, plain, iniPath(), window));
+        QCOMPARE(window.keyBox()->count(), 2);
+        window.keyBox()->setCurrentIndex(1); // the line of the odd key
+        QCOMPARE(m_settings.keyCount, 2);
+        QCOMPARE(m_settings.keys[0].path, odd);
+        QCOMPARE(m_settings.keys[1].path, plain);
+        QVERIFY(window.messages.empty());
     }
 
     void aboutFromTheMenuSetsTheStatus()
