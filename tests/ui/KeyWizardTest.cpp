@@ -684,6 +684,17 @@ private slots:
         QCOMPARE(w.wizard.sourcesPage()->keyLine()->text(), path("k.pad") + " (" + QString::number(total) + ")");
     }
 
+    // A folder opens for reading here but holds no key: its statistics beep as a missing key's do.
+    void statisticsOfAFolderBeep()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.pad")));
+        Wizard w;
+        w.openPage(KeyWizard::RefinePageId, path("folder.pad"));
+        Click(w.wizard.refinePage()->statisticsButton());
+        QCOMPARE(w.ui.beeps, 1);
+        QVERIFY(w.ui.messages.empty());
+    }
+
     void refiningAMissingKeyReports_data()
     {
         QTest::addColumn<QString>("command");
