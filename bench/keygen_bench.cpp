@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +109,68 @@ void BM_CheckKey(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_CheckKey)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+// The key check's parts alone, on the same bytes in memory, to show where its time goes.
+std::vector<std::uint8_t> randomBytes(std::size_t size)
+{
+    std::mt19937 generator(42);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& byte : bytes)
+        byte = static_cast<std::uint8_t>(generator());
+    return bytes;
+}
+
+template <class Part>
+void checkPart(benchmark::State& state, Part&& part)
+{
+    const auto bytes = randomBytes(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        part(bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_KeyCheckEnt(benchmark::State& state)
+{
+    checkPart(state, [](const std::vector<std::uint8_t>& bytes) {
+        qm::EntAccumulator ent;
+        ent.add(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(ent.finish());
+    });
+}
+BENCHMARK(BM_KeyCheckEnt)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_KeyCheckFips(benchmark::State& state)
+{
+    checkPart(state, [](const std::vector<std::uint8_t>& bytes) {
+        qm::FipsAccumulator fips;
+        fips.add(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(fips.counts());
+    });
+}
+BENCHMARK(BM_KeyCheckFips)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_KeyCheckRepeats(benchmark::State& state)
+{
+    checkPart(state, [](const std::vector<std::uint8_t>& bytes) {
+        qm::RepeatedBlockFinder repeats(static_cast<std::int64_t>(bytes.size()));
+        repeats.add(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(repeats.finish([&](std::int64_t offset, std::uint8_t* block) {
+            std::copy_n(bytes.data() + offset, qm::kRepeatBlockBytes, block);
+            return true;
+        }));
+    });
+}
+BENCHMARK(BM_KeyCheckRepeats)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_KeyCheckOwnGenerator(benchmark::State& state)
+{
+    checkPart(state, [](const std::vector<std::uint8_t>& bytes) {
+        qm::GeneratorSampler samples(static_cast<std::int64_t>(bytes.size()));
+        samples.add(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(samples.finish());
+    });
+}
+BENCHMARK(BM_KeyCheckOwnGenerator)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 // One full sweep with the built-in parameters (full period): the test ends by itself.
 void BM_GeneratorTestFullSweep(benchmark::State& state)

@@ -8,76 +8,195 @@ namespace qm {
 
 namespace {
 
-constexpr int kBits = 20000;
-constexpr int kWords = (kBits + 63) / 64; // 313; the last word holds 32 bits
-using Words = std::array<std::uint64_t, kWords + 1>; // one zero word behind for the shifts
+// The runs test by byte tables. Every run of equal bits is counted once: a run that lies inside
+// one byte by that byte alone; a run that touches a byte edge where it starts (at the boundary
+// between the byte before and the byte after). What a boundary contributes depends only on the
+// byte after it and on a small state of the byte before (its last bit, the length of its trailing
+// run up to 6, whether it is all zeros or all ones), so one table lookup per byte counts all runs.
+// Runs of 6 or more count together, which is all the test needs; a run of 26 or more needs two
+// equal bytes of all zeros or all ones in a row, and only then is the block looked at closely.
 
-// The bit at position p + k, moved to position p (bit 0 of the block is the top bit of word 0).
-inline std::uint64_t ahead(const Words& w, int i, int k)
-{
-    return (w[i] << k) | (w[i + 1] >> (64 - k));
-}
+constexpr int kMaxCountedRun = 6;
 
-// Bits that begin a run of at least `length` ones: the doubling chain of "this bit and the next
-// ones are all set", so long runs cost a few steps, not one per bit.
-void atLeast(const Words& from, Words& to, int k)
-{
-    for (int i = 0; i < kWords; ++i)
-        to[i] = from[i] & ahead(from, i, k);
-    to[kWords] = 0;
-}
+// The states of the byte before a boundary: 7 per last bit (trailing run 1 .. 5, 6 or more, the
+// whole byte one bit value) and one for the start of the block.
+constexpr int kUniformState = 6;
+constexpr int kStartState = 14;
+constexpr int kStates = 15;
 
-struct RunCounts {
-    std::array<int, 7> atLeast{}; // runs of length >= 1 .. 6 (index 1 .. 6)
-    bool longRun = false;         // a run of 26 or more
+// Counts of runs by bit value and length (1 .. 6 or more) in two words of six 9-bit fields.
+constexpr int kFieldBits = 9;
+constexpr std::uint64_t kFieldMask = (1u << kFieldBits) - 1;
+
+struct RunTally {
+    std::uint64_t ones = 0;
+    std::uint64_t zeros = 0;
 };
 
-// Runs of ones in the block's bits (padding bits are 0).
-RunCounts countRuns(const Words& ones)
+constexpr bool bitAt(int byte, int i) { return (byte >> (7 - i)) & 1; } // i = 0 is the top bit
+
+constexpr int leadingRun(int byte)
 {
-    RunCounts counts;
-    // Run starts: a one whose preceding bit is zero (bit -1 counts as zero).
-    Words starts{};
-    for (int i = 0; i < kWords; ++i) {
-        const std::uint64_t previous = (ones[i] >> 1) | (i > 0 ? ones[i - 1] << 63 : 0);
-        starts[i] = ones[i] & ~previous;
-    }
-    Words level = ones;
-    Words next{};
-    for (int length = 1; length <= 6; ++length) {
-        int n = 0;
-        for (int i = 0; i < kWords; ++i)
-            n += std::popcount(starts[i] & level[i]);
-        counts.atLeast[length] = n;
-        if (length < 6) {
-            // level(p) = bits p .. p + length - 1 set; add bit p + length.
-            for (int i = 0; i < kWords; ++i)
-                next[i] = level[i] & ahead(ones, i, length);
-            next[kWords] = 0;
-            level = next;
-        }
-    }
-    Words a2{}, a4{}, a8{}, a16{}, a24{};
-    atLeast(ones, a2, 1);
-    atLeast(a2, a4, 2);
-    atLeast(a4, a8, 4);
-    atLeast(a8, a16, 8);
-    for (int i = 0; i < kWords; ++i)
-        a24[i] = a16[i] & ahead(a8, i, 16);
-    for (int i = 0; i < kWords && !counts.longRun; ++i)
-        counts.longRun = (a24[i] & ahead(a2, i, 24)) != 0;
-    return counts;
+    int n = 1;
+    while (n < 8 && bitAt(byte, n) == bitAt(byte, 0))
+        ++n;
+    return n;
 }
 
-bool runsWithinBounds(const RunCounts& counts)
+constexpr int trailingRun(int byte)
+{
+    int n = 1;
+    while (n < 8 && bitAt(byte, 7 - n) == bitAt(byte, 7))
+        ++n;
+    return n;
+}
+
+constexpr bool uniform(int byte) { return byte == 0 || byte == 0xFF; }
+
+constexpr int stateOf(int byte)
+{
+    const int last = byte & 1;
+    return last * 7 + (uniform(byte) ? kUniformState : std::min(trailingRun(byte), kMaxCountedRun) - 1);
+}
+
+constexpr void countRun(RunTally& tally, bool bit, int length)
+{
+    const int shift = kFieldBits * (std::min(length, kMaxCountedRun) - 1);
+    (bit ? tally.ones : tally.zeros) += std::uint64_t{1} << shift;
+}
+
+// What the boundary between a byte in `state` and `byte` contributes, with the runs inside `byte`.
+constexpr RunTally boundaryTally(int state, int byte)
+{
+    RunTally tally;
+    const bool first = bitAt(byte, 0);
+    const int lead = leadingRun(byte);
+    bool startsRun = true;
+    if (state != kStartState) {
+        const bool last = state >= 7;
+        const int before = state % 7;
+        startsRun = first != last;
+        if (before != kUniformState) // the trailing run of the byte before started in it: it ends here
+            countRun(tally, last, before + 1 + (startsRun ? 0 : lead));
+    }
+    if (startsRun)
+        countRun(tally, first, lead); // 8 for a uniform byte: counted as 6 or more
+    if (!uniform(byte)) {
+        // The runs between the leading and the trailing one.
+        const int end = 8 - trailingRun(byte);
+        for (int at = lead; at < end;) {
+            int length = 1;
+            while (at + length < end && bitAt(byte, at + length) == bitAt(byte, at))
+                ++length;
+            countRun(tally, bitAt(byte, at), length);
+            at += length;
+        }
+    }
+    return tally;
+}
+
+struct RunTables {
+    std::array<std::uint16_t, 256> stateBase{}; // state * 256, the row of a byte's successors
+    std::array<RunTally, kStates * 256> boundary{};
+    std::array<RunTally, kStates> end{}; // the trailing run of the block's last byte
+    int steps = 0;                       // bytes that fit in the fields before they must be emptied
+};
+
+constexpr std::uint64_t largestField(std::uint64_t word)
+{
+    std::uint64_t largest = 0;
+    for (int f = 0; f < kMaxCountedRun; ++f)
+        largest = std::max(largest, (word >> (kFieldBits * f)) & kFieldMask);
+    return largest;
+}
+
+constexpr RunTables makeRunTables()
+{
+    RunTables t;
+    std::uint64_t largest = 1;
+    for (int byte = 0; byte < 256; ++byte)
+        t.stateBase[byte] = static_cast<std::uint16_t>(stateOf(byte) * 256);
+    for (int state = 0; state < kStates; ++state) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const RunTally tally = boundaryTally(state, byte);
+            t.boundary[state * 256 + byte] = tally;
+            largest = std::max({largest, largestField(tally.ones), largestField(tally.zeros)});
+        }
+        if (state != kStartState && state % 7 != kUniformState)
+            countRun(t.end[state], state >= 7, state % 7 + 1);
+    }
+    t.steps = static_cast<int>(kFieldMask / largest);
+    return t;
+}
+
+constexpr RunTables kRunTables = makeRunTables();
+
+void addFields(std::uint64_t word, std::array<int, kMaxCountedRun>& counts)
+{
+    for (int f = 0; f < kMaxCountedRun; ++f)
+        counts[f] += static_cast<int>((word >> (kFieldBits * f)) & kFieldMask);
+}
+
+// Counts the runs and the byte values of one block into the result; true when the block holds two
+// equal bytes of all zeros or all ones in a row.
+bool countRunsAndBytes(const std::uint8_t* block, FipsBlockResult& counts, std::array<int, 256>& byteCounts)
+{
+    const RunTables& t = kRunTables;
+    unsigned base = kStartState * 256;
+    bool pair = false;
+    for (std::size_t at = 0; at < kFipsBlockBytes;) {
+        const std::size_t stop = std::min(kFipsBlockBytes, at + static_cast<std::size_t>(t.steps));
+        RunTally tally;
+        for (; at < stop; ++at) {
+            const unsigned byte = block[at];
+            const RunTally& step = t.boundary[base + byte];
+            tally.ones += step.ones;
+            tally.zeros += step.zeros;
+            ++byteCounts[byte];
+            // A uniform byte's row is that of its state; the same byte again in that row is a pair.
+            pair |= (base == t.stateBase[byte]) & uniform(static_cast<int>(byte));
+            base = t.stateBase[byte];
+        }
+        addFields(tally.ones, counts.oneRuns);
+        addFields(tally.zeros, counts.zeroRuns);
+    }
+    const RunTally& last = t.end[base / 256];
+    addFields(last.ones, counts.oneRuns);
+    addFields(last.zeros, counts.zeroRuns);
+    return pair;
+}
+
+// Whether the block holds a run of 26 or more equal bits; looked for only around the stretches of
+// equal uniform bytes that such a run must contain.
+bool hasLongRun(const std::uint8_t* block)
+{
+    for (std::size_t at = 0; at < kFipsBlockBytes; ++at) {
+        const std::uint8_t value = block[at];
+        if (!uniform(value))
+            continue;
+        std::size_t end = at + 1;
+        while (end < kFipsBlockBytes && block[end] == value)
+            ++end;
+        const bool bit = value != 0;
+        int length = static_cast<int>(end - at) * 8;
+        if (at > 0 && (block[at - 1] & 1) == bit)
+            length += trailingRun(block[at - 1]);
+        if (end < kFipsBlockBytes && bitAt(block[end], 0) == bit)
+            length += leadingRun(block[end]);
+        if (length >= 26)
+            return true;
+        at = end - 1;
+    }
+    return false;
+}
+
+bool runsWithinBounds(const std::array<int, kMaxCountedRun>& runs)
 {
     // FIPS 140-2 intervals for runs of length 1, 2, 3, 4, 5 and 6 or more.
     static constexpr int kLow[] = {2315, 1114, 527, 240, 103, 103};
     static constexpr int kHigh[] = {2685, 1386, 723, 384, 209, 209};
-    for (int length = 1; length <= 6; ++length) {
-        const int exact =
-            length < 6 ? counts.atLeast[length] - counts.atLeast[length + 1] : counts.atLeast[6];
-        if (exact < kLow[length - 1] || exact > kHigh[length - 1])
+    for (int i = 0; i < kMaxCountedRun; ++i) {
+        if (runs[i] < kLow[i] || runs[i] > kHigh[i])
             return false;
     }
     return true;
@@ -88,32 +207,25 @@ bool runsWithinBounds(const RunCounts& counts)
 FipsBlockResult TestFipsBlock(const std::uint8_t* block)
 {
     FipsBlockResult result;
-    Words ones{};
+    std::array<int, 256> byteCounts{};
+    const bool uniformPair = countRunsAndBytes(block, result, byteCounts);
+
     std::array<int, 16> nibbles{};
-    for (std::size_t i = 0; i < kFipsBlockBytes; ++i) {
-        ones[i / 8] |= std::uint64_t{block[i]} << (56 - 8 * (i % 8));
-        nibbles[block[i] >> 4]++;
-        nibbles[block[i] & 15]++;
+    for (int value = 0; value < 256; ++value) {
+        const int count = byteCounts[value];
+        result.setBits += count * std::popcount(static_cast<unsigned>(value));
+        nibbles[value >> 4] += count;
+        nibbles[value & 15] += count;
     }
-    Words zeros{};
-    int setBits = 0;
-    for (int i = 0; i < kWords; ++i) {
-        setBits += std::popcount(ones[i]);
-        const std::uint64_t valid = i < kWords - 1 ? ~std::uint64_t{0} : ~std::uint64_t{0} << 32;
-        zeros[i] = ~ones[i] & valid;
-    }
-    result.monobit = setBits > 9725 && setBits < 10275;
+    result.monobit = result.setBits > 9725 && result.setBits < 10275;
 
     double squares = 0;
     for (int count : nibbles)
         squares += static_cast<double>(count) * count;
-    const double poker = 16.0 / 5000.0 * squares - 5000.0;
-    result.poker = poker > 2.16 && poker < 46.17;
-
-    const RunCounts oneRuns = countRuns(ones);
-    const RunCounts zeroRuns = countRuns(zeros);
-    result.runs = runsWithinBounds(oneRuns) && runsWithinBounds(zeroRuns);
-    result.longRun = !oneRuns.longRun && !zeroRuns.longRun;
+    result.pokerStatistic = 16.0 / 5000.0 * squares - 5000.0;
+    result.poker = result.pokerStatistic > 2.16 && result.pokerStatistic < 46.17;
+    result.runs = runsWithinBounds(result.oneRuns) && runsWithinBounds(result.zeroRuns);
+    result.longRun = !(uniformPair && hasLongRun(block));
     return result;
 }
 
