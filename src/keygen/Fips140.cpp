@@ -24,9 +24,11 @@ constexpr int kUniformState = 6;
 constexpr int kStartState = 14;
 constexpr int kStates = 15;
 
-// Counts of runs by bit value and length (1 .. 6 or more) in two words of six 9-bit fields.
+// Counts of runs by bit value and length (1 .. 6 or more) in two words of six 9-bit fields; the
+// ones' word counts in its top bits the pairs of equal uniform bytes.
 constexpr int kFieldBits = 9;
 constexpr std::uint64_t kFieldMask = (1u << kFieldBits) - 1;
+constexpr int kPairShift = kFieldBits * kMaxCountedRun;
 
 struct RunTally {
     std::uint64_t ones = 0;
@@ -81,6 +83,8 @@ constexpr RunTally boundaryTally(int state, int byte)
     }
     if (startsRun)
         countRun(tally, first, lead); // 8 for a uniform byte: counted as 6 or more
+    if (state % 7 == kUniformState && uniform(byte) && !startsRun)
+        tally.ones += std::uint64_t{1} << kPairShift;
     if (!uniform(byte)) {
         // The runs between the leading and the trailing one.
         const int end = 8 - trailingRun(byte);
@@ -130,6 +134,7 @@ constexpr RunTables makeRunTables()
 }
 
 constexpr RunTables kRunTables = makeRunTables();
+static_assert(kRunTables.steps < (1 << (64 - kPairShift)), "the pair count holds one per byte");
 
 void addFields(std::uint64_t word, std::array<int, kMaxCountedRun>& counts)
 {
@@ -143,7 +148,7 @@ bool countRunsAndBytes(const std::uint8_t* block, FipsBlockResult& counts, std::
 {
     const RunTables& t = kRunTables;
     unsigned base = kStartState * 256;
-    bool pair = false;
+    std::uint64_t pairs = 0;
     for (std::size_t at = 0; at < kFipsBlockBytes;) {
         const std::size_t stop = std::min(kFipsBlockBytes, at + static_cast<std::size_t>(t.steps));
         RunTally tally;
@@ -153,17 +158,16 @@ bool countRunsAndBytes(const std::uint8_t* block, FipsBlockResult& counts, std::
             tally.ones += step.ones;
             tally.zeros += step.zeros;
             ++byteCounts[byte];
-            // A uniform byte's row is that of its state; the same byte again in that row is a pair.
-            pair |= (base == t.stateBase[byte]) & uniform(static_cast<int>(byte));
             base = t.stateBase[byte];
         }
+        pairs += tally.ones >> kPairShift;
         addFields(tally.ones, counts.oneRuns);
         addFields(tally.zeros, counts.zeroRuns);
     }
     const RunTally& last = t.end[base / 256];
     addFields(last.ones, counts.oneRuns);
     addFields(last.zeros, counts.zeroRuns);
-    return pair;
+    return pairs > 0;
 }
 
 // Whether the block holds a run of 26 or more equal bits; looked for only around the stretches of

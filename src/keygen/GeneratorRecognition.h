@@ -26,14 +26,14 @@ public:
     bool continuesRun(const std::uint8_t* sample, std::size_t size) const;
 
 private:
-    struct Step {
-        std::uint32_t once;  // multiplier * low mod 2^31
-        std::uint32_t twice; // multiplier^2 * low mod 2^31
-        std::uint32_t low;
-    };
+    // For every low part of a state, sorted by `once`: multiplier * low and multiplier^2 * low
+    // (mod 2^31), and low itself; `m_bucket` finds the first entry at or above a value's top bits.
     std::uint32_t m_multiplier;
     std::uint32_t m_addend;
-    std::vector<Step> m_steps; // sorted by `once`
+    std::vector<std::uint32_t> m_once;
+    std::vector<std::uint32_t> m_twice;
+    std::vector<std::uint16_t> m_low;
+    std::vector<std::uint16_t> m_bucket;
 };
 
 // Smallest generator state whose scaled draw RandomBelow(256) is at least b (b = 0 .. 256); with
