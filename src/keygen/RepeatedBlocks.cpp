@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace qm {
@@ -42,16 +43,17 @@ RepeatedBlockFinder::RepeatedBlockFinder(std::int64_t totalBytes)
     while (bits < 20 && (totalBytes >> bits) > kAnchorBudget)
         ++bits;
     m_shift = 64 - bits;
+    m_below = std::uint64_t{1} << m_shift;
     m_anchors.reserve(static_cast<std::size_t>(std::min(kAnchorBudget, (totalBytes >> bits) * 2 + 16)));
 }
 
 void RepeatedBlockFinder::add(const std::uint8_t* data, std::size_t size)
 {
     std::uint64_t hash = m_hash;
-    const int shift = m_shift;
+    const std::uint64_t below = m_below;
     for (std::size_t i = 0; i < size; ++i) {
         hash = (hash << 1) + kGear[data[i]];
-        if ((hash >> shift) == 0) [[unlikely]] {
+        if (hash < below) [[unlikely]] {
             const std::int64_t end = m_position + static_cast<std::int64_t>(i) + 1;
             if (end >= kWindow && end - m_lastAnchor >= kMinAnchorDistance &&
                 static_cast<std::int64_t>(m_anchors.size()) < kAnchorBudget) {
@@ -64,12 +66,34 @@ void RepeatedBlockFinder::add(const std::uint8_t* data, std::size_t size)
     m_position += static_cast<std::int64_t>(size);
 }
 
+void RepeatedBlockFinder::sortByHash()
+{
+    // The bits below the anchor's zero top bits are evenly spread: a counting pass by the top ones
+    // of them puts the anchors into buckets of a few each, in order; each is then sorted by itself.
+    const int bucketBits = std::min(16, static_cast<int>(std::bit_width(m_anchors.size())) - 1);
+    const int shift = m_shift - std::max(bucketBits, 0);
+    auto bucketOf = [shift](const Anchor& a) { return static_cast<std::size_t>(a.hash >> shift); };
+    std::vector<std::uint32_t> starts((std::size_t{1} << std::max(bucketBits, 0)) + 1);
+    for (const Anchor& a : m_anchors)
+        ++starts[bucketOf(a) + 1];
+    for (std::size_t b = 1; b < starts.size(); ++b)
+        starts[b] += starts[b - 1];
+    std::vector<Anchor> sorted(m_anchors.size());
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (const Anchor& a : m_anchors)
+        sorted[fill[bucketOf(a)]++] = a;
+    for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+        std::sort(sorted.begin() + starts[b], sorted.begin() + starts[b + 1], [](const Anchor& x, const Anchor& y) {
+            return x.hash != y.hash ? x.hash < y.hash : x.end < y.end;
+        });
+    }
+    m_anchors = std::move(sorted);
+}
+
 RepeatFinding RepeatedBlockFinder::finish(const BlockReader& read)
 {
     RepeatFinding finding;
-    std::sort(m_anchors.begin(), m_anchors.end(), [](const Anchor& a, const Anchor& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.end < b.end;
-    });
+    sortByHash();
     std::array<std::uint8_t, kRepeatBlockBytes> a{};
     std::array<std::uint8_t, kRepeatBlockBytes> b{};
     int comparisons = 0;

@@ -32,6 +32,8 @@ public:
     RepeatFinding finish(const BlockReader& read);
 
 private:
+    void sortByHash();
+
     struct Anchor {
         std::uint64_t hash;
         std::int64_t end; // offset just behind the hashed bytes
@@ -40,7 +42,8 @@ private:
     std::uint64_t m_hash = 0;
     std::int64_t m_position = 0;
     std::int64_t m_lastAnchor = -1;
-    int m_shift = 57; // an anchor where the hash's top bits (from here up) are zero
+    int m_shift = 57;               // an anchor where the hash's top bits (from here up) are zero
+    std::uint64_t m_below = 1ull << 57; // the same: an anchor where the hash is below 2^m_shift
 };
 
 } // namespace qm
