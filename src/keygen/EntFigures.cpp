@@ -2,6 +2,7 @@
 
 #include "keygen/Probability.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -19,6 +20,44 @@ bool insideCircle(const std::uint8_t* p)
     const std::uint64_t x = (std::uint64_t{p[0]} << 16) | (std::uint64_t{p[1]} << 8) | p[2];
     const std::uint64_t y = (std::uint64_t{p[3]} << 16) | (std::uint64_t{p[4]} << 8) | p[5];
     return x * x + y * y <= kRadiusSquared;
+}
+
+// Sum of data[k - 1] * data[k] for k = 1 .. size - 1. In pieces whose sum fits 32 bits (65536
+// products of at most 255 * 255), in a plain loop the compiler can run on vector registers.
+std::uint64_t neighbourProducts(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kPiece = 65536;
+    std::uint64_t total = 0;
+    for (std::size_t from = 1; from < size; from += kPiece) {
+        const std::size_t to = std::min(size, from + kPiece);
+        std::uint32_t sum = 0;
+        for (std::size_t k = from; k < to; ++k)
+            sum += static_cast<std::uint32_t>(data[k - 1]) * data[k];
+        total += sum;
+    }
+    return total;
+}
+
+// Adds the byte values' counts. Four tables take turns, so that the increments of one do not wait
+// for those of the others to be stored.
+void countBytes(const std::uint8_t* data, std::size_t size, std::array<std::uint64_t, 256>& counts)
+{
+    constexpr std::size_t kPiece = std::size_t{1} << 30; // each table's counts fit 32 bits
+    for (std::size_t from = 0; from < size; from += kPiece) {
+        const std::size_t to = std::min(size, from + kPiece);
+        std::array<std::array<std::uint32_t, 256>, 4> tables{};
+        std::size_t k = from;
+        for (; k + 4 <= to; k += 4) {
+            tables[0][data[k]]++;
+            tables[1][data[k + 1]]++;
+            tables[2][data[k + 2]]++;
+            tables[3][data[k + 3]]++;
+        }
+        for (; k < to; ++k)
+            tables[0][data[k]]++;
+        for (int value = 0; value < 256; ++value)
+            counts[value] += std::uint64_t{tables[0][value]} + tables[1][value] + tables[2][value] + tables[3][value];
+    }
 }
 
 } // namespace
@@ -46,14 +85,8 @@ void EntAccumulator::add(const std::uint8_t* data, std::size_t size)
     for (std::size_t k = i + 6 * wholePoints; k < size; ++k)
         m_point[m_pointFill++] = data[k];
 
-    std::uint64_t products = m_total == 0 ? 0 : std::uint64_t{m_last} * data[0];
-    std::array<std::uint64_t, 256>& counts = m_counts;
-    counts[data[0]]++;
-    for (std::size_t k = 1; k < size; ++k) {
-        products += std::uint64_t{data[k - 1]} * data[k];
-        counts[data[k]]++;
-    }
-    m_neighbourProducts += products;
+    countBytes(data, size, m_counts);
+    m_neighbourProducts += (m_total == 0 ? 0 : std::uint64_t{m_last} * data[0]) + neighbourProducts(data, size);
     m_last = data[size - 1];
     m_total += size;
 }

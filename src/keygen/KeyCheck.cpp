@@ -14,6 +14,52 @@ namespace {
 // blocks and points mostly lie within one buffer.
 constexpr std::size_t kBufferBytes = 7500 * 35;
 
+// The longest run of 0xFF bytes. Words of eight bytes without any 0xFF are passed over whole.
+class FfRunFinder {
+public:
+    void add(const std::uint8_t* data, std::size_t size)
+    {
+        std::size_t i = 0;
+        while (i < size) {
+            if (m_run == 0)
+                i = skipWordsWithoutFf(data, size, i);
+            for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+                if (data[i] != 0xFF) {
+                    m_run = 0;
+                    continue;
+                }
+                if (++m_run > m_longest) {
+                    m_longest = m_run;
+                    m_longestOffset = m_position + static_cast<std::int64_t>(i) + 1 - m_run;
+                }
+            }
+        }
+        m_position += static_cast<std::int64_t>(size);
+    }
+
+    std::int64_t longest() const { return m_longest; }
+    std::int64_t longestOffset() const { return m_longestOffset; }
+
+private:
+    static std::size_t skipWordsWithoutFf(const std::uint8_t* data, std::size_t size, std::size_t i)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            const std::uint64_t inverted = ~word; // 0xFF bytes become zero bytes
+            if (((inverted - kOnes) & ~inverted & (kOnes << 7)) != 0)
+                break;
+        }
+        return i;
+    }
+
+    std::int64_t m_position = 0;
+    std::int64_t m_run = 0;
+    std::int64_t m_longest = 0;
+    std::int64_t m_longestOffset = -1;
+};
+
 class Checker {
 public:
     explicit Checker(std::int64_t total) : m_repeats(total), m_samples(total) {}
@@ -24,16 +70,7 @@ public:
         m_fips.add(data, size);
         m_repeats.add(data, size);
         m_samples.add(data, size);
-        for (std::size_t i = 0; i < size; ++i) {
-            if (data[i] != 0xFF) {
-                m_ffRun = 0;
-                continue;
-            }
-            if (++m_ffRun > m_longestFf) {
-                m_longestFf = m_ffRun;
-                m_longestFfOffset = m_position + static_cast<std::int64_t>(i) + 1 - m_ffRun;
-            }
-        }
+        m_ffRuns.add(data, size);
         m_position += static_cast<std::int64_t>(size);
     }
 
@@ -44,8 +81,8 @@ public:
         result.fips = m_fips.counts();
         result.repeats = m_repeats.finish(read);
         result.generator = m_samples.finish();
-        result.longestFfRun = m_longestFf;
-        result.longestFfRunOffset = m_longestFfOffset;
+        result.longestFfRun = m_ffRuns.longest();
+        result.longestFfRunOffset = m_ffRuns.longestOffset();
         GradeKeyCheck(result);
     }
 
@@ -54,10 +91,8 @@ private:
     FipsAccumulator m_fips;
     RepeatedBlockFinder m_repeats;
     GeneratorSampler m_samples;
+    FfRunFinder m_ffRuns;
     std::int64_t m_position = 0;
-    std::int64_t m_ffRun = 0;
-    std::int64_t m_longestFf = 0;
-    std::int64_t m_longestFfOffset = -1;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -86,14 +87,25 @@ TEST(KeyCheckTest, FaultyKeysAreBadInTheTestThatShowsTheFault)
 TEST(KeyCheckTest, RepeatAndFfRunAreLocated)
 {
     Bytes bytes = systemRandom(1 << 20);
+    std::replace(bytes.begin(), bytes.end(), std::uint8_t{0xFF}, std::uint8_t{0xFE});
     std::copy(bytes.begin() + 1000, bytes.begin() + 1000 + 65536, bytes.begin() + 500001);
-    bytes[700000] = bytes[700001] = 0;
-    std::fill(bytes.begin() + 700002, bytes.begin() + 700002 + 20, std::uint8_t{0xFF});
     const auto r = check(bytes);
     ASSERT_GT(r.repeats.repeats, 0);
     EXPECT_EQ(r.repeats.second - r.repeats.first, 500001 - 1000);
-    EXPECT_EQ(r.longestFfRun, 20);
-    EXPECT_EQ(r.longestFfRunOffset, 700002);
+
+    // 0xFF runs within an eight-byte word, across words, across the pieces the check reads, and
+    // at the end of the key (which is no whole word long).
+    const struct {
+        std::size_t at, length, size;
+    } runs[] = {{700002, 20, 1 << 20}, {700003, 3, 1 << 20}, {524990, 21, 1 << 20}, {99990, 9, 100001}};
+    for (const auto& run : runs) {
+        Bytes key(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(run.size));
+        std::fill_n(key.begin() + static_cast<std::ptrdiff_t>(run.at), run.length, std::uint8_t{0xFF});
+        key[run.at - 9] = 0xFF; // a single 0xFF shortly before: a run of one
+        const auto found = check(key);
+        EXPECT_EQ(found.longestFfRun, static_cast<std::int64_t>(run.length)) << run.at;
+        EXPECT_EQ(found.longestFfRunOffset, static_cast<std::int64_t>(run.at)) << run.at;
+    }
 }
 
 TEST(KeyCheckTest, ShortKeysAreTooShortForTheTestsThatNeedMore)
