@@ -9,8 +9,8 @@ namespace qm {
 
 namespace {
 
-// Fixed pseudo-random values for the rolling ("gear") hash: hash = hash * 2 + gear[byte], so each
-// hash depends on exactly the last 64 bytes.
+// Fixed pseudo-random values for the rolling ("gear") hash: hash = hash * 4 + gear[byte], so each
+// hash depends on exactly the last 32 bytes, the block that a repeat is confirmed by.
 constexpr std::array<std::uint64_t, 256> makeGear()
 {
     std::array<std::uint64_t, 256> gear{};
@@ -27,8 +27,12 @@ constexpr std::array<std::uint64_t, 256> makeGear()
 
 constexpr std::array<std::uint64_t, 256> kGear = makeGear();
 
-constexpr std::int64_t kWindow = 64;
+constexpr std::int64_t kWindow = static_cast<std::int64_t>(kRepeatBlockBytes);
 constexpr std::int64_t kMinAnchorDistance = 32; // keeps constant data from anchoring every byte
+// Random data gives an anchor within 32 times the mean distance with odds of 1 - e^-32. Data that
+// gives none that long repeats few windows, like a ramp or a short pattern over and over: there an
+// anchor is set for lack of one, at this distance, so that the repeats show at such anchors.
+constexpr int kDueAnchorFactor = 32;
 constexpr std::int64_t kAnchorBudget = std::int64_t{1} << 22;
 // Pairs compared byte for byte at most: constant data gives millions, and one confirms the fault.
 constexpr int kComparisonBudget = 256;
@@ -44,23 +48,45 @@ RepeatedBlockFinder::RepeatedBlockFinder(std::int64_t totalBytes)
         ++bits;
     m_shift = 64 - bits;
     m_below = std::uint64_t{1} << m_shift;
+    m_dueDistance = std::int64_t{kDueAnchorFactor} << bits;
     m_anchors.reserve(static_cast<std::size_t>(std::min(kAnchorBudget, (totalBytes >> bits) * 2 + 16)));
+}
+
+void RepeatedBlockFinder::anchor(std::uint64_t hash, std::int64_t end)
+{
+    if (static_cast<std::int64_t>(m_anchors.size()) < kAnchorBudget)
+        m_anchors.push_back({hash, end});
+    m_lastAnchor = end;
 }
 
 void RepeatedBlockFinder::add(const std::uint8_t* data, std::size_t size)
 {
     std::uint64_t hash = m_hash;
     const std::uint64_t below = m_below;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash = (hash << 1) + kGear[data[i]];
-        if (hash < below) [[unlikely]] {
-            const std::int64_t end = m_position + static_cast<std::int64_t>(i) + 1;
-            if (end >= kWindow && end - m_lastAnchor >= kMinAnchorDistance &&
-                static_cast<std::int64_t>(m_anchors.size()) < kAnchorBudget) {
-                m_anchors.push_back({hash, end});
-                m_lastAnchor = end;
+    std::size_t i = 0;
+    while (i < size) {
+        // The byte at which an anchor is due for lack of one (or the end of the piece).
+        const std::int64_t dueEnd = std::max(m_lastAnchor + m_dueDistance, kWindow);
+        const auto due = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(dueEnd - 1 - m_position, static_cast<std::int64_t>(i), static_cast<std::int64_t>(size)));
+        bool anchored = false;
+        for (; i < due; ++i) {
+            hash = (hash << 2) + kGear[data[i]];
+            if (hash < below) [[unlikely]] {
+                const std::int64_t end = m_position + static_cast<std::int64_t>(i) + 1;
+                if (end >= kWindow && end - m_lastAnchor >= kMinAnchorDistance) {
+                    anchor(hash, end);
+                    anchored = true;
+                    ++i;
+                    break;
+                }
             }
         }
+        if (anchored || i == size)
+            continue;
+        hash = (hash << 2) + kGear[data[i]];
+        anchor(hash, m_position + static_cast<std::int64_t>(i) + 1);
+        ++i;
     }
     m_hash = hash;
     m_position += static_cast<std::int64_t>(size);
@@ -72,8 +98,10 @@ void RepeatedBlockFinder::sortByHash()
     // of them puts the anchors into buckets of a few each, in order; each is then sorted by itself.
     const int bucketBits = std::min(16, static_cast<int>(std::bit_width(m_anchors.size())) - 1);
     const int shift = m_shift - std::max(bucketBits, 0);
-    auto bucketOf = [shift](const Anchor& a) { return static_cast<std::size_t>(a.hash >> shift); };
-    std::vector<std::uint32_t> starts((std::size_t{1} << std::max(bucketBits, 0)) + 1);
+    const std::size_t buckets = std::size_t{1} << std::max(bucketBits, 0);
+    // Anchors set for lack of one may have any hash: they go to the last bucket.
+    auto bucketOf = [shift, buckets](const Anchor& a) { return std::min<std::size_t>(a.hash >> shift, buckets - 1); };
+    std::vector<std::uint32_t> starts(buckets + 1);
     for (const Anchor& a : m_anchors)
         ++starts[bucketOf(a) + 1];
     for (std::size_t b = 1; b < starts.size(); ++b)

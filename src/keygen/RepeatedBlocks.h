@@ -1,9 +1,10 @@
 #pragma once
 // Finds regions of a key that occur twice (a copied region, a source added or a file included
-// twice), at any offsets. A rolling hash over the last 64 bytes picks anchor positions by content
-// alone, so both copies of a region get anchors at the same places; anchors whose hashes agree are
-// then compared byte for byte. A region repeated over a few hundred bytes or more holds an
-// anchor with near certainty; the comparison confirms 32 equal bytes.
+// twice), at any offsets. A rolling hash over the last 32 bytes picks anchor positions by content
+// alone (about one in 128), so both copies of a region get anchors at the same places; anchors
+// whose hashes agree are then compared byte for byte. A region of R bytes repeated holds an anchor
+// with odds of about 1 - (127/128)^(R - 31): near certainty from a kilobyte on. Data without an
+// anchor for long gets one by distance, which finds the repeats of a ramp or a short pattern.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@ public:
     RepeatFinding finish(const BlockReader& read);
 
 private:
+    void anchor(std::uint64_t hash, std::int64_t end);
     void sortByHash();
 
     struct Anchor {
@@ -44,6 +46,7 @@ private:
     std::int64_t m_lastAnchor = -1;
     int m_shift = 57;               // an anchor where the hash's top bits (from here up) are zero
     std::uint64_t m_below = 1ull << 57; // the same: an anchor where the hash is below 2^m_shift
+    std::int64_t m_dueDistance = 4096;  // bytes without an anchor after which one is set
 };
 
 } // namespace qm

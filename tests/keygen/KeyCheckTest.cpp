@@ -56,6 +56,11 @@ TEST(KeyCheckTest, FaultyKeysAreBadInTheTestThatShowsTheFault)
     Bytes copied = systemRandom(size);
     std::copy(copied.begin() + 1000, copied.begin() + 1000 + 65536, copied.begin() + 500001);
 
+    // A short random pattern over and over, as a small file included many times.
+    Bytes pattern = systemRandom(size);
+    for (std::size_t i = 100; i < size; ++i)
+        pattern[i] = pattern[i - 100];
+
     Bytes spent = systemRandom(size);
     std::fill(spent.begin() + 300000, spent.begin() + 300000 + 4096, std::uint8_t{0xFF});
 
@@ -69,8 +74,9 @@ TEST(KeyCheckTest, FaultyKeysAreBadInTheTestThatShowsTheFault)
         Bytes bytes;
         std::vector<CheckTest> bad;
     } cases[] = {
-        {"ramp", ramp, {CheckTest::ChiSquare, CheckTest::SerialCorrelation, CheckTest::Fips140}},
-        {"constant", Bytes(size, 0x41), {CheckTest::Entropy, CheckTest::ChiSquare, CheckTest::Mean, CheckTest::SerialCorrelation, CheckTest::Fips140}},
+        {"ramp", ramp, {CheckTest::ChiSquare, CheckTest::SerialCorrelation, CheckTest::Fips140, CheckTest::RepeatedBlocks}},
+        {"constant", Bytes(size, 0x41), {CheckTest::Entropy, CheckTest::ChiSquare, CheckTest::Mean, CheckTest::SerialCorrelation, CheckTest::Fips140, CheckTest::RepeatedBlocks}},
+        {"100-byte pattern repeated", pattern, {CheckTest::RepeatedBlocks}},
         {"rnd: run", qmtest::randomRun(19660809, size), {CheckTest::OwnGenerator}},
         {"file then rnd: run", mixedSources, {CheckTest::OwnGenerator}},
         {"64 KiB copied", copied, {CheckTest::RepeatedBlocks}},
