@@ -26,6 +26,10 @@ public:
     bool continuesRun(const std::uint8_t* sample, std::size_t size) const;
 
 private:
+    std::uint32_t firstAtLeast(std::uint32_t value) const; // index of the first `once` >= value
+    // Whether an entry in [first, end) takes the third state into the range [0, width2) from `third`.
+    bool anyGivesThird(std::uint32_t first, std::uint32_t end, std::uint32_t third, std::uint32_t width2) const;
+
     // For every low part of a state, sorted by `once`: multiplier * low and multiplier^2 * low
     // (mod 2^31), and low itself; `m_bucket` finds the first entry at or above a value's top bits.
     std::uint32_t m_multiplier;
