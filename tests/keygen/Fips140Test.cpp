@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -53,9 +54,10 @@ LiteralFips literalFips(const std::uint8_t* block)
     return f;
 }
 
+// The block with `length` bits from firstBit set to `bit` (those beyond the block's end left out).
 Bytes withRun(Bytes block, std::size_t firstBit, std::size_t length, bool bit)
 {
-    for (std::size_t i = firstBit; i < firstBit + length; ++i) {
+    for (std::size_t i = firstBit; i < std::min(firstBit + length, block.size() * 8); ++i) {
         const auto mask = static_cast<std::uint8_t>(0x80u >> (i % 8));
         block[i / 8] = bit ? block[i / 8] | mask : block[i / 8] & ~mask;
     }
