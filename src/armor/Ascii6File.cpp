@@ -3,6 +3,7 @@
 #include "armor/Ascii6Stream.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileIdentity.h"
+#include "platform/SafeOutput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,17 +21,15 @@ constexpr std::int64_t kDecodeBlock = 4000 * kBlocksPerRead;
 
 struct OpenFiles {
     BinaryFile input;
-    BinaryFile output;
+    SafeOutput output;
     std::int64_t length = -1;
 };
 
-// Opens both files, the output even when the input failed (an empty output is left behind then),
-// and measures the input. Returns false when either failed.
+// Opens the input, and only when it is a readable regular file the output's temporary beside
+// the target, then measures the input. Returns false when either failed.
 bool openBoth(const std::string& inputPath, const std::string& outputPath, OpenFiles& files)
 {
-    const bool inputOpen = files.input.open(inputPath, BinaryFile::Mode::Read);
-    const bool outputOpen = files.output.open(outputPath, BinaryFile::Mode::Create);
-    if (!inputOpen || !outputOpen)
+    if (!files.input.open(inputPath, BinaryFile::Mode::ReadRegular) || !files.output.open(outputPath))
         return false;
     files.length = files.input.size();
     return files.length >= 0;
@@ -51,15 +50,6 @@ bool writeAll(BinaryFile& file, const void* data, std::size_t size)
 bool stopRequested(const BlockProgress& progress, std::int64_t done, std::int64_t total)
 {
     return progress && progress(done, total);
-}
-
-// Closes the output (a failed flush is a lost write as well); a stopped run leaves none behind.
-bool closeOutput(OpenFiles& files, const std::string& outputPath, bool stopped)
-{
-    const bool closed = files.output.close();
-    if (stopped)
-        RemoveFile(outputPath);
-    return closed && !stopped;
 }
 
 } // namespace
@@ -83,13 +73,14 @@ bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPat
         if (!ok || got == 0)
             break; // an input that ends early ends the text there
         const std::size_t characters = Ascii6EncodeLines(bytes.data(), static_cast<std::int32_t>(got), text.data());
-        ok = writeAll(files.output, text.data(), characters);
+        ok = writeAll(files.output.file(), text.data(), characters);
         done += static_cast<std::int64_t>(got);
         stopped = stopRequested(progress, done, files.length);
         if (stopped || got < want)
             break;
     }
-    return closeOutput(files, outputPath, stopped) && ok;
+    // Only a complete conversion replaces the output's name; a stopped one leaves no output.
+    return ok && !stopped && files.output.commit();
 }
 
 bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath, const BlockProgress& progress)
@@ -111,7 +102,7 @@ bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPat
         ok = readBlock(files.input, text.data(), want, got);
         if (!ok || got == 0)
             break;
-        ok = writeAll(files.output, bytes.data(), decoder.feed(text.data(), got, bytes.data()));
+        ok = writeAll(files.output.file(), bytes.data(), decoder.feed(text.data(), got, bytes.data()));
         done += static_cast<std::int64_t>(got);
         stopped = stopRequested(progress, done, files.length);
         if (stopped || got < want)
@@ -119,8 +110,8 @@ bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPat
     }
     // The tail is decoded only once the whole input was read, so grouping ignores block limits.
     if (ok && !stopped)
-        ok = writeAll(files.output, bytes.data(), decoder.finish(bytes.data()));
-    return closeOutput(files, outputPath, stopped) && ok;
+        ok = writeAll(files.output.file(), bytes.data(), decoder.finish(bytes.data()));
+    return ok && !stopped && files.output.commit();
 }
 
 } // namespace qm

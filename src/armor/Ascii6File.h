@@ -1,5 +1,7 @@
 #pragma once
 // Whole-file conversion between binary data and ASCII-6-bit text, streamed in fixed blocks.
+// Both refuse an input that is no regular file, and write their output through a SafeOutput:
+// it appears, owner-only, only when the conversion succeeded.
 
 #include "engine/BlockProgress.h"
 

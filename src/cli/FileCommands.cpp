@@ -11,6 +11,7 @@
 #include "files/OutputNaming.h"
 #include "files/SelfTest.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileKind.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -26,14 +27,27 @@ constexpr char kEncryptHelp[] =
     "into ASCII-6-bit cipher text FILE + AsciiSuffix (\".asc\"). The password is asked twice.\n"
     "A file for which the key has too little unused key left stops the run before it. With\n"
     "--delete each source is overwritten and deleted once its output is safely on the disk.\n"
-    "Prints the name of each output written.\n";
+    "Prints the name of each output written.\n"
+    "\n"
+    "Every output is written to a new owner-only file beside its name and takes that name\n"
+    "only when complete; a failure leaves an existing file of the name as it was. Sources\n"
+    "that are no regular file (folder, device, pipe, socket) are refused.\n"
+    "\n"
+    "--delete overwrites the source once with 0x55 in place before removing it. That reaches\n"
+    "the data only where the file system writes in place: not old copies kept by SSDs, by\n"
+    "copy-on-write file systems (btrfs, ZFS), by snapshots or by backups. Use full-disk\n"
+    "encryption for those. A source that is a symbolic link or has other hard links is kept.\n";
 
 constexpr char kDecryptHelp[] =
     "Usage: quillmark-cli decrypt [--armor] [--delete] [--password-file FILE] FILE...\n"
     "\n"
     "Decrypts each cipher FILE with the current key: the suffix (CipherSuffix, with --armor\n"
     "AsciiSuffix) is dropped and DecodePrefix (\"~\") put in front of the name. Prints the name\n"
-    "of each output written.\n";
+    "of each output written.\n"
+    "\n"
+    "A file whose key header points at or beyond the end of the key was almost surely made\n"
+    "with another password or key: it is refused unless --force is given, and even then its\n"
+    "cipher file is not deleted and no key is erased. --delete: see \"encrypt --help\".\n";
 
 constexpr char kEncodeHelp[] =
     "Usage: quillmark-cli encode [--delete] FILE...\n"
@@ -55,6 +69,8 @@ constexpr char kSelfTestHelp[] =
     "moves on as for any encryption.\n";
 
 constexpr OptionSpec kCryptOptions[] = {{"armor", false}, {"delete", false}, {"password-file", true}};
+constexpr OptionSpec kDecryptOptions[] = {
+    {"armor", false}, {"delete", false}, {"force", false}, {"password-file", true}};
 constexpr OptionSpec kConvertOptions[] = {{"delete", false}};
 constexpr OptionSpec kSelfTestOptions[] = {{"password-file", true}};
 
@@ -75,6 +91,8 @@ bool Exists(const std::string& path)
 std::string FailureReason(const std::string& input, const std::optional<std::string>& output,
                           const std::vector<std::string>& keyPaths, const KeyRecord* key)
 {
+    if (IsIrregularSource(input))
+        return "not a regular file (a folder, device, pipe or socket)";
     if (!output)
         return "the output name would be longer than the path limit";
     if (!IsSeparateOutput(input, output, keyPaths))
@@ -101,7 +119,9 @@ bool ReportOutputs(const TerminalBatchUi& ui, bool deleteSources,
         if (const auto output = outputFor(outcome.input))
             PrintLine(*output);
         if (deleteSources && Exists(outcome.input)) {
-            PrintError("could not delete the source '" + outcome.input + "'");
+            // A link or hard-linked source was kept on purpose, and the batch has said why.
+            if (SharingOf(outcome.input) == SharedFile::No)
+                PrintError("could not delete the source '" + outcome.input + "'");
             allDeleted = false;
         }
     }
@@ -113,7 +133,8 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
     const char* name = mode == 1 ? "encrypt" : "decrypt";
     int exitCode = kExitOk;
     const auto parsed =
-        ParseCommandArgs(context, name, args, kCryptOptions, mode == 1 ? kEncryptHelp : kDecryptHelp, exitCode);
+        ParseCommandArgs(context, name, args, mode == 1 ? std::span<const OptionSpec>(kCryptOptions) : kDecryptOptions,
+                         mode == 1 ? kEncryptHelp : kDecryptHelp, exitCode);
     if (!parsed)
         return exitCode;
     if (parsed->operands.empty())
@@ -135,6 +156,7 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
     options.passwordFile = parsed->value("password-file");
     options.passwordEntry = mode == 1 ? PasswordEntry::Twice : PasswordEntry::Once;
     options.deleteSources = deleteSources;
+    options.force = mode == 0 && parsed->has("force");
     options.failureReason = [&](const std::string& input) {
         return FailureReason(input, outputFor(input), settings.keyPaths, &key);
     };

@@ -72,6 +72,18 @@ const char* EnglishTemplate(BatchText id)
     case BatchText::NamingSettingHasSeparator:
         return "the setting %s in the settings file holds a path separator (/ or \\); prefix and suffixes"
                " may only rename a file beside its input, not move it to another folder";
+    case BatchText::AttentionCaption:
+        return "attention";
+    case BatchText::NotRegularFile:
+        return "%s is not a regular file";
+    case BatchText::SourceIsLink:
+        return "kept the source %s: it is a symbolic link, and overwriting it would destroy the file it "
+               "points to while leaving that in place";
+    case BatchText::SourceHardLinked:
+        return "kept the source %s: it has other hard links, and overwriting it would destroy the data "
+               "under those names as well";
+    case BatchText::ImplausibleKeyOffset:
+        return "%s";
     }
     return "";
 }
@@ -121,9 +133,23 @@ void TerminalBatchUi::discardPassword()
 
 bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon icon)
 {
-    // The only question is whether to delete the sources; --delete has answered it.
+    // Whether to delete the sources: --delete has answered it.
     if (icon == BatchIcon::Question)
         return m_options.deleteSources;
+    // Whether to decrypt a file whose header points beyond the key: --force has answered it.
+    if (icon == BatchIcon::Warning) {
+        constexpr char kDoubt[] = "its header points beyond the end of the key: most likely a wrong password or "
+                                  "the wrong key";
+        const std::string input = m_outcomes.empty() ? std::string() : m_outcomes.back().input;
+        if (!m_options.force) {
+            recordFailure(input, std::string(kDoubt) + " (--force decrypts it all the same)");
+            return false;
+        }
+        m_progress.finish();
+        PrintError("warning: " + input + ": " + kDoubt +
+                   "; decrypting it as --force asks, keeping the cipher file and erasing no key");
+        return true;
+    }
     // A failed file: name it and go on with the next, unless the user interrupted.
     if (!m_outcomes.empty())
         recordFailure(m_outcomes.back().input);

@@ -27,6 +27,8 @@ struct TerminalBatchOptions {
     std::optional<std::string> passwordFile;
     PasswordEntry passwordEntry = PasswordEntry::Once;
     bool deleteSources = false;
+    // --force: decrypt also a file whose header points beyond the key (a likely wrong password).
+    bool force = false;
     // Says why a file failed, given its input path.
     std::function<std::string(const std::string& input)> failureReason;
 };

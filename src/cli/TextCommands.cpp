@@ -10,6 +10,7 @@
 #include "files/EditorCipher.h"
 #include "files/PadFaultText.h"
 #include "files/PadReservation.h"
+#include "files/KeyOffsetCheck.h"
 #include "platform/SecureWipe.h"
 
 #include <cerrno>
@@ -27,6 +28,7 @@ constexpr std::int64_t kHeaderSize = kEditorCipherHeaderSize;
 constexpr std::int64_t kMaxCipherBytes = std::numeric_limits<std::int32_t>::max();
 
 constexpr OptionSpec kTextOptions[] = {{"password-file", true}};
+constexpr OptionSpec kTextDecryptOptions[] = {{"force", false}, {"password-file", true}};
 
 constexpr char kTextEncryptHelp[] =
     "Usage: quillmark-cli text-encrypt [--password-file FILE] < PLAIN > CIPHER\n"
@@ -40,7 +42,9 @@ constexpr char kTextDecryptHelp[] =
     "Usage: quillmark-cli text-decrypt [--password-file FILE] < CIPHER > PLAIN\n"
     "\n"
     "Decrypts ASCII-6-bit cipher text from standard input in any line layout (characters\n"
-    "outside the alphabet are ignored) and writes all decrypted bytes as they are.\n";
+    "outside the alphabet are ignored) and writes all decrypted bytes as they are.\n"
+    "Cipher text whose key header points at or beyond the end of the key (almost surely\n"
+    "another password or key) is refused unless --force is given; with --force no key is erased.\n";
 
 // Reads past the stdio buffer straight into bytes, which grows by moving into a larger buffer
 // and wiping the old one: plaintext read here leaves no copy behind.
@@ -132,7 +136,7 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
 int RunTextDecryptCommand(CliContext& context, CommandArgs args)
 {
     int exitCode = kExitOk;
-    const auto parsed = ParseCommandArgs(context, "text-decrypt", args, kTextOptions, kTextDecryptHelp, exitCode);
+    const auto parsed = ParseCommandArgs(context, "text-decrypt", args, kTextDecryptOptions, kTextDecryptHelp, exitCode);
     if (!parsed)
         return exitCode;
     if (!parsed->operands.empty())
@@ -156,10 +160,18 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     SecretText password;
     if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Once, password))
         return kExitFailed;
+    // A header beyond the key's end means another password or key: decrypting would print
+    // garbage and, with consumption on, erase unused pad for nothing.
+    const bool doubtful = !HeaderWithinKey(password.view(), cipher.data(), key);
+    if (doubtful && !parsed->has("force")) {
+        PrintError("the cipher text's key header points beyond the end of the key: most likely a wrong password "
+                   "or the wrong key (--force decrypts it all the same)");
+        return kExitFailed;
+    }
     std::string plain;
     const WipeOnExit wipePlain(plain);
-    const bool decrypted =
-        DecryptCipherBytes(cipher, password.view(), context.settings.ConsumeKey, key, plain);
+    const int consume = doubtful ? 0 : context.settings.ConsumeKey;
+    const bool decrypted = DecryptCipherBytes(cipher, password.view(), consume, key, plain);
     password.wipe();
     if (!decrypted) {
         PrintError("decryption failed: " + KeyFailureReason(key));

@@ -1,8 +1,10 @@
 #include "engine/Encrypt.h"
 
 #include "engine/Cipher.h"
+#include "engine/KeyHeader.h"
 #include "engine/Pad.h"
 #include "platform/FileIdentity.h"
+#include "platform/SafeOutput.h"
 
 #include <openssl/crypto.h>
 
@@ -99,9 +101,13 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     const bool encrypting = mode == kModeEncrypt;
     ChunkBuffer inBuffer;
     ChunkBuffer outBuffer;
-    BinaryFile input(inputPath, BinaryFile::Mode::Read);
-    BinaryFile output(outputPath, BinaryFile::Mode::Create);
-    bool ok = inBuffer.memory && outBuffer.memory && input.isOpen() && output.isOpen();
+    // The input first: a source that is missing or no regular file leaves the output's name alone.
+    BinaryFile input(inputPath, BinaryFile::Mode::ReadRegular);
+    if (!input.isOpen())
+        return false;
+    SafeOutput safeOutput(outputPath);
+    BinaryFile& output = safeOutput.file();
+    bool ok = inBuffer.memory && outBuffer.memory && output.isOpen();
 
     std::int64_t total = 0;
     if (ok) {
@@ -129,7 +135,6 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     const std::int64_t plainTotal = encrypting ? total : total - 4;
     std::int64_t done = 0;
     bool inputEnded = false;
-    bool stopped = false;
     while (ok && !inputEnded) {
         if (!FillPadWindow(context)) {
             ok = false;
@@ -155,12 +160,11 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         CipherBytes(static_cast<std::int32_t>(n), block, out, context);
         blocksOut.commit(n);
         done += static_cast<std::int64_t>(n);
-        if (progress && progress(done, plainTotal)) {
-            stopped = true;
+        // A stop fails the run like any error: the temporary is discarded below.
+        if (progress && progress(done, plainTotal))
             ok = false;
-        }
     }
-    if (!stopped && !blocksOut.flush())
+    if (ok && !blocksOut.flush())
         ok = false;
     // A short read that came from an error, not the end, must not pass for a complete run.
     if (ok && input.hasError())
@@ -171,11 +175,18 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     // The pad read so far is recorded also when the run stops: it was handed out.
     CloseCipherContext(context);
     input.close();
-    // Buffered data is written only now; a failed flush is a short write.
-    const bool closed = output.close();
-    if (stopped)
-        RemoveFile(outputPath);
-    return closed && ok;
+    // Only a complete run replaces the output's name; anything else leaves no output at all.
+    return ok && safeOutput.commit();
+}
+
+std::uint32_t HeaderKeyOffset(std::string_view password, const std::uint8_t header[4])
+{
+    KeyRecord unused;
+    CipherContext context;
+    InitCipherContext(kModeDecrypt, password, unused, 0, context);
+    const std::uint32_t offset = DecodeKeyHeader(header, context.digest, context.headerStateA, context.headerStateB);
+    CloseCipherContext(context);
+    return offset;
 }
 
 std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,

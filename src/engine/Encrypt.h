@@ -22,11 +22,18 @@ inline constexpr std::int32_t kCipherBlock = 8192;
 // after any other outcome.
 // Sizes are 64-bit: inputs of 2 GiB and more are processed like any other.
 // progress gets the plaintext bytes done and the plaintext total after every block; a stop asked
-// for through it leaves no output behind.
-// Fails without opening anything for writing when outputPath names the input file itself.
+// for through it fails the run like any error.
+// Fails without opening anything for writing when outputPath names the input file itself or the
+// input is missing or no regular file. The output is written through a SafeOutput: it appears,
+// owner-only, only when the run succeeded; otherwise an existing file of its name stays as it was.
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                  PadFault* fault = nullptr);
+
+// The key offset that a cipher header decodes to with this password (and the generator
+// parameters in force). Decryption starts there; an offset at or beyond the key's size is what
+// a wrong password or a wrong key gives for all but size/2^32 of the cases.
+std::uint32_t HeaderKeyOffset(std::string_view password, const std::uint8_t header[4]);
 
 // Returns the number of bytes written to output (length + 4 encrypting, length - 4 decrypting) or -1.
 // output must not overlap input. fault as for EncryptFile.

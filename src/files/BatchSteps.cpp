@@ -3,37 +3,17 @@
 #include "files/FileUtil.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileIdentity.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/FileKind.h"
+#include "platform/SafeOutput.h"
 
 namespace qm {
 
 namespace {
 
-std::string directoryOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file's name is durable only once its directory is synced as well.
-bool syncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 bool flushToDisk(const std::string& path)
 {
     BinaryFile file(path, BinaryFile::Mode::Read);
-    return file.isOpen() && file.sync() && file.close() && syncDirectory(directoryOf(path));
+    return file.isOpen() && file.sync() && file.close() && SyncDirectory(DirectoryOf(path));
 }
 
 } // namespace
@@ -49,8 +29,14 @@ bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui)
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath)
 {
     ui.beep();
-    return ui.askYesNo(ui.text(BatchText::ContinueAfterError, inputPath), ui.text(BatchText::ErrorCaption, {}),
-                       BatchIcon::Error);
+    const BatchText question = IsIrregularSource(inputPath) ? BatchText::NotRegularFile : BatchText::ContinueAfterError;
+    return ui.askYesNo(ui.text(question, inputPath), ui.text(BatchText::ErrorCaption, {}), BatchIcon::Error);
+}
+
+bool IsIrregularSource(const std::string& inputPath)
+{
+    const FileKind kind = KindOf(inputPath);
+    return kind != FileKind::Regular && kind != FileKind::Missing;
 }
 
 bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::string>& outputPath,
@@ -63,6 +49,23 @@ bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::str
 bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPath)
 {
     return flushToDisk(outputPath) && SecureDelete(inputPath, true);
+}
+
+void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::string& inputPath)
+{
+    switch (SharingOf(inputPath)) {
+    case SharedFile::SymbolicLink:
+        ui.showMessage(ui.text(BatchText::SourceIsLink, inputPath), ui.text(BatchText::DeleteCaption, {}),
+                       BatchIcon::Warning);
+        return;
+    case SharedFile::HardLinked:
+        ui.showMessage(ui.text(BatchText::SourceHardLinked, inputPath), ui.text(BatchText::DeleteCaption, {}),
+                       BatchIcon::Warning);
+        return;
+    case SharedFile::No:
+        break;
+    }
+    DeleteSourceAfter(outputPath, inputPath);
 }
 
 } // namespace qm

@@ -13,8 +13,13 @@ namespace qm {
 // true when they are.
 bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui);
 
-// A file failed: beeps and asks whether to go on with the next one; true for yes.
+// A file failed: beeps and asks whether to go on with the next one; true for yes. A source that
+// is no regular file (a folder, device, pipe or socket) is named as such in the question.
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath);
+
+// True when the source exists and is no regular file: it is refused before anything is written,
+// and never opened, since opening a pipe could block for good.
+bool IsIrregularSource(const std::string& inputPath);
 
 // True when output names a file to write that is neither the input itself (an empty suffix or
 // prefix gives the input's own name, and writing it would destroy the input) nor one of the key
@@ -26,6 +31,11 @@ bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::str
 // the disk: the output and its directory entry are forced to the disk first, and when that
 // fails the source stays. False when the source is still there.
 bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPath);
+
+// The batches' deletion: a source that is a symbolic link or has further hard links is kept, and
+// the user told why (overwriting it would reach data under other names); any other goes through
+// DeleteSourceAfter.
+void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::string& inputPath);
 
 // Wipes the password held by the window layer on every way out of a command.
 class PasswordScope {

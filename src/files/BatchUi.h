@@ -45,6 +45,11 @@ enum class BatchText : int {
     EncodingFile = 11700,          // "%s": the input path
     DecodingFile = 11701,          // "%s": the input path
     NamingSettingHasSeparator = 11402, // "%s": the setting and its value
+    AttentionCaption = 10034,
+    NotRegularFile = 11300,        // "%s": the input path; asks whether to go on
+    SourceIsLink = 11301,          // "%s": the input path, kept
+    SourceHardLinked = 11302,      // "%s": the input path, kept
+    ImplausibleKeyOffset = 11303,  // "%s": the input path; asks whether to decrypt anyway
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };

@@ -49,9 +49,10 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         if (ui.progressPump())
             return false;
         FileProgress progress(ui);
-        // An output that would be the input itself or a key file is refused before anything is opened.
-        const bool ok =
-            IsSeparateOutput(input, output, settings.keyPaths) && convert(direction, input, *output, progress.function());
+        // An output that would be the input itself or a key file, and a source that is no regular
+        // file, are refused before anything is opened.
+        const bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !IsIrregularSource(input) &&
+                        convert(direction, input, *output, progress.function());
         // A stopped file left no output; its source stays.
         if (progress.stopped())
             return false;
@@ -61,7 +62,7 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
             continue;
         }
         if (deleteSources)
-            DeleteSourceAfter(*output, input);
+            DeleteSourceOrExplain(ui, *output, input);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "files/CryptFileArmored.h"
 #include "files/FileProgress.h"
 #include "files/FileUtil.h"
+#include "files/KeyOffsetCheck.h"
 #include "files/NamingSettings.h"
 #include "files/OutputNaming.h"
 #include "platform/FileIdentity.h"
@@ -51,13 +52,29 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
     return command.mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
 }
 
-bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
+bool runOperation(const CryptCommandParameters& command, int consume, std::string_view password,
                   const std::string& input, const std::string& output, KeyRecord& key, const BlockProgress& progress,
                   PadFault& fault)
 {
     if (command.ascii6)
-        return CryptFileArmored(command.mode, settings.ConsumeKey, password, input, output, key, progress, &fault);
-    return EncryptFile(command.mode, settings.ConsumeKey, password, input, output, key, progress, &fault);
+        return CryptFileArmored(command.mode, consume, password, input, output, key, progress, &fault);
+    return EncryptFile(command.mode, consume, password, input, output, key, progress, &fault);
+}
+
+enum class Plausibility { Plausible, Overridden, Declined };
+
+// A cipher file whose header points beyond the key was most likely made with another password or
+// key: the user decides whether to decrypt it all the same.
+Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_view password,
+                            const std::string& input, const KeyRecord& key, BatchUi& ui)
+{
+    if (command.mode == 1 || CipherFileWithinKey(password, input, command.ascii6, key))
+        return Plausibility::Plausible;
+    ui.beep();
+    return ui.askYesNo(ui.text(BatchText::ImplausibleKeyOffset, input), ui.text(BatchText::AttentionCaption, {}),
+                       BatchIcon::Warning)
+               ? Plausibility::Overridden
+               : Plausibility::Declined;
 }
 
 // The files in turn; false when the batch was stopped.
@@ -69,9 +86,15 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         ui.progressSetText(ui.text(command.progressText, input));
         if (ui.progressPump())
             return false;
-        // An output that would be the input itself, the key file being read or another key file
-        // is refused before anything is opened (and before pad is reserved for it).
-        bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !SameFile(*output, key.path);
+        // An output that would be the input itself, the key file being read or another key file,
+        // and a source that is no regular file, are refused before anything is opened (and before
+        // pad is reserved for it).
+        bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !SameFile(*output, key.path) &&
+                  !IsIrregularSource(input);
+        const Plausibility plausibility =
+            ok ? checkKeyOffset(command, password, input, key, ui) : Plausibility::Plausible;
+        if (plausibility == Plausibility::Declined)
+            continue;
         // No pad is read before its reservation is on the disk; a key too short, a lock held
         // elsewhere or a reservation that cannot be saved stops the batch.
         std::uint32_t reserved = key.consumed;
@@ -84,7 +107,11 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         }
         FileProgress progress(ui);
         PadFault fault;
-        ok = ok && runOperation(command, settings, password, input, *output, key, progress.function(), fault);
+        // A decryption run against the warning erases no pad and keeps its cipher file: with the
+        // wrong password both would be lost for nothing.
+        const bool doubtful = plausibility == Plausibility::Overridden;
+        ok = ok && runOperation(command, doubtful ? 0 : settings.ConsumeKey, password, input, *output, key,
+                                progress.function(), fault);
         // A stopped file left no output; its source stays, and so does its reservation.
         if (progress.stopped()) {
             KeepPadReservation(key, reserved);
@@ -100,8 +127,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
                 return false;
             continue;
         }
-        if (deleteSources)
-            DeleteSourceAfter(*output, input);
+        if (deleteSources && !doubtful)
+            DeleteSourceOrExplain(ui, *output, input);
     }
     return true;
 }

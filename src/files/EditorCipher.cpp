@@ -3,6 +3,7 @@
 #include "armor/Ascii6.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
+#include "files/KeyOffsetCheck.h"
 #include "platform/SecureWipe.h"
 
 #include <limits>
@@ -39,6 +40,12 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, int con
         return false;
     text = Ascii6EncodeBytes(cipher);
     return true;
+}
+
+bool TextHeaderWithinKey(std::string_view text, std::string_view password, const KeyRecord& key)
+{
+    const std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
+    return cipher.size() < kHeaderSize || HeaderWithinKey(password, cipher.data(), key);
 }
 
 bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,

@@ -1,6 +1,7 @@
 #include "files/FileUtil.h"
 
 #include "platform/BinaryFile.h"
+#include "platform/FileKind.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -65,7 +66,9 @@ std::int64_t FileSize(const std::string& path, std::int32_t* writable)
 bool SecureDelete(const std::string& path, bool overwriteFirst)
 {
     // A file that could not be wiped is kept: removing it would hide data that is still on the disk.
-    if (overwriteFirst && !overwrite(path))
+    // Nor is a link or a file with other names wiped: that would destroy data under those names
+    // (the link's target stays in place), while the data would remain readable through them.
+    if (overwriteFirst && (SharingOf(path) != SharedFile::No || !overwrite(path)))
         return false;
     return ::unlink(path.c_str()) == 0; // files only, never a directory
 }

@@ -27,16 +27,16 @@ constexpr char kFileDialogTitle[] = "Test: Datei(en) verschlüsseln/entschlüsse
 
 // The two temporary files of one round trip: the intermediate result and the restored file.
 // Each round trip takes fresh names, so every temporary file is one this process created
-// exclusively; both are removed when the round trip ends, whatever its outcome.
+// exclusively; both are overwritten and removed when the round trip ends, whatever its outcome,
+// since the restored file (and the intermediate text of the conversion) is the plain data.
 class TempPair {
 public:
     TempPair() : m_intermediate(MakeTempName("~qmk_tmp1")), m_restored(MakeTempName("~qmk_tmp2")) {}
     ~TempPair()
     {
-        if (m_intermediate)
-            SecureDelete(*m_intermediate, false);
-        if (m_restored)
-            SecureDelete(*m_restored, false);
+        for (const auto& path : {m_intermediate, m_restored})
+            if (path && !SecureDelete(*path, true))
+                SecureDelete(*path, false); // not overwritten in full: still not left lying about
     }
     TempPair(const TempPair&) = delete;
     TempPair& operator=(const TempPair&) = delete;

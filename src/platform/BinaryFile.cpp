@@ -2,6 +2,7 @@
 
 #include "platform/FaultInjection.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,25 @@ std::FILE* openWithFlags(const std::string& path, int flags, mode_t permissions,
     if (fd < 0)
         return nullptr;
     std::FILE* file = ::fdopen(fd, streamMode);
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+// A FIFO would block the open until a writer came, and a device or folder is no file to encrypt:
+// the open does not wait, and whatever is not a regular file is closed again at once.
+std::FILE* openRegularForReading(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
     if (!file)
         ::close(fd);
     return file;
@@ -39,6 +59,9 @@ bool BinaryFile::open(const std::string& path, Mode mode)
     switch (mode) {
     case Mode::Read:
         m_file = openWithFlags(path, O_RDONLY, 0, "rb");
+        break;
+    case Mode::ReadRegular:
+        m_file = openRegularForReading(path);
         break;
     case Mode::Update:
         m_file = openWithFlags(path, O_RDWR, 0, "r+b");

@@ -12,6 +12,7 @@ class BinaryFile {
 public:
     enum class Mode {
         Read,            // existing file, reading only
+        ReadRegular,     // existing regular file, reading only; anything else fails without blocking
         Update,          // existing file, reading and writing in place, never truncated
         Create,          // create or truncate, writing only
         CreatePrivate,   // create or truncate, writing only, owner-only permissions for a new file

@@ -26,6 +26,8 @@ public:
     virtual void refreshKeyBox() = 0;
     // Runs the password dialog; true when output holds the password.
     virtual bool askPassword(SecretBuffer& output) = 0;
+    // A question with yes and no over the main window; true for yes (no is the default).
+    virtual bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) = 0;
     // An existing file chosen by the user, or an empty text when cancelled.
     virtual QString chooseFileToOpen(const QString& title, const QString& filter, const QString& initial) = 0;
     // A file name to write, overwriting confirmed, or an empty text when cancelled.

@@ -110,9 +110,20 @@ void EditorCryptCommands::decryptText()
     // serves as well as its code-page bytes and needs no refusal.
     const std::string text = m_editor.rawText().toStdString();
     Settings& settings = m_host.settings();
+    // A header beyond the key's end means another password or key: decrypting would only give
+    // garbage and, with consumption on, erase unused pad. Run anyway, it erases nothing.
+    const bool doubtful = !TextHeaderWithinKey(text, password.view(), settings.keys[0]);
+    if (doubtful) {
+        m_host.beep();
+        if (!m_host.askYesNo(Text(Str::ImplausibleTextKeyOffset), Text(Str::AttentionCaption), MessageIcon::Warning)) {
+            finish();
+            return;
+        }
+    }
     std::string plain;
     const WipeOnExit wipePlain(plain);
-    if (DecryptTextBytes(text, password.view(), settings.ConsumeKey, settings.keys[0], plain)) {
+    const int consume = doubtful ? 0 : settings.ConsumeKey;
+    if (DecryptTextBytes(text, password.view(), consume, settings.keys[0], plain)) {
         m_editor.setTextBytes(plain);
         m_host.setStatus(Str::Ready);
     } else {

@@ -435,6 +435,14 @@ bool MainDialog::askPassword(SecretBuffer& output)
     return AskPassword(this, output);
 }
 
+bool MainDialog::askYesNo(const QString& text, const QString& caption, MessageIcon icon)
+{
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString MainDialog::chooseFileToOpen(const QString& title, const QString& filter, const QString& initial)
 {
     QFileDialog dialog(this, title, QString(), filter);

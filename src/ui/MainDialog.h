@@ -67,6 +67,7 @@ public:
     const std::string& settingsPath() const override { return m_settingsPath; }
     void refreshKeyBox() override;
     bool askPassword(SecretBuffer& output) override;
+    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
     QString chooseFileToOpen(const QString& title, const QString& filter, const QString& initial) override;
     QString chooseFileToSave(const QString& title, const QString& filter, const QString& defaultSuffix) override;
 

@@ -192,6 +192,22 @@ constexpr Entry kTexts[] = {
      "Diese Quelle steht bereits in der Liste:\n%s\n"
      "Dieselben Daten zweimal machen den Schlüssel nicht sicherer, nur länger.\n"
      "Trotzdem hinzufügen?"},
+    {Str::NotRegularFile,
+     "Keine gewöhnliche Datei (Ordner, Gerät, Pipe oder Socket), nicht bearbeitet!\nDatei: %s\n"
+     "Möchten Sie fortfahren?"},
+    {Str::SourceIsLink,
+     "Die Quelldatei ist eine symbolische Verknüpfung und wurde nicht gelöscht!\nDatei: %s\n"
+     "Überschreiben träfe die Datei, auf die sie zeigt, und ließe diese doch stehen."},
+    {Str::SourceHardLinked,
+     "Die Quelldatei hat weitere Namen (harte Verknüpfungen) und wurde nicht gelöscht!\nDatei: %s\n"
+     "Überschreiben würde den Inhalt auch unter den anderen Namen zerstören."},
+    {Str::ImplausibleKeyOffset,
+     "Falsches Passwort oder falscher Schlüssel?\nDatei: %s\nDer Kopf der Datei verweist hinter das Ende "
+     "des Schlüssels.\nTrotzdem entschlüsseln? Die verschlüsselte Datei wird dann nicht gelöscht und "
+     "kein Schlüssel verbraucht."},
+    {Str::ImplausibleTextKeyOffset,
+     "Falsches Passwort oder falscher Schlüssel?\nDer Kopf des Textes verweist hinter das Ende des "
+     "Schlüssels.\nTrotzdem entschlüsseln? Dabei wird kein Schlüssel verbraucht."},
 };
 
 } // namespace

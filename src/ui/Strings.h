@@ -115,6 +115,11 @@ enum class Str {
     NoKeyCreated = 11611,
     DiscardSourcesQuestion = 11612,
     SourceTwiceQuestion = 11613,
+    NotRegularFile = 11300,
+    SourceIsLink = 11301,
+    SourceHardLinked = 11302,
+    ImplausibleKeyOffset = 11303,
+    ImplausibleTextKeyOffset = 11304,
 };
 
 // The text of a string number, exactly as the program shows it.

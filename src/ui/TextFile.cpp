@@ -1,6 +1,7 @@
 #include "ui/TextFile.h"
 
 #include "platform/BinaryFile.h"
+#include "platform/SafeOutput.h"
 
 #include <algorithm>
 
@@ -39,19 +40,8 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::int64_t& s
 
 bool WriteTextFile(const std::string& path, std::string_view bytes)
 {
-    BinaryFile file(path, BinaryFile::Mode::Create);
-    if (!file.isOpen())
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t chunk = std::min<std::size_t>(kBlock, bytes.size() - done);
-        const std::size_t put = file.write(bytes.data() + done, chunk);
-        done += put;
-        if (put < chunk)
-            break;
-    }
-    const bool closed = file.close();
-    return closed && done == bytes.size();
+    // The old file stays whole until the new text is completely on the disk.
+    return WriteFileSafely(path, bytes.data(), bytes.size());
 }
 
 } // namespace qm

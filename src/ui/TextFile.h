@@ -14,7 +14,8 @@ namespace qm {
 std::optional<std::string> ReadTextFile(const std::string& path, std::int64_t& size,
                                         std::int64_t maxBytes);
 
-// Replaces the file's contents with bytes; true when every byte was written.
+// Replaces the file with one holding bytes (owner-only), only once all of them are written;
+// true then. On failure an existing file stays as it was.
 bool WriteTextFile(const std::string& path, std::string_view bytes);
 
 } // namespace qm

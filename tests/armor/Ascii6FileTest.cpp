@@ -121,13 +121,12 @@ TEST_F(Ascii6FileTest, RoundTripIsByteIdentical)
     }
 }
 
-TEST_F(Ascii6FileTest, MissingInputFailsAndLeavesEmptyOutput)
+TEST_F(Ascii6FileTest, MissingInputFailsAndCreatesNoOutput)
 {
     EXPECT_FALSE(qm::Ascii6EncodeFile(dir.file("missing"), armored));
-    EXPECT_TRUE(std::filesystem::exists(armored));
-    EXPECT_TRUE(readFile(armored).empty());
+    EXPECT_FALSE(std::filesystem::exists(armored));
     EXPECT_FALSE(qm::Ascii6DecodeFile(dir.file("missing"), decoded));
-    EXPECT_TRUE(std::filesystem::exists(decoded));
+    EXPECT_FALSE(std::filesystem::exists(decoded));
 }
 
 TEST_F(Ascii6FileTest, UnwritableOutputFails)
@@ -138,7 +137,9 @@ TEST_F(Ascii6FileTest, UnwritableOutputFails)
     EXPECT_FALSE(qm::Ascii6DecodeFile(plain, dir.file("locked/out.bin")));
 }
 
-TEST_F(Ascii6FileTest, FullDiskIsAFailure)
+// A device at the output's name is neither written through nor replaced (a full disk is shown
+// with injected faults in the reliability tests).
+TEST_F(Ascii6FileTest, DeviceAtTheOutputNameIsRefused)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -146,6 +147,7 @@ TEST_F(Ascii6FileTest, FullDiskIsAFailure)
     EXPECT_FALSE(qm::Ascii6EncodeFile(plain, "/dev/full"));
     writeFile(armored, std::string("hJ2Y"));
     EXPECT_FALSE(qm::Ascii6DecodeFile(armored, "/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST_F(Ascii6FileTest, NeverWritesOverItsOwnInput)

@@ -140,8 +140,7 @@ TEST(EncryptFile, DecryptingShortInputs)
         writeFile(dir.file("short"), Bytes(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(length)));
         writeFile(dir.file("out"), Bytes{1, 2, 3});
         EXPECT_FALSE(qm::EncryptFile(0, 0, "pw", dir.file("short"), dir.file("out"), key)) << length;
-        EXPECT_TRUE(std::filesystem::exists(dir.file("out")));
-        EXPECT_TRUE(readFile(dir.file("out")).empty());
+        EXPECT_EQ(readFile(dir.file("out")), (Bytes{1, 2, 3})) << "a failed run leaves the old output whole";
     }
 }
 
@@ -153,14 +152,13 @@ TEST(EncryptFile, FailuresLeaveConsumedAndInputAlone)
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(30000), 77);
 
     EXPECT_FALSE(qm::EncryptFile(1, 0, "pw", dir.file("missing"), dir.file("out"), key));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("out")));
-    EXPECT_TRUE(readFile(dir.file("out")).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 
     qm::KeyRecord unreadable = qmtest::WriteKey(dir.file("locked.pad"), qmtest::FormulaPad(30000), 77);
     ASSERT_EQ(::chmod(unreadable.path.c_str(), 0), 0);
     EXPECT_FALSE(qm::EncryptFile(1, 1, "pw", dir.file("plain"), dir.file("out"), unreadable));
     EXPECT_EQ(unreadable.consumed, 77u);
-    EXPECT_TRUE(readFile(dir.file("out")).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 
     qm::KeyRecord empty = qmtest::WriteKey(dir.file("empty.pad"), {}, 77);
     EXPECT_FALSE(qm::EncryptFile(1, 0, "pw", dir.file("plain"), dir.file("out"), empty));
@@ -193,6 +191,7 @@ TEST(EncryptFile, ReportsProgressPerBlockAndStopsWhenAsked)
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{8192, 20000}, {16384, 20000}, {20000, 20000}};
     EXPECT_EQ(calls, expected);
 
+    const Bytes complete = readFile(dir.file("cipher"));
     calls.clear();
     key.consumed = 0;
     EXPECT_FALSE(qm::EncryptFile(1, 0, "pw", dir.file("plain"), dir.file("cipher"), key,
@@ -201,7 +200,7 @@ TEST(EncryptFile, ReportsProgressPerBlockAndStopsWhenAsked)
                                      return true;
                                  }));
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("cipher"))) << "a stopped run leaves no output";
+    EXPECT_EQ(readFile(dir.file("cipher")), complete) << "a stopped run replaces no output";
     EXPECT_EQ(key.consumed, 8192u) << "a stopped run still records the pad it read";
 }
 

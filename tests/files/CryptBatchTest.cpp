@@ -224,9 +224,9 @@ constexpr std::uint32_t kLargeKey = 256 * 1024;
 INSTANTIATE_TEST_SUITE_P(
     Cases, CryptBatchStops,
     ::testing::Values(
-        StopCase{"FailingFileThenContinue", true, {true}, 0, kLargeKey, ".qmk", {true, true, true},
+        StopCase{"FailingFileThenContinue", true, {true}, 0, kLargeKey, ".qmk", {true, false, true},
                  {false, true, false}, {1}, {}, "#10043"},
-        StopCase{"FailingFileThenStop", true, {false}, 0, kLargeKey, ".qmk", {true, true, false},
+        StopCase{"FailingFileThenStop", true, {false}, 0, kLargeKey, ".qmk", {true, false, false},
                  {false, true, true}, {1}, {}, "#10051"},
         StopCase{"CancelDuringFirstOfThree", false, {}, 2, kLargeKey, ".qmk", {true, false, false},
                  {false, true, true}, {}, {}, "#10051"},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,13 +57,31 @@ TEST_F(FileUtilTest, OverwritesEveryByteBeforeRemoving)
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i * 31 + 1);
     qmtest::writeFile(path, data);
-    // A second link keeps the file's blocks readable after the source name is gone.
-    const std::string witness = dir.file("witness");
-    ASSERT_EQ(::link(path.c_str(), witness.c_str()), 0);
+    // An open descriptor keeps the file's blocks readable after its name is gone.
+    const int witness = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(witness, 0);
 
     EXPECT_TRUE(qm::SecureDelete(path, true));
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(qmtest::readFile(witness), Bytes(8193, 0x55));
+    Bytes after(data.size() + 1);
+    EXPECT_EQ(::pread(witness, after.data(), after.size(), 0), static_cast<ssize_t>(data.size()));
+    after.resize(data.size());
+    EXPECT_EQ(after, Bytes(8193, 0x55));
+    ::close(witness);
+}
+
+// Overwriting a link would wipe the file it points to and leave that in place; overwriting a file
+// with other names would destroy their content while they still show it. Both are kept whole.
+TEST_F(FileUtilTest, LinksAndHardLinkedFilesAreNotWiped)
+{
+    qmtest::writeFile(path, std::string("secret"));
+    ASSERT_EQ(::symlink(path.c_str(), dir.file("symlink").c_str()), 0);
+    EXPECT_FALSE(qm::SecureDelete(dir.file("symlink"), true));
+    EXPECT_TRUE(fs::is_symlink(dir.file("symlink")));
+    ASSERT_EQ(::link(path.c_str(), dir.file("second").c_str()), 0);
+    EXPECT_FALSE(qm::SecureDelete(path, true));
+    for (const char* name : {"source.txt", "symlink", "second"})
+        EXPECT_EQ(qmtest::readFile(dir.file(name)), Bytes(std::begin("secret"), std::end("secret") - 1)) << name;
 }
 
 TEST_F(FileUtilTest, EmptyFileIsRemovedWithNothingWritten)

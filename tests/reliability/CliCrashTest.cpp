@@ -56,6 +56,17 @@ std::uintmax_t SizeOf(const std::string& path)
     return error ? 0 : size;
 }
 
+// The temporary file that an output is written to before it takes its name, or "" when none.
+std::string TemporaryBeside(const std::string& output)
+{
+    const std::string prefix = fs::path(output).filename().string() + ".qmtmp-";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(output).parent_path(), error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return entry.path().string();
+    return {};
+}
+
 TEST(CliCrash, KilledWhileWritingTheSecondFileKeepsBothReservations)
 {
     qmtest::TempDir dir;
@@ -72,7 +83,8 @@ TEST(CliCrash, KilledWhileWritingTheSecondFileKeepsBothReservations)
     bool caught = false;
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          std::chrono::steady_clock::now() < deadline;) {
-        if (SizeOf(secondOutput) > 0) {
+        // The output grows under a temporary name beside its own until it is complete.
+        if (SizeOf(TemporaryBeside(secondOutput)) > 0) {
             ::kill(child, SIGKILL);
             caught = true;
             break;
@@ -85,7 +97,7 @@ TEST(CliCrash, KilledWhileWritingTheSecondFileKeepsBothReservations)
     if (caught)
         ::waitpid(child, &status, 0);
     ASSERT_TRUE(caught && WIFSIGNALED(status)) << "the batch ended before its second file was being written";
-    ASSERT_LT(SizeOf(secondOutput), kSecond + 4) << "the second file was complete before the kill";
+    ASSERT_FALSE(fs::exists(secondOutput)) << "the second file was complete before the kill";
 
     qm::Settings settings;
     qm::LoadSettings(settings, dir.file("quillmark.INI"));

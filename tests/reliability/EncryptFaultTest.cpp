@@ -99,13 +99,15 @@ TEST(EncryptFault, PadThatCannotBeMarkedFailsWithoutReuse)
     EXPECT_GE(f.key.consumed, kStart + 9000);
 }
 
-TEST(EncryptFault, FullDiskFailsAtTheFinalFlush)
+// A device at the output's name is no earlier output: it is neither written through nor replaced,
+// and no pad is read for the refused run.
+TEST(EncryptFault, DeviceAtTheOutputNameIsRefusedBeforeThePad)
 {
     Fixture f;
     EXPECT_FALSE(qm::EncryptFile(1, 1, kPassword, f.input, "/dev/full", f.key));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     EXPECT_EQ(readFile(f.input), f.plain);
-    ExpectPadNeverReused(f.pad, readFile(f.key.path), kStart, f.key.consumed);
-    EXPECT_GT(f.key.consumed, kStart);
+    EXPECT_EQ(f.key.consumed, kStart);
 }
 
 TEST(EncryptFault, MissingOutputFolderTouchesNoPad)

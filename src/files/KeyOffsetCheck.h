@@ -1,0 +1,25 @@
+#pragma once
+// The check before a decryption whether its password and key can be the right ones: the header
+// of the cipher data must decode to an offset inside the key file. Encryption never starts at or
+// beyond the key's end, so an offset out there means a wrong password or a wrong key (or an old
+// file encrypted after its key had wrapped round), and decrypting would write garbage and, with
+// consumption on, erase unused pad. It cannot see a wrong password whose offset happens to fall
+// inside the key: for a key of size bytes that is the chance size/2^32.
+
+#include "engine/KeyRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// True when the header decodes to an offset inside the key file as it is on disk now, or when
+// that cannot be told (the key cannot be measured): the decryption itself then reports.
+bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key);
+
+// The same for the header of a cipher file, binary or ASCII-6-bit; true when the file holds no
+// whole header (its decryption fails by itself).
+bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key);
+
+} // namespace qm
