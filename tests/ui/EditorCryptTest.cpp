@@ -1,6 +1,8 @@
 // The editor's text encrypted and decrypted in place, end to end with a key file and an INI file.
 
 #include "app/KeyHistory.h"
+#include "armor/Ascii6Text.h"
+#include "engine/Encrypt.h"
 #include "app/Settings.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorText.h"
@@ -291,6 +293,43 @@ private slots:
         QVERIFY(QString::fromStdString(window.messages.at(0).text).contains(QString::fromUtf8("\"ł\"")));
         QCOMPARE(window.editor()->toPlainText(), QString::fromUtf8("Zloty: zł"));
         QCOMPARE(m_settings.keys[0].consumed, 0u);
+    }
+
+    // A wrong password makes the header point beyond the key: the user is asked first, and a
+    // decryption against the warning erases no pad even with consumption on.
+    void headerBeyondTheKeyAsksBeforeDecrypting()
+    {
+        const std::string wrong = "Pass wort!";
+        const std::string plain = "Geheime Nachricht\r\n";
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes(plain);
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CtlEncryptButton);
+        const std::string cipher = window.editorBytes();
+        const std::vector<std::uint8_t> header = Ascii6DecodeText(cipher);
+        QVERIFY2(HeaderKeyOffset(wrong, header.data()) >= 4096, "pick another wrong password");
+        m_settings.ConsumeKey = 1;
+        const std::string pad = qmtest::ReadAll(path("key.pad"));
+
+        for (const bool answer : {false, true}) {
+            window.setEditorBytes(cipher);
+            window.passwords = {wrong};
+            window.yesNoAnswers = {answer};
+            window.questions.clear();
+            window.runCommand(CmdDecryptText);
+            QCOMPARE(window.questions.size(), std::size_t(1));
+            QVERIFY(window.questions[0].text.starts_with("Falsches Passwort oder falscher Schlüssel?"));
+            QCOMPARE(window.questions[0].caption, std::string("Achtung!"));
+            QCOMPARE(window.editorBytes() == cipher, !answer);
+            QCOMPARE(qmtest::ReadAll(path("key.pad")), pad);
+        }
+        // The right password asks nothing.
+        window.setEditorBytes(cipher);
+        window.passwords = {kPassword};
+        window.questions.clear();
+        window.runCommand(CmdDecryptText);
+        QVERIFY(window.questions.empty());
+        QCOMPARE(window.editorBytes(), plain);
     }
 
     void missingKeyFileFails()

@@ -7,6 +7,7 @@
 #include "ui/TextEditor.h"
 #include "ui/UiTestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,25 @@ private slots:
         QCOMPARE(window.status(), std::string("Bereit."));
         QCOMPARE(qmtest::ReadAll(path("out.txt")), bytes);
         QVERIFY(window.messages.empty());
+    }
+
+    // The saved file replaces a link planted at its name instead of writing through it, and only
+    // its owner can read it.
+    void savingReplacesAPlantedLinkWithAPrivateFile()
+    {
+        QVERIFY(qmtest::WriteAll(path("victim.txt"), "precious"));
+        QVERIFY(QFile::link(path("victim.txt"), path("out.txt")));
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes("Neuer Text\r\n");
+        window.fileToSave = path("out.txt");
+        window.runCommand(CmdSaveText);
+        QCOMPARE(window.status(), std::string("Bereit."));
+        QCOMPARE(qmtest::ReadAll(path("victim.txt")), std::string("precious"));
+        QVERIFY(!QFileInfo(path("out.txt")).isSymLink());
+        QCOMPARE(qmtest::ReadAll(path("out.txt")), std::string("Neuer Text\r\n"));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(!(QFile::permissions(path("out.txt")) & others));
     }
 
     void zeroByteEndsTheShownText()

@@ -53,6 +53,8 @@ public:
     QString fileToOpen;
     QString fileToSave;
     int fileDialogs = 0;
+    std::deque<bool> yesNoAnswers; // answers of the yes/no questions in turn; none left: no
+    std::vector<ShownMessage> questions;
 
     bool askPassword(qm::SecretBuffer& output) override
     {
@@ -64,6 +66,15 @@ public:
         return true;
     }
     void beep() override { ++beeps; }
+    bool askYesNo(const QString& text, const QString& caption, qm::MessageIcon icon) override
+    {
+        questions.push_back({text.toStdString(), caption.toStdString(), icon});
+        if (yesNoAnswers.empty())
+            return false;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
     void showMessage(const std::string& text, const std::string& caption, qm::MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
