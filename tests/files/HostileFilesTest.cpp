@@ -31,6 +31,7 @@ using namespace qm;
 using qmtest::Bytes;
 using qmtest::FakeBatchUi;
 using qmtest::readFile;
+using qmtest::writeFile;
 
 constexpr char kPassword[] = "Geheim 123";
 constexpr std::size_t kPlainSize = 20000;
@@ -83,12 +84,14 @@ protected:
         m_plain = readFile(makeFile("doc.txt", kPlainSize, 4));
         const Operation& op = GetParam();
         KeyRecord key = m_key;
+        bool prepared = true;
         if (op.crypt == CryptCommand::DecryptFiles)
-            ASSERT_TRUE(EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
+            prepared = EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key);
         else if (op.crypt == CryptCommand::DecryptFilesAscii6)
-            ASSERT_TRUE(CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
+            prepared = CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key);
         else if (op.direction == ConvertDirection::FromAscii6 && !op.crypt)
-            ASSERT_TRUE(Ascii6EncodeFile(file("doc.txt"), file("doc.txt.asc")));
+            prepared = Ascii6EncodeFile(file("doc.txt"), file("doc.txt.asc"));
+        ASSERT_TRUE(prepared);
         if (std::string(op.source) != "doc.txt")
             fs::remove(file("doc.txt"));
     }
@@ -126,8 +129,9 @@ TEST_P(HostileFiles, PlantedLinkAtTheOutputIsReplacedAndTheOutputIsPrivate)
     EXPECT_EQ(readFile(file("victim")), victim);
     EXPECT_FALSE(fs::is_symlink(file(GetParam().output)));
     EXPECT_EQ(modeOf(file(GetParam().output)), 0600u);
-    if (GetParam().output[0] == '~')
+    if (GetParam().output[0] == '~') {
         EXPECT_EQ(readFile(file(GetParam().output)), m_plain);
+    }
 }
 
 TEST_P(HostileFiles, FailureAfterAPartialWriteLeavesTheExistingOutputByteForByte)
@@ -226,7 +230,7 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
     KeyRecord key = m_key;
     ASSERT_TRUE(EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
     ASSERT_TRUE(CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
-    const Bytes header(readFile(file("doc.txt.qmk")).begin(), readFile(file("doc.txt.qmk")).begin() + 4);
+    const Bytes header = readFile(file("doc.txt.qmk"));
     ASSERT_GE(HeaderKeyOffset(kWrong, header.data()), m_key.size) << "pick another wrong password";
     ASSERT_LT(HeaderKeyOffset(kPassword, header.data()), m_key.size);
     const Bytes pad = readFile(m_key.path);

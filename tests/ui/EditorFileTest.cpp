@@ -72,18 +72,18 @@ private slots:
     void savingReplacesAPlantedLinkWithAPrivateFile()
     {
         QVERIFY(qmtest::WriteAll(path("victim.txt"), "precious"));
-        QVERIFY(QFile::link(path("victim.txt"), path("out.txt")));
+        QVERIFY(QFile::link(path("victim.txt"), path("linked-out.txt")));
         ScriptedMainDialog window(m_settings, iniPath());
         window.setEditorBytes("Neuer Text\r\n");
-        window.fileToSave = path("out.txt");
+        window.fileToSave = path("linked-out.txt");
         window.runCommand(CmdSaveText);
         QCOMPARE(window.status(), std::string("Bereit."));
         QCOMPARE(qmtest::ReadAll(path("victim.txt")), std::string("precious"));
-        QVERIFY(!QFileInfo(path("out.txt")).isSymLink());
-        QCOMPARE(qmtest::ReadAll(path("out.txt")), std::string("Neuer Text\r\n"));
+        QVERIFY(!QFileInfo(path("linked-out.txt")).isSymLink());
+        QCOMPARE(qmtest::ReadAll(path("linked-out.txt")), std::string("Neuer Text\r\n"));
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                           QFile::WriteOther | QFile::ExeOther;
-        QVERIFY(!(QFile::permissions(path("out.txt")) & others));
+        QVERIFY(!(QFile::permissions(path("linked-out.txt")) & others));
     }
 
     void zeroByteEndsTheShownText()
