@@ -14,7 +14,8 @@ constexpr std::int64_t kBlock = 8192;
 std::optional<std::string> ReadTextFile(const std::string& path, std::int64_t& size, std::int64_t maxBytes)
 {
     size = 0;
-    BinaryFile file(path, BinaryFile::Mode::Read);
+    // A pipe would hang the window in its open, a device would be read without end.
+    BinaryFile file(path, BinaryFile::Mode::ReadRegular);
     if (!file.isOpen())
         return std::nullopt;
     size = file.size();

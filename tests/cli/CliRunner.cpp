@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -26,6 +27,17 @@ off_t SizeOf(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+bool AnyFileNamed(const std::string& pathStart)
+{
+    const std::filesystem::path start(pathStart);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(start.parent_path(), error)) {
+        if (entry.path().filename().string().starts_with(start.filename().string()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -67,8 +79,8 @@ CliResult RunCli(const std::string& folder, const CliRun& run)
     if (run.interruptSignal) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.interruptAfterMs);
         const auto ready = [&] {
-            if (!run.interruptOnceExists.empty())
-                return ::access(run.interruptOnceExists.c_str(), F_OK) == 0;
+            if (!run.interruptOnceNamed.empty())
+                return AnyFileNamed(run.interruptOnceNamed);
             return SizeOf(outPath) != 0 || SizeOf(errPath) != 0;
         };
         while (std::chrono::steady_clock::now() < deadline && !ready())
@@ -76,6 +88,16 @@ CliResult RunCli(const std::string& folder, const CliRun& run)
         ::kill(child, run.interruptSignal);
     }
     int status = 0;
+    if (!run.interruptSignal && run.killAfterMs > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.killAfterMs);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(child, SIGKILL);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status))

@@ -18,11 +18,15 @@ struct CliRun {
     std::vector<std::string> args;
     std::string input;
     // When set, this signal is sent once the program has printed something on standard output
-    // (or, when interruptOnceExists names a file, once that file exists) or after
-    // interruptAfterMs milliseconds, whichever comes first.
+    // (or, when interruptOnceNamed is given, once a file whose path begins with it exists: an
+    // output's temporary carries the output's name first) or after interruptAfterMs
+    // milliseconds, whichever comes first.
     int interruptSignal = 0;
     int interruptAfterMs = 300;
-    std::string interruptOnceExists{};
+    std::string interruptOnceNamed{};
+    // When set (and no interruptSignal), a program still running after this many milliseconds
+    // is killed: a command that hangs then fails its test instead of stopping the suite.
+    int killAfterMs = 0;
 };
 
 CliResult RunCli(const std::string& folder, const CliRun& run);

@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, InterruptInsideAFileLeavesNoOutput)
     CliRun run{{"encrypt", "--delete", "--password-file", "pw", "big.bin", "next.bin"}, {}};
     run.interruptSignal = SIGINT;
     run.interruptAfterMs = 5000;
-    run.interruptOnceExists = path("big.bin.qmk"); // the encryption has begun
+    run.interruptOnceNamed = path("big.bin.qmk"); // the encryption has begun: its temporary is there
     const CliResult result = RunCli(folder(), run);
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
@@ -183,6 +183,8 @@ TEST_F(FileCommandsTest, InterruptInsideAFileLeavesNoOutput)
     EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
     EXPECT_FALSE(Exists(path("big.bin.qmk")));
     EXPECT_FALSE(Exists(path("next.bin.qmk")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("big.bin.qmk")) << "a temporary was left";
     EXPECT_EQ(readFile(path("big.bin")), plain);
     EXPECT_TRUE(Exists(path("next.bin")));
     const std::uint32_t reserved = (kSize / 8192 + 1) * 8192;

@@ -5,7 +5,6 @@
 
 #include "engine/Encrypt.h"
 
-#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,8 +21,7 @@ constexpr char kWrongPassword[] = "Grusse";
 CliResult RunWithTimeout(const std::string& folder, std::vector<std::string> args)
 {
     CliRun run{std::move(args), {}};
-    run.interruptSignal = SIGKILL;
-    run.interruptAfterMs = 10000;
+    run.killAfterMs = 10000;
     return RunCli(folder, run);
 }
 

@@ -10,7 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -45,6 +48,7 @@ TEST(PadSafety, KeyPositionsFrom2GiBOnAreRefused)
         key.consumed = c.start;
         qm::PadFault fileFault;
         qm::PadFault bufferFault;
+        const Bytes earlierOutput = readFile(dir.file("cipher"));
         EXPECT_EQ(qm::EncryptFile(1, 1, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &fileFault), c.encrypts)
             << c.start;
         const std::uint32_t afterFile = key.consumed;
@@ -61,7 +65,7 @@ TEST(PadSafety, KeyPositionsFrom2GiBOnAreRefused)
         EXPECT_EQ(fileFault.position, c.start);
         EXPECT_EQ(afterFile, c.start) << "no pad read";
         EXPECT_EQ(key.consumed, c.start);
-        EXPECT_TRUE(readFile(dir.file("cipher")).empty());
+        EXPECT_EQ(readFile(dir.file("cipher")), earlierOutput) << "a refused run replaces no output";
     }
     // Consumption was on: the pad's start would be marked had it been read again.
     Bytes start(4096);
@@ -74,7 +78,7 @@ TEST(PadSafety, KeyPositionsFrom2GiBOnAreRefused)
 
 // The data is measured on the opened input: an input larger than the pad left (one that grew
 // after the caller's check) is refused before any pad is read; an input that cannot be measured
-// (a FIFO) fails too.
+// (a FIFO) is refused without being opened.
 TEST(PadSafety, InputsThatOutgrowThePadAreRefusedBeforeReadingIt)
 {
     qmtest::TempDir dir;
@@ -83,13 +87,20 @@ TEST(PadSafety, InputsThatOutgrowThePadAreRefusedBeforeReadingIt)
     writeFile(dir.file("grown"), qmtest::FormulaPlaintext(19001));
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     std::signal(SIGPIPE, SIG_IGN);
+    // Should the FIFO ever be opened for reading, a writer comes, so the test fails instead of
+    // hanging; the writer never waits itself, since the input is normally refused unopened.
+    std::atomic<bool> done{false};
     std::thread writer([&] {
-        const int fd = ::open(dir.file("fifo").c_str(), O_WRONLY);
-        const Bytes data(65536, 7);
-        for (int i = 0; fd >= 0 && i < 4 && ::write(fd, data.data(), data.size()) > 0; ++i) {
-        }
-        if (fd >= 0)
+        while (!done) {
+            const int fd = ::open(dir.file("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const Bytes data(4096, 7);
+            (void)!::write(fd, data.data(), data.size());
             ::close(fd);
+        }
     });
     struct Case {
         const char* input;
@@ -100,8 +111,9 @@ TEST(PadSafety, InputsThatOutgrowThePadAreRefusedBeforeReadingIt)
         EXPECT_FALSE(qm::EncryptFile(1, 1, "pw", dir.file(c.input), dir.file("cipher"), key, {}, &fault)) << c.input;
         EXPECT_EQ(fault.kind, c.fault) << c.input;
         EXPECT_EQ(key.consumed, 1000u);
-        EXPECT_TRUE(readFile(dir.file("cipher")).empty());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("cipher")));
     }
+    done = true;
     writer.join();
     EXPECT_EQ(readFile(key.path), pad);
 }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace qm;
 using qmtest::ScriptedMainDialog;
 
@@ -117,17 +119,21 @@ private slots:
     {
         ScriptedMainDialog window(m_settings, iniPath());
         window.setEditorBytes("bleibt");
-        window.fileToOpen = path("missing.txt");
-        window.runCommand(CmdLoadText);
-        QCOMPARE(window.messages.back().text, std::string("Fehler beim Laden!"));
-        QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
+        // A pipe is refused without waiting for a writer; a missing file fails as before.
+        QCOMPARE(::mkfifo(path("pipe.txt").toLocal8Bit().constData(), 0600), 0);
+        for (const char* name : {"missing.txt", "pipe.txt"}) {
+            window.fileToOpen = path(name);
+            window.runCommand(CmdLoadText);
+            QCOMPARE(window.messages.back().text, std::string("Fehler beim Laden!"));
+            QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
+        }
 
         window.fileToSave = path("no-such-folder/out.txt");
         window.runCommand(CmdSaveText);
         QCOMPARE(window.messages.back().text, std::string("Fehler beim Speichern!"));
         QCOMPARE(window.status(), std::string("Operation war wegen Fehler nicht erfolgreich!"));
         QCOMPARE(window.editorBytes(), std::string("bleibt"));
-        QCOMPARE(window.beeps, 2);
+        QCOMPARE(window.beeps, 3);
     }
 
     void savingRefusesWhatTheCodePageLacks()

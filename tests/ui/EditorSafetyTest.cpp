@@ -166,6 +166,7 @@ private slots:
             window.passwords = {kPassword, kPassword};
             window.runCommand(CtlEncryptButton);
             window.passwords = {"falsch"};
+            window.yesNoAnswers = {true}; // decrypt despite the likely wrong password
         } else {
             window.passwords = {kPassword, kPassword};
             window.fileToOpen = path("in.txt");

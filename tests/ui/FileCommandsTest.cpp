@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,11 @@ class FileCommandsTest : public QObject {
     Settings m_settings;
 
     QString path(const QString& name) const { return m_dir.path() + "/" + name; }
+    // The encrypted output of source and any temporary of it (both begin with its name).
+    QStringList outputsOf(const QString& source) const
+    {
+        return QDir(m_dir.path()).entryList({source + ".qmk*"}, QDir::Files | QDir::Hidden);
+    }
     std::string iniPath() const { return path(QStringLiteral("quillmark.INI")).toStdString(); }
 
     static std::string Pattern(int size, int seed)
@@ -255,8 +261,8 @@ private slots:
         bool multiple = false;
         pickFiles({QStringLiteral("big.bin"), QStringLiteral("next.bin")}, &title, &filters, &multiple);
         enterPassword();
-        // Once the output exists the file is under way; the window must show it, then the click
-        // asks to stop.
+        // Once the output's temporary exists the file is under way; the window must show it, then
+        // the click asks to stop.
         QString seenText;
         bool barShown = false;
         bool clicked = false;
@@ -264,7 +270,7 @@ private slots:
         canceller->setInterval(0);
         QObject::connect(canceller, &QTimer::timeout, [&] {
             auto* progress = window.findChild<ProgressWindow*>();
-            if (clicked || !progress || !QFile::exists(path(QStringLiteral("big.bin.qmk"))))
+            if (clicked || !progress || outputsOf(QStringLiteral("big.bin")).isEmpty())
                 return;
             seenText = progress->textLine()->text();
             barShown = progress->isVisible() && progress->percentBar()->isVisible();
@@ -279,7 +285,7 @@ private slots:
         QCOMPARE(seenText, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("big.bin")));
         QVERIFY(barShown);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
-        QVERIFY(!QFile::exists(path(QStringLiteral("big.bin.qmk"))));
+        QCOMPARE(outputsOf(QStringLiteral("big.bin")), QStringList()); // neither output nor temporary
         QVERIFY(!QFile::exists(path(QStringLiteral("next.bin.qmk"))));
         QVERIFY(qmtest::ReadAll(path(QStringLiteral("big.bin"))) == plain);
         QVERIFY(window.isEnabled());
