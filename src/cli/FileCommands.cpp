@@ -39,7 +39,7 @@ constexpr char kEncryptHelp[] =
     "encryption for those. A source that is a symbolic link or has other hard links is kept.\n";
 
 constexpr char kDecryptHelp[] =
-    "Usage: quillmark-cli decrypt [--armor] [--delete] [--password-file FILE] FILE...\n"
+    "Usage: quillmark-cli decrypt [--armor] [--delete] [--force] [--password-file FILE] FILE...\n"
     "\n"
     "Decrypts each cipher FILE with the current key: the suffix (CipherSuffix, with --armor\n"
     "AsciiSuffix) is dropped and DecodePrefix (\"~\") put in front of the name. Prints the name\n"

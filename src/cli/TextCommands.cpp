@@ -39,7 +39,7 @@ constexpr char kTextEncryptHelp[] =
     "The password is asked twice on the terminal, or read from the first line of FILE.\n";
 
 constexpr char kTextDecryptHelp[] =
-    "Usage: quillmark-cli text-decrypt [--password-file FILE] < CIPHER > PLAIN\n"
+    "Usage: quillmark-cli text-decrypt [--force] [--password-file FILE] < CIPHER > PLAIN\n"
     "\n"
     "Decrypts ASCII-6-bit cipher text from standard input in any line layout (characters\n"
     "outside the alphabet are ignored) and writes all decrypted bytes as they are.\n"
