@@ -96,6 +96,7 @@ TEST_F(HostileFileCommandsTest, HeaderBeyondTheKeyIsRefusedUnlessForced)
     useNewKey(1 << 16);
     writeFile(path("doc"), SampleBytes(5000, 4));
     writeFile(path("wrong"), std::string(kWrongPassword) + "\n");
+    ::chmod(path("wrong").c_str(), 0600); // no warning about a readable password file
     ASSERT_EQ(cli({"encrypt", "--password-file", "pw", "doc"}).exitCode, 0);
     const auto cipher = readFile(path("doc.qmk"));
     ASSERT_GE(qm::HeaderKeyOffset(kWrongPassword, cipher.data()), 1u << 16) << "pick another wrong password";
