@@ -119,8 +119,9 @@ bool ReportOutputs(const TerminalBatchUi& ui, bool deleteSources,
         if (const auto output = outputFor(outcome.input))
             PrintLine(*output);
         if (deleteSources && Exists(outcome.input)) {
-            // A link or hard-linked source was kept on purpose, and the batch has said why.
-            if (SharingOf(outcome.input) == SharedFile::No)
+            // A link, a hard-linked source or a doubtful decryption's source was kept on purpose,
+            // and the batch has said why.
+            if (!outcome.sourceKept && SharingOf(outcome.input) == SharedFile::No)
                 PrintError("could not delete the source '" + outcome.input + "'");
             allDeleted = false;
         }

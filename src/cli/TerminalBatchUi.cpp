@@ -146,6 +146,8 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
             return false;
         }
         m_progress.finish();
+        if (!m_outcomes.empty())
+            m_outcomes.back().sourceKept = true;
         PrintError("warning: " + input + ": " + kDoubt +
                    "; decrypting it as --force asks, keeping the cipher file and erasing no key");
         return true;

@@ -20,6 +20,7 @@ namespace qm {
 struct FileOutcome {
     std::string input;
     bool failed = false;
+    bool sourceKept = false; // kept on purpose under --delete, and the user told why
 };
 
 struct TerminalBatchOptions {

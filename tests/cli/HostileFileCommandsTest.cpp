@@ -113,6 +113,8 @@ TEST_F(HostileFileCommandsTest, HeaderBeyondTheKeyIsRefusedUnlessForced)
     result = cli({"decrypt", "--delete", "--force", "--password-file", "wrong", "doc.qmk"});
     EXPECT_EQ(result.exitCode, 1) << "the kept source fails --delete";
     EXPECT_EQ(result.out, "~doc\n");
+    EXPECT_NE(result.err.find("keeping the cipher file"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("could not delete"), std::string::npos) << "it was kept on purpose: " << result.err;
     EXPECT_EQ(readFile(path("doc.qmk")), cipher);
 
     result = cli({"text-decrypt", "--password-file", "wrong"}, text.out);
