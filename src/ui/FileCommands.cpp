@@ -260,19 +260,24 @@ void FileCommands::discardPassword()
     m_password.wipe();
 }
 
-int FileCommands::showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons)
+int FileCommands::showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons,
+                          int defaultButton)
 {
     const CursorPause pause(m_waitCursor > 0);
     QMessageBox box(BoxIcon(icon), FromUtf8(caption), FromUtf8(text),
                     static_cast<QMessageBox::StandardButtons>(buttons), dialogParent());
     // A file path may hold "<" or "&lt;"; the text is shown exactly as it stands, never as markup.
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton)
+        box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
     return box.exec();
 }
 
 bool FileCommands::askYesNo(const std::string& text, const std::string& caption, BatchIcon icon)
 {
-    return showBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // A warning asks whether to go on against it (a likely wrong password): Enter says no.
+    const int defaultButton = icon == BatchIcon::Warning ? QMessageBox::No : 0;
+    return showBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No, defaultButton) == QMessageBox::Yes;
 }
 
 void FileCommands::showMessage(const std::string& text, const std::string& caption, BatchIcon icon)

@@ -72,7 +72,9 @@ private:
     BatchSettings batchSettings() const;
     // Boxes stand over the progress window while it is open, as the main window is disabled then.
     QWidget* dialogParent() const;
-    int showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons);
+    // defaultButton: the one Enter presses (none given: Qt's choice, the first).
+    int showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons,
+                int defaultButton = 0);
 
     CommandHost& m_host;
     SecretBuffer m_password;

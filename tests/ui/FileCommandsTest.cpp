@@ -85,16 +85,16 @@ class FileCommandsTest : public QObject {
         });
     }
 
-    static void enterPassword()
+    static void enterPassword(const QString& password = kPassword)
     {
-        qmtest::OnModal<PasswordDialog>([](PasswordDialog* dialog) {
-            dialog->entryField()->setText(kPassword);
-            dialog->repetitionField()->setText(kPassword);
+        qmtest::OnModal<PasswordDialog>([password](PasswordDialog* dialog) {
+            dialog->entryField()->setText(password);
+            dialog->repetitionField()->setText(password);
             dialog->accept();
         });
     }
 
-    // Answers every box in turn, recording what it showed.
+    // Answers every box in turn, recording what it showed; NoButton presses Enter.
     static void answerBoxes(std::vector<SeenBox>* seen, std::vector<QMessageBox::StandardButton> answers)
     {
         auto* timer = new QTimer;
@@ -108,7 +108,10 @@ class FileCommandsTest : public QObject {
             const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Ok : answers.front();
             if (!answers.empty())
                 answers.erase(answers.begin());
-            box->button(answer)->click();
+            if (answer == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(answer)->click();
             if (answers.empty())
                 timer->deleteLater();
         });
@@ -236,6 +239,42 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral("next.asc"))));
         QVERIFY(window.isEnabled());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A header beyond the key's end (a mistyped password) asks before anything is written, and
+    // Enter declines: the likely wrong decryption is not the easy way on.
+    void doubtfulDecryptionAsksAndEnterDeclines()
+    {
+        const QString wrong = QStringLiteral("Geheim!");
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("brief.txt")), Pattern(100, 3)));
+        KeyRecord key = m_settings.keys[0];
+        QVERIFY(EncryptFile(1, 0, kPassword.toStdString(), path(QStringLiteral("brief.txt")).toStdString(),
+                            path(QStringLiteral("brief.txt.qmk")).toStdString(), key));
+        const std::string cipher = qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk")));
+        QVERIFY2(HeaderKeyOffset(wrong.toStdString(), reinterpret_cast<const std::uint8_t*>(cipher.data())) >=
+                     256u * 1024u,
+                 "pick another wrong password");
+        m_settings.DeleteafterOperation = 1;
+        MainDialog window(m_settings, iniPath());
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        std::vector<SeenBox> boxes;
+        pickFiles({QStringLiteral("brief.txt.qmk")}, &title, &filters, &multiple);
+        enterPassword(wrong);
+        answerBoxes(&boxes, {QMessageBox::Yes, QMessageBox::NoButton}); // delete sources; Enter at the doubt
+        window.runCommand(CmdDecryptFiles);
+
+        QCOMPARE(boxes.size(), std::size_t(2));
+        QVERIFY(boxes[1].text.startsWith(QStringLiteral("Falsches Passwort oder falscher Schlüssel?\nDatei: ") +
+                                         path(QStringLiteral("brief.txt.qmk"))));
+        QCOMPARE(boxes[1].caption, QStringLiteral("Achtung!"));
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+        QVERIFY(!QFile::exists(path(QStringLiteral("~brief.txt"))));
+        QCOMPARE(qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk"))), cipher);
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
     }
 
     // A long file keeps the window painting, shows its name and percentage, and a click on
