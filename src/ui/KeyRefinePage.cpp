@@ -102,8 +102,9 @@ void KeyRefinePage::mix()
                               ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
                                   return QString::fromStdString(FormatMixProgress(p));
                               }));
+    // A stop is no failure, but the key is only partly mixed: the outcome says so.
     if (mixed)
-        showOutcome(Text(Str::KeyMixed));
+        showOutcome(Text(progress.window()->cancelled() ? Str::OperationCancelled : Str::KeyMixed));
     else
         reportFailure();
 }
@@ -124,7 +125,7 @@ void KeyRefinePage::normalize()
                                  return QString::fromStdString(FormatEliminationProgress(p));
                              }));
     if (normalized)
-        showOutcome(Text(Str::KeyNormalized));
+        showOutcome(Text(progress.window()->cancelled() ? Str::OperationCancelled : Str::KeyNormalized));
     else
         reportFailure();
 }

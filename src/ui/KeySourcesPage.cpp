@@ -236,7 +236,12 @@ void KeySourcesPage::writeKey(bool extend)
         reportAssemblyFailure(failure);
         return;
     }
+    // A stopped key keeps what was written: it is a key, only shorter than the list would give.
     m_wizard.noteKeyWritten();
+    if (progress.window()->cancelled()) {
+        showOutcome(Text(Str::OperationCancelled));
+        return;
+    }
     const QString size = QString::fromStdString(FormatByteCount(FileSize(keyPath)));
     showOutcome(Text(extend ? Str::KeyExtended : Str::KeyCreated, size.trimmed()));
 }

@@ -584,6 +584,33 @@ private slots:
         QCOMPARE(text, QString::fromStdString(FormatAssemblyProgress(last)));
         QVERIFY(text.startsWith(QStringLiteral("\nParameter: 1 von 1\n\nOperation: \nrnd: 1 1048576\nBlock: ")));
         QVERIFY(w.wizard.isEnabled());
+        QCOMPARE(w.wizard.sourcesPage()->outcomeLine()->text(), QStringLiteral("Operation abgebrochen."));
+    }
+
+    // A stopped mixing is no failure, but the key is only partly mixed: the page does not claim it.
+    void stoppedMixingSaysSo()
+    {
+        const QString keyPath = path("mixed.pad");
+        QVERIFY(WriteAll(keyPath, RandomRun(3, 4 << 20)));
+        Wizard w;
+        w.openPage(KeyWizard::RefinePageId, keyPath);
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<ProgressWindow*>(widget);
+                if (progress && progress->isVisible() && !progress->cancelled())
+                    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+            }
+        });
+        OnModal<MixDialog>([&watch](MixDialog* dialog) {
+            watch.start();
+            QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        });
+        Click(w.wizard.refinePage()->mixButton());
+        watch.stop();
+        QVERIFY(w.ui.messages.empty());
+        QCOMPARE(w.wizard.refinePage()->outcomeLine()->text(), QStringLiteral("Operation abgebrochen."));
     }
 
     void deleteRemovesTheSelectedEntries()
