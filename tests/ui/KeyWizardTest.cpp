@@ -613,6 +613,16 @@ private slots:
         QCOMPARE(w.wizard.refinePage()->outcomeLine()->text(), QStringLiteral("Operation abgebrochen."));
     }
 
+    // A cancelled "Dateien hinzufügen..." still brings the key line up to the list.
+    void cancelledAddingRecomputesTheKeyLine()
+    {
+        Wizard w;
+        w.openPage(KeyWizard::SourcesPageId, path("k.pad"));
+        w.list()->addItem(QStringLiteral("rnd: 1 100 (100)")); // behind the page's back
+        Click(w.wizard.sourcesPage()->addFilesButton());
+        QCOMPARE(w.wizard.sourcesPage()->keyLine()->text(), path("k.pad") + " (100)");
+    }
+
     void deleteRemovesTheSelectedEntries()
     {
         Wizard w;
