@@ -66,6 +66,9 @@ void EditorCryptCommands::encryptText()
     // The cipher text is shown only now: its pad position was on the disk before it was made.
     if (encrypted) {
         m_editor.setTextBytes(cipherText);
+        // Once encrypted, the plaintext must not come back through "Rückgängig" (nor stay in
+        // the undo history's memory); decryption, by contrast, stays undoable.
+        m_editor.forgetHistory();
         m_host.setStatus(Str::Ready);
     } else {
         m_host.beep();

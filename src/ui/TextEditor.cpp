@@ -105,6 +105,11 @@ void TextEditor::clearText()
     replaceAll(QString());
 }
 
+void TextEditor::forgetHistory()
+{
+    document()->clearUndoRedoStacks();
+}
+
 void TextEditor::replaceAll(const QString& text)
 {
     // One edit block: "Rückgängig" brings back the whole previous text in one step.

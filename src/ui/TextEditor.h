@@ -38,6 +38,8 @@ public:
     void setTextBytes(std::string_view bytes, TextEncoding encoding = TextEncoding::Windows1252);
     // Empties the editor as one step that can be undone.
     void clearText();
+    // Drops every undo and redo step, so that no earlier text can be brought back.
+    void forgetHistory();
 
 signals:
     // Typing or pasting was refused because the text would exceed the editor's capacity.

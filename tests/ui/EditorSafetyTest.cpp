@@ -151,7 +151,6 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::newRow("Öffnen") << int(CmdLoadText);
         QTest::newRow("Löschen") << int(CmdClear);
-        QTest::newRow("Verschlüsseln") << int(CtlEncryptButton);
         QTest::newRow("Entschlüsseln, falsches Passwort") << int(CtlDecryptButton);
     }
     void wholeTextReplacementsUndoInOneStep()
@@ -179,6 +178,24 @@ private slots:
         QVERIFY(window.action(CmdUndo)->isEnabled());
         window.runCommand(CmdUndo);
         QCOMPARE(window.editorBytes(), original);
+    }
+
+    // Encryption is the one replacement that cannot be undone: the plaintext, typed in many
+    // steps, must not come back once it is encrypted.
+    void encryptionLeavesNoWayBackToThePlaintext()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        window.editor()->setFocus();
+        QTest::keyClicks(window.editor(), QStringLiteral("geheim"));
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CtlEncryptButton);
+        const std::string cipherText = window.editorBytes();
+        QVERIFY(cipherText.find("geheim") == std::string::npos);
+        window.updateMenuState();
+        QVERIFY(!window.action(CmdUndo)->isEnabled());
+        QTest::keyClick(window.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window.editorBytes(), cipherText);
     }
 
     // Alt with a letter that a menu title and a button share opens the menu; the button is not
