@@ -28,7 +28,8 @@ std::string BaseOf(const std::string& path)
 std::string TemporaryNameFor(const std::string& target, unsigned number)
 {
     const std::string base = BaseOf(target).substr(0, kMaxBaseInName);
-    const std::string folder = target.find('/') == std::string::npos ? std::string() : DirectoryOf(target) + "/";
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     return folder + base + ".qmtmp-" + std::to_string(::getpid()) + "-" + std::to_string(number);
 }
 
