@@ -103,6 +103,7 @@ struct RunTables {
     std::array<std::uint16_t, 256> stateBase{}; // state * 256, the row of a byte's successors
     std::array<RunTally, kStates * 256> boundary{};
     std::array<RunTally, kStates> end{}; // the trailing run of the block's last byte
+    std::array<int, 256> setBits{};      // of each byte value (no popcount instruction is assumed)
     int steps = 0;                       // bytes that fit in the fields before they must be emptied
 };
 
@@ -118,8 +119,10 @@ constexpr RunTables makeRunTables()
 {
     RunTables t;
     std::uint64_t largest = 1;
-    for (int byte = 0; byte < 256; ++byte)
+    for (int byte = 0; byte < 256; ++byte) {
         t.stateBase[byte] = static_cast<std::uint16_t>(stateOf(byte) * 256);
+        t.setBits[byte] = std::popcount(static_cast<unsigned>(byte));
+    }
     for (int state = 0; state < kStates; ++state) {
         for (int byte = 0; byte < 256; ++byte) {
             const RunTally tally = boundaryTally(state, byte);
@@ -217,7 +220,7 @@ FipsBlockResult TestFipsBlock(const std::uint8_t* block)
     std::array<int, 16> nibbles{};
     for (int value = 0; value < 256; ++value) {
         const int count = byteCounts[value];
-        result.setBits += count * std::popcount(static_cast<unsigned>(value));
+        result.setBits += count * kRunTables.setBits[value];
         nibbles[value >> 4] += count;
         nibbles[value & 15] += count;
     }
