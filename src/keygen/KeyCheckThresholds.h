@@ -10,7 +10,7 @@ inline constexpr double kSuspectProbability = 1e-4;
 inline constexpr double kBadProbability = 1e-9;
 
 // Share of 20 000-bit blocks of fresh random data that fail at least one FIPS 140-2 test:
-// bench/simulate-key-check measured 0.0787 % of 35 million blocks (standard error 0.0005 %).
+// bench/simulate-key-check measured 0.0787 % of 70 million blocks (standard error 0.0003 %).
 // Failures are judged against this rate; a rate taken higher would let a faulty source that
 // fails half as many blocks again pass unseen.
 inline constexpr double kFipsBlockFailureRate = 0.0008;
