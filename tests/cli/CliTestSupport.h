@@ -4,13 +4,13 @@
 #include "app/KeyHistory.h"
 #include "app/Settings.h"
 #include "cli/CliRunner.h"
+#include "support/SampleBytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,15 +19,6 @@ namespace qmtest {
 // "Grüße €" typed as UTF-8, and the Windows-1252 bytes the desktop program makes of it.
 inline const std::string kPasswordUtf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
 inline const std::string kPasswordWin1252 = "Gr\xFC\xDF" "e \x80";
-
-inline std::vector<std::uint8_t> SampleBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(generator());
-    return bytes;
-}
 
 class CliTest : public ::testing::Test {
 protected:

@@ -50,7 +50,7 @@ TEST_F(KeyQualityCommandsTest, KeyWithoutSystemRandomIsWarnedAboutAndDevicesAreR
 
 TEST_F(KeyQualityCommandsTest, KeyCheckGradesAndStartsAtTheUnusedPart)
 {
-    ASSERT_EQ(cli({"key", "create", "good.pad", "sys:300000"}).exitCode, 0);
+    writeFile(path("good.pad"), SampleBytes(300000, 7));
     CliResult result = cli({"key", "check", "good.pad"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_TRUE(Contains(result.out, "Verdict: good")) << result.out;

@@ -4,12 +4,14 @@
 
 #include "KeygenTestSupport.h"
 #include "platform/SystemRandom.h"
+#include "support/SampleBytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -36,13 +38,22 @@ std::string describe(const qm::KeyCheckResult& r)
     return qm::FormatKeyCheck(r, qm::EnglishKeyCheckWords());
 }
 
+// Good random data is graded suspect about once in a thousand keys (the thresholds' price), so
+// one sample could fail by chance; two of three suspect happen a few times in a million runs,
+// while a fault in the check makes every sample fail.
 TEST(KeyCheckTest, FreshSystemRandomDataIsGood)
 {
     for (std::size_t size : {std::size_t{1} << 20, std::size_t{3} << 20}) {
-        const auto r = check(systemRandom(size));
-        EXPECT_EQ(r.overall, Grade::Good) << describe(r);
-        EXPECT_EQ(r.fips.blocks, static_cast<std::int64_t>(size / 2500));
-        EXPECT_GE(r.generator.samples, 256);
+        int good = 0;
+        for (int sample = 0; sample < 3; ++sample) {
+            const auto r = check(systemRandom(size));
+            good += r.overall == Grade::Good;
+            if (r.overall != Grade::Good)
+                std::cerr << "graded by chance or by a fault:\n" << describe(r);
+            EXPECT_EQ(r.fips.blocks, static_cast<std::int64_t>(size / 2500));
+            EXPECT_GE(r.generator.samples, 256);
+        }
+        EXPECT_GE(good, 2) << size;
     }
 }
 
@@ -128,7 +139,7 @@ TEST(KeyCheckTest, ShortKeysAreTooShortForTheTestsThatNeedMore)
         {2560, Grade::Good, Grade::Good, Grade::Good},
     };
     for (const auto& c : cases) {
-        const auto r = check(systemRandom(c.size));
+        const auto r = check(qmtest::SampleBytes(c.size, 3));
         EXPECT_EQ(r.grade(CheckTest::Entropy), c.counts) << c.size;
         EXPECT_EQ(r.grade(CheckTest::ChiSquare), c.counts) << c.size;
         EXPECT_EQ(r.grade(CheckTest::Fips140), c.fips) << c.size;
@@ -141,7 +152,7 @@ TEST(KeyCheckTest, FileCheckStartsAtFromAndStops)
     qmtest::TempDir dir;
     const std::string path = dir.file("key.pad");
     Bytes bytes(100000, 0xFF); // spent part
-    const Bytes fresh = systemRandom(1 << 20);
+    const Bytes fresh = qmtest::SampleBytes(1 << 20, 5);
     bytes.insert(bytes.end(), fresh.begin(), fresh.end());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));

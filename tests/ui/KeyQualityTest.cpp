@@ -11,6 +11,7 @@
 #include "ui/Strings.h"
 #include "ui/SystemRandomDialog.h"
 #include "ui/TestRegistry.h"
+#include "support/SampleBytes.h"
 #include "ui/UiTestSupport.h"
 
 #include <QFile>
@@ -120,6 +121,12 @@ private slots:
         w.addSystemRandom(QStringLiteral("300000"));
         QTest::mouseClick(w.sources()->createButton(), Qt::LeftButton);
         w.wizard.next();
+        // Fixed bytes in place of the fresh ones, so the verdict "gut" cannot fail by chance.
+        const std::vector<std::uint8_t> sample = qmtest::SampleBytes(300000, 11);
+        QFile fixed(path("check.pad"));
+        QVERIFY(fixed.open(QIODevice::WriteOnly));
+        fixed.write(reinterpret_cast<const char*>(sample.data()), static_cast<qint64>(sample.size()));
+        fixed.close();
         KeyRefinePage* refine = w.wizard.refinePage();
         QCOMPARE(refine->checkButton()->text(), QString::fromUtf8("Schlüssel &prüfen"));
         QTest::mouseClick(refine->checkButton(), Qt::LeftButton);
