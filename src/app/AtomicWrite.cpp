@@ -3,28 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/BinaryFile.h"
+#include "platform/SafeOutput.h"
 
 namespace qm {
 
 namespace {
-
-// Makes the rename durable: the directory entry itself must reach the disk.
-void SyncDirectoryOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 bool WriteAll(BinaryFile& file, std::string_view text)
 {
@@ -69,7 +57,8 @@ bool WriteFileAtomically(const std::string& linkOrPath, std::string_view text)
             std::remove(temporary.c_str());
             return false;
         }
-        SyncDirectoryOf(path);
+        // The rename is durable only once the folder entry reaches the disk.
+        SyncDirectory(DirectoryOf(path));
         return true;
     }
     return false;

@@ -30,20 +30,12 @@ namespace fs = std::filesystem;
 using namespace qm;
 using qmtest::Bytes;
 using qmtest::FakeBatchUi;
+using qmtest::Listing;
 using qmtest::readFile;
 using qmtest::writeFile;
 
 constexpr char kPassword[] = "Geheim 123";
 constexpr std::size_t kPlainSize = 20000;
-
-std::vector<std::string> Listing(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 BatchSettings Settings(bool deleteSources, int consume = 0)
 {

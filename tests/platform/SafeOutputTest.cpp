@@ -18,17 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qmtest::Listing;
 using qmtest::readFile;
 using qmtest::writeFile;
-
-std::vector<std::string> Listing(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 unsigned ModeOf(const std::string& path)
 {

@@ -35,14 +35,4 @@ inline qm::KeyRecord WriteKeyFile(const std::string& path, const Bytes& pad, std
     return key;
 }
 
-// Names in a folder, for checking that no temporary file was left behind.
-inline std::vector<std::string> Listing(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace qmtest

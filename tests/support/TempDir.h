@@ -1,6 +1,7 @@
 #pragma once
 // A private temporary folder for one test, removed with everything in it afterwards.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,16 @@ public:
 private:
     std::string m_path;
 };
+
+// Names in a folder, sorted, for checking that no temporary file was left behind.
+inline std::vector<std::string> Listing(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline std::vector<std::uint8_t> readFile(const std::string& path)
 {
