@@ -1,6 +1,6 @@
 #include "cli/CliContext.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "platform/PrintableText.h"
 
 #include <cerrno>

@@ -1,15 +1,15 @@
 // encrypt, decrypt, encode, decode and selftest: the desktop program's file commands run over
 // the files named on the command line.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
 #include "cli/TerminalBatchUi.h"
 #include "files/BatchSteps.h"
 #include "files/ConvertBatch.h"
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 #include "files/OutputNaming.h"
-#include "files/SelfTest.h"
+#include "ops/SelfTest.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileKind.h"
 

@@ -1,6 +1,6 @@
 // key check: grades a key file's bytes (by default its unused part) and prints the figures.
 
-#include "app/KeyLookup.h"
+#include "ops/KeyLookup.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"

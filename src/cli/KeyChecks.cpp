@@ -1,8 +1,9 @@
 #include "cli/KeyChecks.h"
 
-#include "app/KeyHistory.h"
-#include "app/KeyReservation.h"
+#include "ops/KeyHistory.h"
 #include "cli/CliContext.h"
+#include "cli/TerminalBatchUi.h"
+#include "ops/LedgerMessages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,29 +24,12 @@ bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view 
     return true;
 }
 
-bool ReserveKeyPadOrRefuse(CliContext& context, std::int64_t needed, std::int64_t padBytes, std::string_view what)
+void ReportLedgerFailure(const ReserveResult& result)
 {
-    const ReserveResult result = ReserveKeyPad(context.settings, context.settingsPath, needed, padBytes);
-    switch (result.status) {
-    case ReserveStatus::Reserved:
-        return true;
-    case ReserveStatus::KeyShort:
-        RefuseShortKey(needed, context.settings.keys[0], what);
-        return false;
-    case ReserveStatus::LockBusy:
-        PrintError("another Quillmark program is reserving key right now; nothing was encrypted, try again");
-        return false;
-    case ReserveStatus::RecordDamaged:
-        PrintError("the record of key positions '" + result.failedPath +
-                   "' cannot be read or is damaged; nothing is encrypted without it");
-        return false;
-    case ReserveStatus::NotSaved:
-        break;
-    }
-    PrintError("cannot save the key position to '" + result.failedPath + "'" +
-               WithReason("", UnwritableReason(result.failedPath)) +
-               "; nothing is encrypted without its position on the disk");
-    return false;
+    std::string text = EnglishText(ReserveFailureMessage(result));
+    if (result.status == ReserveStatus::NotSaved)
+        text += WithReason("", UnwritableReason(result.failedPath));
+    PrintError(text);
 }
 
 std::string UnreadableReason(const std::string& path)

@@ -12,12 +12,10 @@ namespace qm {
 // True, after telling the user, when the key has fewer unused bytes than needed for what.
 bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view what);
 
-struct CliContext;
+struct ReserveResult;
 
-// Reserves padBytes of the current key for an encryption of needed bytes (needed below 0: no
-// shortage check) under the key position lock; false, after telling the user what stopped it
-// (shortage of what, a busy lock, a damaged record, a file that could not be written).
-bool ReserveKeyPadOrRefuse(CliContext& context, std::int64_t needed, std::int64_t padBytes, std::string_view what);
+// Tells the user why the pad ledger refused a reservation or record (not a shortage).
+void ReportLedgerFailure(const ReserveResult& result);
 
 // Why the key file could not serve an operation, e.g. "cannot read the key file 'k.pad': No such
 // file or directory".

@@ -1,6 +1,6 @@
 // keys and use-key: the key history as the key box shows it, and choosing the current key.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "cli/Commands.h"
 
 #include <cerrno>

@@ -63,8 +63,8 @@ const char* EnglishTemplate(BatchText id)
     case BatchText::PadShrank:
         return "the key file ends at %s bytes, before its position: it was cut or replaced; encryption stopped";
     case BatchText::PadSpent:
-        return "the key is spent from position %s on (a long run of 0xFF bytes); spent key is never used, "
-               "encryption stopped";
+        return "the key is spent from position %s on (a run of 0xFF bytes); spent key is never used, encryption "
+               "stopped; 'key check' shows how much of the key is spent";
     case BatchText::EncodingFile:
         return "encoding %s";
     case BatchText::DecodingFile:
@@ -83,7 +83,30 @@ const char* EnglishTemplate(BatchText id)
         return "kept the source %s: it has other hard links, and overwriting it would destroy the data "
                "under those names as well";
     case BatchText::ImplausibleKeyOffset:
+    case BatchText::ImplausibleTextKeyOffset:
         return "%s";
+    case BatchText::KeyShortage:
+        return "not enough unused key; extend it with 'key extend' or make a new key with 'key create'";
+    case BatchText::SettingsNotSaved:
+        return "cannot write the settings file '%s'";
+    case BatchText::KeyPositionNotSaved:
+        return "cannot save the key position to '%s'; nothing is encrypted or decrypted without its position on "
+               "the disk";
+    case BatchText::KeyPositionLockBusy:
+        return "another Quillmark program is reserving key right now; nothing was encrypted, try again";
+    case BatchText::KeyPositionRecordDamaged:
+        return "the record of key positions '%s' cannot be read or is damaged (emptied or cut off); nothing is "
+               "encrypted or decrypted without it";
+    case BatchText::KeyPositionFolderUntrusted:
+        return "the state folder '%s' does not belong to you or others may write in it; the record of key "
+               "positions in it is not trusted, nothing is encrypted or decrypted";
+    case BatchText::PadReused:
+        return "this message shares key with your own encryptions at %s: the same key was used twice, and both "
+               "messages may be readable by others";
+    case BatchText::WarningCaption:
+        return "warning";
+    case BatchText::InputGrew:
+        return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
     }
     return "";
 }
@@ -99,7 +122,8 @@ std::string EnglishText(BatchText id, const std::string& argument)
 }
 
 TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions options)
-    : m_context(context), m_options(std::move(options)), m_progress(context.quiet)
+    : LedgerBatchUi([&context]() -> Settings& { return context.settings; }, [&context] { return context.settingsPath; }),
+      m_context(context), m_options(std::move(options)), m_progress(context.quiet)
 {
 }
 
@@ -138,8 +162,9 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
         return m_options.deleteSources;
     // Whether to decrypt a file whose header points beyond the key: --force has answered it.
     if (icon == BatchIcon::Warning) {
-        constexpr char kDoubt[] = "its header points beyond the end of the key: most likely a wrong password or "
-                                  "the wrong key";
+        constexpr char kDoubt[] = "its header points beyond the end of the key, or its data runs past it: most "
+                                  "likely a wrong password or the wrong key, or a sender whose key ran past its "
+                                  "end and went on at its start (which reused key)";
         const std::string input = m_outcomes.empty() ? std::string() : m_outcomes.back().input;
         if (!m_options.force) {
             recordFailure(input, std::string(kDoubt) + " (--force decrypts it all the same)");
@@ -220,11 +245,10 @@ void TerminalBatchUi::progressClose()
     m_progress.finish();
 }
 
-bool TerminalBatchUi::reservePad(KeyRecord&, std::int64_t needed, std::int64_t padBytes)
+bool TerminalBatchUi::reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes)
 {
-    const std::string file = m_outcomes.empty() ? std::string("the file") : "'" + m_outcomes.back().input + "'";
     m_progress.finish();
-    if (ReserveKeyPadOrRefuse(m_context, needed, padBytes, file))
+    if (LedgerBatchUi::reservePad(key, needed, padBytes))
         return true;
     if (!m_outcomes.empty())
         m_outcomes.pop_back();
@@ -232,10 +256,29 @@ bool TerminalBatchUi::reservePad(KeyRecord&, std::int64_t needed, std::int64_t p
     return false;
 }
 
-void TerminalBatchUi::saveKeyState()
+void TerminalBatchUi::reportLedgerFailure(const ReserveResult& result, std::int64_t needed)
 {
-    if (!SaveKeyState(m_context))
-        m_troubled = true;
+    m_progress.finish();
+    m_troubled = true;
+    if (result.status == ReserveStatus::KeyShort) {
+        const std::string file = m_outcomes.empty() ? std::string("the file") : "'" + m_outcomes.back().input + "'";
+        RefuseShortKey(needed, m_context.settings.keys[0], file);
+        return;
+    }
+    ReportLedgerFailure(result);
+}
+
+void TerminalBatchUi::reportSettingsNotSaved(const std::string& settingsPath)
+{
+    m_troubled = true;
+    PrintError(WithReason(EnglishText(BatchText::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+}
+
+void TerminalBatchUi::warnReuse(const std::string& ranges)
+{
+    m_progress.finish();
+    const std::string input = m_outcomes.empty() ? std::string() : m_outcomes.back().input + ": ";
+    PrintError("warning: " + input + EnglishText(BatchText::PadReused, ranges));
 }
 
 void TerminalBatchUi::reportPadRefusal(const std::string& text, const std::string& inputPath)

@@ -6,8 +6,9 @@
 #include "cli/CliContext.h"
 #include "cli/PasswordInput.h"
 #include "cli/ProgressLine.h"
-#include "files/BatchUi.h"
+#include "files/PadFaultText.h"
 #include "files/ProgressThrottle.h"
+#include "ops/LedgerBatchUi.h"
 
 #include <functional>
 #include <optional>
@@ -36,8 +37,12 @@ struct TerminalBatchOptions {
 
 // The command line's wording of a text of the file commands, "%s" replaced by argument.
 std::string EnglishText(BatchText id, const std::string& argument);
+inline std::string EnglishText(const PadFaultMessage& message)
+{
+    return EnglishText(message.id, message.argument);
+}
 
-class TerminalBatchUi : public BatchUi {
+class TerminalBatchUi : public LedgerBatchUi {
 public:
     TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
 
@@ -60,7 +65,7 @@ public:
     void setStatus(const std::string&) override {}
     void fillKeyBox() override {}
     bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
-    void saveKeyState() override;
+    void warnReuse(const std::string& ranges) override;
     void reportPadRefusal(const std::string& text, const std::string& inputPath) override;
 
     // The files taken up, in order, with their outcome.
@@ -68,6 +73,10 @@ public:
     // True when anything went wrong: a failed file, a refused key, no password, an interruption,
     // or settings that could not be saved.
     bool troubled() const { return m_troubled; }
+protected:
+    void reportLedgerFailure(const ReserveResult& result, std::int64_t needed) override;
+    void reportSettingsNotSaved(const std::string& settingsPath) override;
+
 private:
     // knownReason, when given, in place of options.failureReason's.
     void recordFailure(const std::string& input, std::optional<std::string> knownReason = std::nullopt);

@@ -1,15 +1,15 @@
 // text-encrypt and text-decrypt: standard input to standard output in the editor's form, the
 // bytes taken and given as they are.
 
-#include "app/KeyReservation.h"
 #include "armor/Ascii6Text.h"
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalBatchUi.h"
 #include "files/EditorCipher.h"
+#include "ops/TextCrypt.h"
 #include "files/PadFaultText.h"
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
 #include "files/KeyOffsetCheck.h"
 #include "platform/SecureWipe.h"
 
@@ -26,6 +26,11 @@ namespace {
 constexpr std::int64_t kHeaderSize = kEditorCipherHeaderSize;
 // One buffer of the engine holds the text and the key header.
 constexpr std::int64_t kMaxCipherBytes = std::numeric_limits<std::int32_t>::max();
+
+constexpr char kDoubtfulHeader[] =
+    "the cipher text's key header points beyond the end of the key, or the text runs past it: most likely a "
+    "wrong password or the wrong key, or a sender whose key ran past its end and went on at its start (which "
+    "reused key)";
 
 constexpr OptionSpec kTextOptions[] = {{"password-file", true}};
 constexpr OptionSpec kTextDecryptOptions[] = {{"force", false}, {"password-file", true}};
@@ -79,6 +84,56 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes)
     }
 }
 
+// The command line's side of the text flow: the password from the terminal or a file, the
+// answers of --force, English messages on standard error.
+class TerminalTextUi : public TextCryptUi {
+public:
+    TerminalTextUi(const ParsedArgs& args, std::string what) : m_args(args), m_what(std::move(what)) {}
+
+    bool askedPassword() const { return m_asked; }
+    bool reportedFailure() const { return m_reported; }
+
+    std::optional<std::string_view> askPassword(bool twice) override
+    {
+        m_asked = true;
+        if (!ReadPassword(m_args.value("password-file"), twice ? PasswordEntry::Twice : PasswordEntry::Once,
+                          m_password)) {
+            m_asked = false; // ReadPassword said why
+            return std::nullopt;
+        }
+        return m_password.view();
+    }
+    void discardPassword() override { m_password.wipe(); }
+    void reportShortage(std::int64_t needed, const KeyRecord& key) override
+    {
+        m_reported = true;
+        RefuseShortKey(needed, key, m_what);
+    }
+    void reportLedgerFailure(const ReserveResult& result) override
+    {
+        m_reported = true;
+        ReportLedgerFailure(result);
+    }
+    void reportSettingsNotSaved(const std::string& settingsPath) override
+    {
+        PrintError(WithReason(EnglishText(BatchText::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+    }
+    bool decryptDespiteDoubt() override
+    {
+        if (m_args.has("force"))
+            return true;
+        PrintError(std::string(kDoubtfulHeader) + " (--force decrypts it all the same)");
+        return false;
+    }
+
+private:
+    const ParsedArgs& m_args;
+    std::string m_what;
+    SecretText m_password;
+    bool m_asked = false;
+    bool m_reported = false;
+};
+
 } // namespace
 
 int RunTextEncryptCommand(CliContext& context, CommandArgs args)
@@ -102,32 +157,16 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     }
     if (!HaveCurrentKey(context))
         return kExitFailed;
-    // The desktop program or another run may have moved on: checked now for an early answer,
-    // and again under the lock once the password is in.
-    RaiseKeyPositions(context.settings, context.settingsPath);
-    KeyRecord& key = context.settings.keys[0];
-    RaiseFromRecord(key);
-    const auto length = static_cast<std::int32_t>(plain.size());
-    if (RefuseShortKey(length, key, "standard input"))
-        return kExitFailed;
-
-    SecretText password;
-    if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Twice, password))
-        return kExitFailed;
-    if (!ReserveKeyPadOrRefuse(context, length, BufferPadReservation(length), "standard input"))
-        return kExitFailed;
+    TerminalTextUi ui(*parsed, "standard input");
     std::string cipherText;
-    PadFault fault;
-    const bool encrypted =
-        EncryptTextBytes(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()),
-                         password.view(), context.settings.ConsumeKey, key, cipherText, &fault);
-    password.wipe();
-    // The reservation is on the disk already; this records where the key really ended.
-    SaveKeyState(context);
-    if (!encrypted) {
-        const PadFaultMessage refusal = DescribePadFault(fault);
-        PrintError("encryption failed: " +
-                   (fault ? EnglishText(refusal.id, refusal.argument) : KeyFailureReason(key)));
+    const TextOutcome outcome =
+        EncryptText(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), context.settings,
+                    context.settingsPath, ui, cipherText);
+    if (outcome.result != TextResult::Done) {
+        if (outcome.fault)
+            PrintError("encryption failed: " + EnglishText(DescribePadFault(outcome.fault)));
+        else if (outcome.result == TextResult::Failed && ui.askedPassword() && !ui.reportedFailure())
+            PrintError("encryption failed: " + KeyFailureReason(context.settings.keys[0]));
         return kExitFailed;
     }
     return WriteStandardOutput(cipherText) ? kExitOk : kExitFailed;
@@ -155,28 +194,18 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     }
     if (!HaveCurrentKey(context))
         return kExitFailed;
-    KeyRecord& key = context.settings.keys[0];
 
-    SecretText password;
-    if (!ReadPassword(parsed->value("password-file"), PasswordEntry::Once, password))
-        return kExitFailed;
-    // A header beyond the key's end means another password or key: decrypting would print
-    // garbage and, with consumption on, erase unused pad for nothing.
-    const bool doubtful = !HeaderWithinKey(password.view(), cipher.data(), key);
-    if (doubtful && !parsed->has("force")) {
-        PrintError("the cipher text's key header points beyond the end of the key: most likely a wrong password "
-                   "or the wrong key (--force decrypts it all the same)");
-        return kExitFailed;
-    }
+    TerminalTextUi ui(*parsed, "standard input");
     std::string plain;
     const WipeOnExit wipePlain(plain);
-    const int consume = doubtful ? 0 : context.settings.ConsumeKey;
-    const bool decrypted = DecryptCipherBytes(cipher, password.view(), consume, key, plain);
-    password.wipe();
-    if (!decrypted) {
-        PrintError("decryption failed: " + KeyFailureReason(key));
+    const TextOutcome outcome = DecryptText(cipher, context.settings, ui, plain);
+    if (outcome.result == TextResult::Failed && ui.askedPassword() && !ui.reportedFailure())
+        PrintError("decryption failed: " + KeyFailureReason(context.settings.keys[0]));
+    if (outcome.result != TextResult::Done)
         return kExitFailed;
-    }
+    if (!outcome.reused.empty())
+        PrintError("warning: this message shares key with your own encryptions at " + outcome.reused +
+                   ": the same key was used twice, and both messages may be readable by others");
     return WriteStandardOutput(plain) ? kExitOk : kExitFailed;
 }
 

@@ -92,7 +92,8 @@ private:
 } // namespace
 
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault)
+                 const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
+                 std::int64_t inputLimit)
 {
     // Writing the output over its own input would destroy the data before it is read.
     if (SameFile(inputPath, outputPath))
@@ -120,6 +121,11 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         ok = InitCipherContext(mode, password, key, kCipherBlock, context);
         if (ok && !encrypting)
             ok = input.read(context.header, 4) == 4;
+    }
+    const bool limited = encrypting && inputLimit >= 0;
+    if (ok && limited && total > inputLimit) {
+        context.fault = {PadFault::Kind::InputGrew, inputLimit};
+        ok = false;
     }
     if (ok)
         ok = OpenPad(context, consume);
@@ -163,6 +169,14 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
         // A stop fails the run like any error: the temporary is discarded below.
         if (progress && progress(done, plainTotal))
             ok = false;
+    }
+    // Bytes that appeared behind the measured end were not encrypted: the output would be cut short.
+    if (ok && limited) {
+        const std::uint8_t* more = nullptr;
+        if (blocksIn.read(1, more) != 0) {
+            context.fault = {PadFault::Kind::InputGrew, inputLimit};
+            ok = false;
+        }
     }
     if (ok && !blocksOut.flush())
         ok = false;

@@ -26,9 +26,12 @@ inline constexpr std::int32_t kCipherBlock = 8192;
 // Fails without opening anything for writing when outputPath names the input file itself or the
 // input is missing or no regular file. The output is written through a SafeOutput: it appears,
 // owner-only, only when the run succeeded; otherwise an existing file of its name stays as it was.
+// inputLimit (encrypting, when not negative): the input size that pad was reserved for. An input
+// that is larger when opened, or grows while it is read, fails the run (fault InputGrew) and
+// leaves no output: pad past the reservation may belong to another run.
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                 PadFault* fault = nullptr);
+                 PadFault* fault = nullptr, std::int64_t inputLimit = -1);
 
 // The key offset that a cipher header decodes to with this password (and the generator
 // parameters in force). Decryption starts there; an offset at or beyond the key's size is what

@@ -50,6 +50,16 @@ enum class BatchText : int {
     SourceIsLink = 11301,          // "%s": the input path, kept
     SourceHardLinked = 11302,      // "%s": the input path, kept
     ImplausibleKeyOffset = 11303,  // "%s": the input path; asks whether to decrypt anyway
+    ImplausibleTextKeyOffset = 11304, // the editor's text; asks whether to decrypt anyway
+    KeyShortage = 10033,
+    SettingsNotSaved = 10068,      // "%s": the settings file
+    KeyPositionNotSaved = 11200,   // "%s": the file that could not be written
+    KeyPositionLockBusy = 11201,
+    KeyPositionRecordDamaged = 11202, // "%s": the record
+    KeyPositionFolderUntrusted = 11203, // "%s": the state folder
+    PadReused = 11204,             // "%s": the shared ranges; the data was decrypted all the same
+    WarningCaption = 11205,
+    InputGrew = 11106,             // "%s": the input path
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };
@@ -105,16 +115,31 @@ public:
 
     // Rebuilds the key box from the key history.
     virtual void fillKeyBox() = 0;
-    // Before an encryption reads pad: under the lock shared by every Quillmark program, raises
-    // key to the highest position on record (another program may have spent pad of the same key
-    // meanwhile), checks that needed bytes remain (needed below 0: no check) and saves the
-    // position advanced by padBytes to the disk, leaving key.consumed at the start. False, with
-    // the user told why, when the key is short, the lock stayed busy or the reservation could not
-    // be saved: then nothing may be encrypted.
+    // Before an encryption reads pad: the pad ledger chooses its range and saves it under the lock
+    // shared by every Quillmark program, leaving key.consumed at the start; needed bytes must fit
+    // (needed below 0: no check) and padBytes are reserved. False, with the user told why, when
+    // the key is short, the lock stayed busy or the reservation could not be saved: then nothing
+    // may be encrypted.
     virtual bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) = 0;
-    // Writes the settings and the key history at once, so that a crash cannot lose an advanced
-    // key position; tells the user itself when that fails.
+    // After encryptions: the settings file gets the key's position from the ledger at once, so
+    // that a crash cannot lose it; tells the user itself when that fails.
     virtual void saveKeyState() = 0;
+    // Before a decryption reads readLength bytes of pad from start (its data: dataLength bytes): the ledger records the range,
+    // so that no reply is encrypted with it. False, with the user told why, when it could not be
+    // recorded: then nothing is decrypted. reused receives the ranges of one's own encryptions
+    // that the message shares (empty for none), to be warned about after the decryption.
+    virtual bool recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
+                                  std::uint64_t readLength, std::string& reused)
+    {
+        (void)key, (void)start, (void)dataLength, (void)readLength;
+        reused.clear();
+        return true;
+    }
+    // Shows the warning that the message just decrypted shares pad with one's own encryptions.
+    virtual void warnReuse(const std::string& ranges)
+    {
+        showMessage(text(BatchText::PadReused, ranges), text(BatchText::WarningCaption, {}), BatchIcon::Warning);
+    }
 
     // An encryption refused the key's pad (text says why) while inputPath was processed; the
     // batch stops after this.

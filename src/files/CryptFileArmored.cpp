@@ -12,7 +12,7 @@ namespace qm {
 
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
                       const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                      PadFault* fault)
+                      PadFault* fault, std::int64_t inputLimit)
 {
     if ((mode != 0 && mode != 1) || SameFile(inputPath, outputPath))
         return false;
@@ -25,7 +25,7 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
     const BlockProgress second = ProgressPass(progress, 1, 2);
     bool ok = false;
     if (mode == 1)
-        ok = EncryptFile(mode, consume, password, inputPath, *temporary, key, first, fault) &&
+        ok = EncryptFile(mode, consume, password, inputPath, *temporary, key, first, fault, inputLimit) &&
              Ascii6EncodeFile(*temporary, outputPath, second);
     else
         ok = Ascii6DecodeFile(inputPath, *temporary, first) &&

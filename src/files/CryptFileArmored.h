@@ -17,6 +17,6 @@ namespace qm {
 // passes (cipher and text) as one rise; a stop asked for through it leaves no output behind.
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
                       const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                      PadFault* fault = nullptr);
+                      PadFault* fault = nullptr, std::int64_t inputLimit = -1);
 
 } // namespace qm

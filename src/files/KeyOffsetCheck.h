@@ -9,17 +9,30 @@
 #include "engine/KeyRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qm {
 
-// True when the header decodes to an offset inside the key file as it is on disk now, or when
-// that cannot be told (the key cannot be measured): the decryption itself then reports.
-bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key);
+// True when the header decodes to an offset inside the key file as it is on disk now and the
+// dataLength bytes from there end inside the key too (a sender never runs past the key's end
+// without going on at its start, which is reuse), or when that cannot be told (the key cannot be
+// measured): the decryption itself then reports.
+bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key,
+                     std::int64_t dataLength = 0);
 
-// The same for the header of a cipher file, binary or ASCII-6-bit; true when the file holds no
-// whole header (its decryption fails by itself).
+// Where the data of a cipher file, binary or ASCII-6-bit, lies in the key: the header's offset
+// with this password and the number of data bytes after the header.
+struct CipherSpan {
+    std::uint32_t offset = 0;
+    std::int64_t dataLength = 0;
+};
+
+// Nothing when the file cannot be read or holds no whole header (its decryption fails by itself).
+std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::string& path, bool armored);
+
+// The plausibility check for a cipher file; true when the file holds no whole header.
 bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key);
 
 } // namespace qm

@@ -15,6 +15,9 @@ PadFaultMessage DescribePadFault(const PadFault& fault)
     case PadFault::Kind::PadSpent:
         id = BatchText::PadSpent;
         break;
+    case PadFault::Kind::InputGrew:
+        id = BatchText::InputGrew;
+        break;
     case PadFault::Kind::None:
     case PadFault::Kind::PadEnded:
         break;

@@ -2,7 +2,7 @@
 // What the commands of the main window need from it: the settings, the key box, the status
 // line, message boxes, the password and file dialogs. Tests script it.
 
-#include "app/KeyUi.h"
+#include "ops/KeyUi.h"
 #include "ui/Strings.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/EditorCommands.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "platform/FileIdentity.h"
 #include "ui/CommandHost.h"
 #include "ui/EditorText.h"

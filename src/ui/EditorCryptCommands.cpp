@@ -1,19 +1,26 @@
 #include "ui/EditorCryptCommands.h"
 
-#include "app/KeyHistory.h"
-#include "app/KeyReservation.h"
 #include "app/Settings.h"
-#include "files/PadReservation.h"
+#include "armor/Ascii6Text.h"
+#include "files/EditorCipher.h"
 #include "files/PadFaultText.h"
+#include "ops/KeyHistory.h"
+#include "ops/LedgerMessages.h"
 #include "platform/SecureWipe.h"
 #include "ui/CommandHost.h"
-#include "files/EditorCipher.h"
 #include "ui/EditorText.h"
-#include "ui/KeyReservationText.h"
-#include "ui/SecretBuffer.h"
 #include "ui/TextEditor.h"
 
 namespace qm {
+
+namespace {
+
+QString TextOf(const PadFaultMessage& message)
+{
+    return Text(static_cast<Str>(static_cast<int>(message.id)), QString::fromStdString(message.argument));
+}
+
+} // namespace
 
 void EditorCryptCommands::encryptText()
 {
@@ -37,65 +44,30 @@ void EditorCryptCommands::encryptText()
         m_host.message(Text(Str::EditorCipherTooLong), Text(Str::ErrorCaption), MessageIcon::Warning);
         return;
     }
-    Settings& settings = m_host.settings();
-    KeyRecord& key = settings.keys[0];
-    // Another program may have spent pad of this key: checked now for an early answer, and again
-    // under the lock once the password is in.
-    const auto length = static_cast<std::int64_t>(plain.size());
-    RaiseKeyPositions(settings, m_host.settingsPath());
-    RaiseFromRecord(key);
-    if (ReportKeyShortage(length, key, m_host))
-        return;
-
-    SecretBuffer password;
-    if (!m_host.askPassword(password)) {
-        m_host.beep();
-        return;
-    }
-    if (!reservePad(length)) {
-        finish();
-        return;
-    }
-    const std::uint32_t consumedBefore = key.consumed;
     std::string cipherText;
-    PadFault fault;
-    const bool encrypted = EncryptTextBytes(plain, password.view(), settings.ConsumeKey, key, cipherText, &fault);
-    password.wipe();
-    if (key.consumed != consumedBefore)
-        saveKeyPosition();
+    const TextOutcome outcome = EncryptText(plain, m_host.settings(), m_host.settingsPath(), *this, cipherText);
     // The cipher text is shown only now: its pad position was on the disk before it was made.
-    if (encrypted) {
+    if (outcome.result == TextResult::Done) {
         m_editor.setTextBytes(cipherText);
         // Once encrypted, the plaintext must not come back through "Rückgängig" (nor stay in
         // the undo history's memory); decryption, by contrast, stays undoable.
         m_editor.forgetHistory();
         m_host.setStatus(Str::Ready);
-    } else {
-        m_host.beep();
-        m_host.setStatus(Str::OperationFailed);
-        if (fault) {
-            const PadFaultMessage refusal = DescribePadFault(fault);
-            m_host.message(Text(static_cast<Str>(refusal.id), QString::fromStdString(refusal.argument)),
-                           Text(Str::ErrorCaption), MessageIcon::Error);
+    } else if (outcome.result == TextResult::Failed) {
+        if (outcome.fault) {
+            failed();
+            m_host.message(TextOf(DescribePadFault(outcome.fault)), Text(Str::ErrorCaption), MessageIcon::Error);
+        } else if (!m_reported) {
+            failed();
         }
+    } else {
+        // A cancelled password dialog leaves everything as it was.
+        m_host.beep();
+        m_reported = false;
+        return;
     }
+    m_reported = false;
     finish();
-}
-
-bool EditorCryptCommands::reservePad(std::int64_t length)
-{
-    const ReserveResult result =
-        ReserveKeyPad(m_host.settings(), m_host.settingsPath(), length, BufferPadReservation(length));
-    if (result.status == ReserveStatus::Reserved)
-        return true;
-    if (result.status == ReserveStatus::KeyShort) {
-        ReportKeyShortage(length, m_host.settings().keys[0], m_host);
-        return false;
-    }
-    m_host.beep();
-    m_host.message(KeyReservationFailureText(result), Text(Str::ErrorCaption), MessageIcon::Error);
-    m_host.setStatus(Str::OperationFailed);
-    return false;
 }
 
 void EditorCryptCommands::decryptText()
@@ -104,36 +76,40 @@ void EditorCryptCommands::decryptText()
         finish();
         return;
     }
-    SecretBuffer password;
-    if (!m_host.askPassword(password)) {
+    // Characters outside the alphabet are skipped by the decoder, so the text's UTF-8 form
+    // serves as well as its code-page bytes and needs no refusal.
+    const std::vector<std::uint8_t> cipher = Ascii6DecodeText(m_editor.rawText().toStdString());
+    std::string plain;
+    const WipeOnExit wipePlain(plain);
+    TextOutcome outcome;
+    if (cipher.size() < static_cast<std::size_t>(kEditorCipherHeaderSize)) {
+        // Too short to hold a message: the password is still asked, as for any text.
+        if (askPassword(false))
+            outcome.result = TextResult::Failed;
+        else
+            outcome.result = TextResult::Cancelled;
+        discardPassword();
+    } else {
+        outcome = DecryptText(cipher, m_host.settings(), *this, plain);
+    }
+    if (outcome.result == TextResult::Cancelled && !m_declined) {
         m_host.beep();
         return;
     }
-    // Characters outside the alphabet are skipped by the decoder, so the text's UTF-8 form
-    // serves as well as its code-page bytes and needs no refusal.
-    const std::string text = m_editor.rawText().toStdString();
-    Settings& settings = m_host.settings();
-    // A header beyond the key's end means another password or key: decrypting would only give
-    // garbage and, with consumption on, erase unused pad. Run anyway, it erases nothing.
-    const bool doubtful = !TextHeaderWithinKey(text, password.view(), settings.keys[0]);
-    if (doubtful) {
-        m_host.beep();
-        if (!m_host.askYesNo(Text(Str::ImplausibleTextKeyOffset), Text(Str::AttentionCaption), MessageIcon::Warning)) {
-            finish();
-            return;
-        }
-    }
-    std::string plain;
-    const WipeOnExit wipePlain(plain);
-    const int consume = doubtful ? 0 : settings.ConsumeKey;
-    if (DecryptTextBytes(text, password.view(), consume, settings.keys[0], plain)) {
+    if (outcome.result == TextResult::Done) {
         m_editor.setTextBytes(plain);
         m_host.setStatus(Str::Ready);
-    } else {
-        m_host.beep();
-        m_host.setStatus(Str::OperationFailed);
+        // Shown after the text, so the person sees what was read when told it was exposed.
+        if (!outcome.reused.empty()) {
+            m_host.beep();
+            m_host.message(Text(Str::PadReused, QString::fromStdString(outcome.reused)), Text(Str::WarningCaption),
+                           MessageIcon::Warning);
+        }
+    } else if (outcome.result == TextResult::Failed && !m_reported) {
+        failed();
     }
-    password.wipe();
+    m_reported = false;
+    m_declined = false;
     finish();
 }
 
@@ -143,13 +119,51 @@ void EditorCryptCommands::finish()
     m_editor.setFocus();
 }
 
-void EditorCryptCommands::saveKeyPosition()
+void EditorCryptCommands::failed()
 {
-    if (SaveSettingsNow(m_host.settings(), m_host.settingsPath()))
-        return;
     m_host.beep();
-    m_host.message(Text(Str::SettingsNotSaved, QString::fromStdString(m_host.settingsPath())),
-                   Text(Str::AttentionCaption), MessageIcon::Warning);
+    m_host.setStatus(Str::OperationFailed);
+}
+
+std::optional<std::string_view> EditorCryptCommands::askPassword(bool)
+{
+    if (!m_host.askPassword(m_password))
+        return std::nullopt;
+    return m_password.view();
+}
+
+void EditorCryptCommands::discardPassword()
+{
+    m_password.wipe();
+}
+
+void EditorCryptCommands::reportShortage(std::int64_t needed, const KeyRecord& key)
+{
+    ReportKeyShortage(needed, key, m_host);
+    m_reported = true;
+}
+
+void EditorCryptCommands::reportLedgerFailure(const ReserveResult& result)
+{
+    failed();
+    m_host.message(TextOf(ReserveFailureMessage(result)), Text(Str::ErrorCaption), MessageIcon::Error);
+    m_reported = true;
+}
+
+void EditorCryptCommands::reportSettingsNotSaved(const std::string& settingsPath)
+{
+    m_host.beep();
+    m_host.message(Text(Str::SettingsNotSaved, QString::fromStdString(settingsPath)), Text(Str::AttentionCaption),
+                   MessageIcon::Warning);
+}
+
+bool EditorCryptCommands::decryptDespiteDoubt()
+{
+    m_host.beep();
+    const bool yes =
+        m_host.askYesNo(Text(Str::ImplausibleTextKeyOffset), Text(Str::AttentionCaption), MessageIcon::Warning);
+    m_declined = !yes;
+    return yes;
 }
 
 } // namespace qm

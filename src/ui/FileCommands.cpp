@@ -1,14 +1,13 @@
 #include "ui/FileCommands.h"
 
-#include "app/KeyHistory.h"
-#include "app/KeyReservation.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
 #include "app/Settings.h"
 #include "files/ConvertBatch.h"
 #include "files/GivenFiles.h"
-#include "files/SelfTest.h"
+#include "ops/SelfTest.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
-#include "ui/KeyReservationText.h"
 #include "ui/MainDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Strings.h"
@@ -115,7 +114,12 @@ void TraceGivenFiles(const std::string& title, const std::vector<std::string>& p
 
 } // namespace
 
-FileCommands::FileCommands(CommandHost& host, QObject* parent) : QObject(parent), m_host(host) {}
+FileCommands::FileCommands(CommandHost& host, QObject* parent)
+    : QObject(parent),
+      LedgerBatchUi([&host]() -> Settings& { return host.settings(); }, [&host] { return host.settingsPath(); }),
+      m_host(host)
+{
+}
 
 FileCommands::~FileCommands()
 {
@@ -362,25 +366,19 @@ void FileCommands::fillKeyBox()
     m_host.refreshKeyBox();
 }
 
-bool FileCommands::reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes)
+void FileCommands::reportLedgerFailure(const ReserveResult& result, std::int64_t needed)
 {
-    const ReserveResult result = ReserveKeyPad(m_host.settings(), m_host.settingsPath(), needed, padBytes);
-    if (result.status == ReserveStatus::Reserved)
-        return true;
-    if (result.status == ReserveStatus::KeyShort)
-        return reportKeyShortage(needed, key);
-    m_host.beep();
-    showMessage(KeyReservationFailureText(result).toStdString(), Text(Str::ErrorCaption).toStdString(),
-                BatchIcon::Error);
-    return false;
+    if (result.status == ReserveStatus::KeyShort) {
+        reportKeyShortage(needed, m_host.settings().keys[0]);
+        return;
+    }
+    LedgerBatchUi::reportLedgerFailure(result, needed);
 }
 
-void FileCommands::saveKeyState()
+void FileCommands::reportSettingsNotSaved(const std::string& settingsPath)
 {
-    if (SaveSettingsNow(m_host.settings(), m_host.settingsPath()))
-        return;
     m_host.beep();
-    showMessage(Text(Str::SettingsNotSaved, FromUtf8(m_host.settingsPath())).toStdString(),
+    showMessage(Text(Str::SettingsNotSaved, FromUtf8(settingsPath)).toStdString(),
                 Text(Str::AttentionCaption).toStdString(), BatchIcon::Warning);
 }
 

@@ -3,8 +3,8 @@
 // 2007) and the self-test (2026). The procedures themselves live below the windows and reach
 // the user only through the BatchUi port that this class implements with Qt dialogs.
 
-#include "files/BatchUi.h"
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
+#include "ops/LedgerBatchUi.h"
 #include "files/ProgressThrottle.h"
 #include "ui/ProgressWindow.h"
 #include "ui/SecretBuffer.h"
@@ -19,7 +19,7 @@ namespace qm {
 class CommandHost;
 class MainDialog;
 
-class FileCommands : public QObject, public BatchUi {
+class FileCommands : public QObject, public LedgerBatchUi {
     Q_OBJECT
 public:
     FileCommands(CommandHost& host, QObject* parent);
@@ -58,8 +58,10 @@ public:
     void endWaitCursor() override;
     void setStatus(const std::string& text) override;
     void fillKeyBox() override;
-    bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
-    void saveKeyState() override;
+
+protected:
+    void reportLedgerFailure(const ReserveResult& result, std::int64_t needed) override;
+    void reportSettingsNotSaved(const std::string& settingsPath) override;
 
 private:
     void runCrypt(CryptCommand command);

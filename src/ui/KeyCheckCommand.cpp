@@ -1,6 +1,6 @@
 #include "ui/KeyCheckCommand.h"
 
-#include "app/KeyLookup.h"
+#include "ops/KeyLookup.h"
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
 #include "ui/KeyWizardUi.h"

@@ -1,6 +1,6 @@
 #include "ui/KeyFilePage.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"

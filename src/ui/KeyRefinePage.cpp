@@ -1,7 +1,7 @@
 #include "ui/KeyRefinePage.h"
 
-#include "app/KeyHistory.h"
-#include "app/KeyLookup.h"
+#include "ops/KeyHistory.h"
+#include "ops/KeyLookup.h"
 #include "app/Settings.h"
 #include "files/FileUtil.h"
 #include "keygen/EliminateRepetitions.h"

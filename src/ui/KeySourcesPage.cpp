@@ -1,6 +1,6 @@
 #include "ui/KeySourcesPage.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "files/CollectFiles.h"
 #include "files/FileUtil.h"

@@ -1,6 +1,6 @@
 #include "ui/KeyWizard.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "ui/CommandHost.h"
 #include "ui/DesktopKeyWizardUi.h"
 #include "ui/Icons.h"

@@ -1,6 +1,6 @@
 #include "ui/MainDialog.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Messages.h"
 #include "engine/Random.h"
 #include "ui/AboutDialog.h"

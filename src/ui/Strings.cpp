@@ -92,6 +92,16 @@ constexpr Entry kTexts[] = {
     {Str::KeyPositionRecordDamaged,
      "Die Datei der Schlüsselpositionen\n\"%s\"\nist nicht lesbar oder beschädigt!\n"
      "Ohne sie wird nichts verschlüsselt, damit kein Schlüssel doppelt verwendet wird."},
+    {Str::KeyPositionFolderUntrusted,
+     "Der Ordner der Schlüsselpositionen\n\"%s\"\ngehört nicht Ihnen oder ist für andere beschreibbar!\n"
+     "Seinem Inhalt wird nicht vertraut; es wird nichts ver- oder entschlüsselt."},
+    {Str::PadReused,
+     "Diese Nachricht verwendet Schlüssel, mit dem Sie selbst schon verschlüsselt haben (Positionen %s).\n"
+     "Derselbe Schlüssel wurde zweimal verwendet: Beide Nachrichten können von anderen gelesen werden."},
+    {Str::WarningCaption, "Warnung"},
+    {Str::InputGrew,
+     "Die Datei ist gewachsen, nachdem Schlüssel für sie reserviert wurde (%s Bytes).\n"
+     "Es wurde nichts von ihr gespeichert. Bitte versuchen Sie es noch einmal."},
     {Str::EncodingFile, "\nKodiere Datei:\n\n%s"},
     {Str::DecodingFile, "\nDekodiere Datei:\n\n%s"},
     {Str::GivenFilesEncryptQuestion,
@@ -110,8 +120,9 @@ constexpr Entry kTexts[] = {
      "Die Schlüsseldatei endet bei %s Bytes, vor ihrer Position!\nSie wurde gekürzt oder ersetzt; die "
      "Verschlüsselung wurde abgebrochen."},
     {Str::PadSpent,
-     "Der Schlüssel ist ab Position %s verbraucht (eine lange Folge von 0xFF-Bytes)!\nVerbrauchter "
-     "Schlüssel wird nie verwendet; die Verschlüsselung wurde abgebrochen."},
+     "Der Schlüssel ist ab Position %s verbraucht (eine Folge von 0xFF-Bytes)!\nVerbrauchter "
+     "Schlüssel wird nie verwendet; die Verschlüsselung wurde abgebrochen.\n"
+     "Die Schlüsselprüfung zeigt, wie viel des Schlüssels verbraucht ist."},
     {Str::KeyPartlyUsed,
      "Der Schlüssel ist teilweise verbraucht (Position %s)!\nMischen oder Normalisieren würde verbrauchte "
      "Bytes in den unverbrauchten Teil verschieben."},
@@ -203,11 +214,15 @@ constexpr Entry kTexts[] = {
      "Überschreiben würde den Inhalt auch unter den anderen Namen zerstören."},
     {Str::ImplausibleKeyOffset,
      "Falsches Passwort oder falscher Schlüssel?\nDatei: %s\nDer Kopf der Datei verweist hinter das Ende "
-     "des Schlüssels.\nTrotzdem entschlüsseln? Die verschlüsselte Datei wird dann nicht gelöscht und "
+     "des Schlüssels, oder die Daten reichen darüber hinaus.\nDas kann auch ein Absender sein, dessen "
+     "Schlüssel zu Ende war und der am Anfang weitermachte (und so Schlüssel doppelt verwendete).\n"
+     "Trotzdem entschlüsseln? Die verschlüsselte Datei wird dann nicht gelöscht und "
      "kein Schlüssel verbraucht."},
     {Str::ImplausibleTextKeyOffset,
      "Falsches Passwort oder falscher Schlüssel?\nDer Kopf des Textes verweist hinter das Ende des "
-     "Schlüssels.\nTrotzdem entschlüsseln? Dabei wird kein Schlüssel verbraucht."},
+     "Schlüssels, oder der Text reicht darüber hinaus.\nDas kann auch ein Absender sein, dessen Schlüssel "
+     "zu Ende war und der am Anfang weitermachte (und so Schlüssel doppelt verwendete).\n"
+     "Trotzdem entschlüsseln? Dabei wird kein Schlüssel verbraucht."},
 };
 
 } // namespace

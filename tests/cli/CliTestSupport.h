@@ -1,7 +1,7 @@
 #pragma once
 // A private folder with a key file, a password file and the settings file of quillmark-cli.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "cli/CliRunner.h"
 #include "support/SampleBytes.h"

@@ -127,29 +127,34 @@ TEST_F(FileCommandsTest, ConversionsRoundTripWithoutKey)
     EXPECT_EQ(readFile(path("~data.bin")), bytes);
 }
 
-// Spent pad (a long run of 0xFF, as consumption leaves it) is named with its position, by the
-// file commands and by text-encrypt, and nothing is printed as written.
-TEST_F(FileCommandsTest, SpentKeyIsRefusedWithItsPosition)
+// Spent pad (a run of 0xFF, as consumption leaves it) is never used: where an encryption would
+// start in it, the encryption starts after it; where the engine meets it inside a long file, the
+// file is refused with the position, and nothing is printed as written.
+TEST_F(FileCommandsTest, SpentKeyIsSkippedOrRefusedWithItsPosition)
 {
     auto pad = SampleBytes(64 * 1024, 9);
     std::fill(pad.begin(), pad.begin() + 30000, 0xFF);
     writeFile(path("k.pad"), pad);
     ASSERT_EQ(cli({"use-key", "k.pad"}).exitCode, 0);
     CliResult result = cli({"text-encrypt", "--password-file", "pw"}, std::string(2000, 'x'));
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("the key is spent from position 0 on"), std::string::npos) << result.err;
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(cli({"text-decrypt", "--password-file", "pw"}, result.out).out, std::string(2000, 'x'));
+    EXPECT_NE(cli({"keys"}).out.find("k.pad (31.2 KB / 64.0 KB"), std::string::npos) << cli({"keys"}).out;
 
-    writeFile(path("a.bin"), SampleBytes(5000, 5));
+    auto longPad = SampleBytes(3 << 20, 9);
+    std::fill(longPad.begin() + (2 << 20), longPad.begin() + (2 << 20) + 100, 0xFF);
+    writeFile(path("long.pad"), longPad);
+    ASSERT_EQ(cli({"use-key", "long.pad"}).exitCode, 0);
+    writeFile(path("a.bin"), SampleBytes(5 << 19, 5));
     result = cli({"encrypt", "--password-file", "pw", "a.bin"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("a.bin: the key is spent from position 2000 on"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("a.bin: the key is spent from position 2097152 on"), std::string::npos) << result.err;
 }
 
 TEST_F(FileCommandsTest, SelfTestReportsPassAndFailure)
 {
-    useNewKey(1 << 16);
+    useNewKey(1 << 17);
     writeFile(path("a.bin"), SampleBytes(5000, 5));
     writeFile(path("empty"), std::string());
     CliResult result = cli({"selftest", "--password-file", "pw", "a.bin", "empty"});

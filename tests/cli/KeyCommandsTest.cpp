@@ -2,7 +2,7 @@
 
 #include "cli/CliTestSupport.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "engine/Random.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/KeyStatistics.h"

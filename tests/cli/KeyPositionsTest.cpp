@@ -4,8 +4,8 @@
 
 #include "cli/CliTestSupport.h"
 
-#include "app/KeyReservation.h"
-#include "app/PadRecord.h"
+#include "ops/PadLedger.h"
+#include "ops/PadRecord.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Cipher.h"
 #include "engine/KeyHeader.h"

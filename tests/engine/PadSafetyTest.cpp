@@ -49,7 +49,9 @@ TEST(PadSafety, KeyPositionsFrom2GiBOnAreRefused)
         qm::PadFault fileFault;
         qm::PadFault bufferFault;
         const Bytes earlierOutput = readFile(dir.file("cipher"));
-        EXPECT_EQ(qm::EncryptFile(1, 1, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &fileFault), c.encrypts)
+        // Without consumption here: the buffer below starts at the same position, and pad that
+        // the file's run had marked spent would be refused there.
+        EXPECT_EQ(qm::EncryptFile(1, 0, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &fileFault), c.encrypts)
             << c.start;
         const std::uint32_t afterFile = key.consumed;
         key.consumed = c.start;

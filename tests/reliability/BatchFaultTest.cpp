@@ -2,7 +2,7 @@
 // stays whole, the others are encrypted (or converted) and deleted, and the pad is not reused.
 
 #include "files/ConvertBatch.h"
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 #include "files/FakeBatchUi.h"
 #include "platform/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"

@@ -4,7 +4,7 @@
 #ifdef QUILLMARK_CLI
 
 #include "app/Settings.h"
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // leave the key, and on record before the first byte of that file's output exists.
 
 #include "engine/Encrypt.h"
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 #include "files/FakeBatchUi.h"
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

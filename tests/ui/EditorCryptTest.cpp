@@ -1,6 +1,6 @@
 // The editor's text encrypted and decrypted in place, end to end with a key file and an INI file.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
 #include "app/Settings.h"

@@ -1,7 +1,7 @@
 // The editor as users meet it: unkept text is never dropped silently, whole-text replacements
 // can be undone, the keyboard behaves as in a dialog with a menu bar, and the capacity holds.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorText.h"

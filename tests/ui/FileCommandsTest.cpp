@@ -2,7 +2,7 @@
 // files, password dialog, question and message boxes, progress window, status line, key box and
 // the INI file.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "engine/Encrypt.h"
 #include "ui/CommandIds.h"

@@ -1,7 +1,7 @@
 // Files dropped on the main window or its editor run the matching file command on them, with no
 // file dialog; other drags are refused.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/FileDrop.h"
 #include "ui/TestRegistry.h"

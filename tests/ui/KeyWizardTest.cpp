@@ -2,7 +2,7 @@
 // from a file and a pseudo-random run, mixing, normalizing and the statistics boxes; the
 // buttons each page offers, the source list and what goes wrong on the way.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "engine/Random.h"
 #include "keygen/AssembleKey.h"

@@ -1,6 +1,6 @@
 // The main window itself: layout, minimum size, menu enabling, keys, copying, window position.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"

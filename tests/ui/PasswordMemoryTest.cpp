@@ -2,7 +2,7 @@
 // command that asked for it has ended: not in the fields' storage, their undo history, the
 // conversion or the command's buffer.
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "files/EditorCipher.h"
 #include "ui/MemoryScan.h"
 #include "ui/ModalAnswerer.h"

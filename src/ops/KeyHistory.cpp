@@ -1,4 +1,4 @@
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 
 #include "platform/FileIdentity.h"
 
@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/IniText.h"
-#include "app/KeyReservation.h"
+#include "ops/PadLedger.h"
 #include "app/Messages.h"
 #include "files/FileUtil.h"
 

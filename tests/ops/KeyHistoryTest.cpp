@@ -1,4 +1,4 @@
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 
 #include "app/Messages.h"
 #include "support/TempDir.h"
-#include "app/FakeKeyUi.h"
+#include "ops/FakeKeyUi.h"
 
 namespace {
 

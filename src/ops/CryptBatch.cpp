@@ -1,4 +1,4 @@
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
@@ -8,9 +8,11 @@
 #include "files/KeyOffsetCheck.h"
 #include "files/NamingSettings.h"
 #include "files/OutputNaming.h"
-#include "platform/FileIdentity.h"
 #include "files/PadFaultText.h"
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
+#include "platform/FileIdentity.h"
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -54,11 +56,11 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
 
 bool runOperation(const CryptCommandParameters& command, int consume, std::string_view password,
                   const std::string& input, const std::string& output, KeyRecord& key, const BlockProgress& progress,
-                  PadFault& fault)
+                  PadFault& fault, std::int64_t inputLimit)
 {
     if (command.ascii6)
-        return CryptFileArmored(command.mode, consume, password, input, output, key, progress, &fault);
-    return EncryptFile(command.mode, consume, password, input, output, key, progress, &fault);
+        return CryptFileArmored(command.mode, consume, password, input, output, key, progress, &fault, inputLimit);
+    return EncryptFile(command.mode, consume, password, input, output, key, progress, &fault, inputLimit);
 }
 
 enum class Plausibility { Plausible, Overridden, Declined };
@@ -96,14 +98,25 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (plausibility == Plausibility::Declined)
             continue;
         // No pad is read before its reservation is on the disk; a key too short, a lock held
-        // elsewhere or a reservation that cannot be saved stops the batch.
+        // elsewhere or a reservation that cannot be saved stops the batch. The engine refuses an
+        // input that is larger when it opens it than the size reserved for here.
+        std::int64_t inputLimit = -1;
         std::uint32_t reserved = key.consumed;
         if (ok && command.mode == 1) {
-            const std::int64_t size = FileSize(input);
-            const std::int64_t padBytes = FilePadReservation(size);
-            if (!ui.reservePad(key, size, padBytes))
+            inputLimit = FileSize(input);
+            if (!ui.reservePad(key, inputLimit, FilePadReservation(inputLimit)))
                 return false;
-            reserved = ReservedConsumed(key.consumed, padBytes);
+            reserved = ReservedConsumed(key.consumed, FilePadReservation(inputLimit));
+        }
+        // Before a decryption reads pad, its range goes on record: no reply may use it.
+        std::string reused;
+        if (ok && command.mode == 0) {
+            if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
+                const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
+                if (!ui.recordDecryption(key, span->offset, length,
+                                         static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), reused))
+                    return false;
+            }
         }
         FileProgress progress(ui);
         PadFault fault;
@@ -111,7 +124,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // wrong password both would be lost for nothing.
         const bool doubtful = plausibility == Plausibility::Overridden;
         ok = ok && runOperation(command, doubtful ? 0 : settings.ConsumeKey, password, input, *output, key,
-                                progress.function(), fault);
+                                progress.function(), fault, inputLimit);
         // A stopped file left no output; its source stays, and so does its reservation.
         if (progress.stopped()) {
             KeepPadReservation(key, reserved);
@@ -127,6 +140,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
                 return false;
             continue;
         }
+        if (!reused.empty())
+            ui.warnReuse(reused);
         if (deleteSources && !doubtful)
             DeleteSourceOrExplain(ui, *output, input);
     }

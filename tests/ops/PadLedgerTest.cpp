@@ -2,9 +2,9 @@
 // by any path, from any working directory, after any history change, continues where it was;
 // without its reservation on the disk nothing may be encrypted.
 
-#include "app/KeyHistory.h"
-#include "app/KeyReservation.h"
-#include "app/PadRecord.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
+#include "ops/PadRecord.h"
 #include "platform/FileLock.h"
 
 #include <gtest/gtest.h>

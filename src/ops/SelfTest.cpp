@@ -1,4 +1,4 @@
-#include "files/SelfTest.h"
+#include "ops/SelfTest.h"
 
 #include "armor/Ascii6File.h"
 #include "engine/Encrypt.h"
@@ -6,7 +6,7 @@
 #include "files/CryptFileArmored.h"
 #include "files/FileProgress.h"
 #include "files/FileUtil.h"
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
 #include "platform/BinaryFile.h"
 #include "platform/TempName.h"
 
@@ -129,11 +129,12 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
                     break;
-                // Two encryptions of the file, binary and armored, write cipher data to temporary
-                // files; the test checks no shortage, as it never did.
-                constexpr std::int64_t kNoShortageCheck = -1;
-                const std::int64_t padBytes = 2 * FilePadReservation(FileSize(path));
-                if (!ui.reservePad(key, kNoShortageCheck, padBytes)) {
+                // Two encryptions of the file, binary and armored, one after the other: the second
+                // one's data must fit after the first one's reservation, or it would run out of key
+                // and pass for a failed round trip.
+                const std::int64_t size = FileSize(path);
+                const std::int64_t padBytes = 2 * FilePadReservation(size);
+                if (!ui.reservePad(key, FilePadReservation(size) + size, padBytes)) {
                     cancelled = true;
                     break;
                 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/KeyUi.h"
+#include "ops/KeyUi.h"
 #include "app/Settings.h"
 
 namespace qm {

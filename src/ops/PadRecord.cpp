@@ -1,4 +1,4 @@
-#include "app/PadRecord.h"
+#include "ops/PadRecord.h"
 
 #include "app/IniFile.h"
 #include "platform/BinaryFile.h"
@@ -15,7 +15,11 @@ namespace qm {
 
 namespace {
 
-constexpr char kHeader[] = "# Quillmark key positions: device inode birth position path. Never lower a position.";
+// Records written before ranges were kept: one position a line, no closing line.
+constexpr std::string_view kHeader =
+    "# Quillmark key positions 2: device inode birth position half ranges path. Never lower a position.";
+// The last line, with the number of entries: a record emptied or cut after a whole line lacks it.
+constexpr std::string_view kClosing = "# end ";
 
 // A path holds any byte but the line end; backslash and line feed are escaped.
 std::string EscapePath(std::string_view path)
@@ -81,12 +85,60 @@ bool ParseBirth(std::string_view text, FileId& id)
     return true;
 }
 
-std::optional<PadRecordEntry> ParseEntry(std::string_view line)
+// "e0-8192,d8192-8300", or "-" for none.
+bool ParseRanges(std::string_view text, std::vector<PadRange>& ranges)
+{
+    if (text == "-")
+        return true;
+    while (!text.empty()) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        std::string_view item = text.substr(0, comma);
+        text.remove_prefix(std::min(comma + 1, text.size()));
+        if (item.size() < 4 || (item[0] != 'e' && item[0] != 'd'))
+            return false;
+        PadRange range;
+        range.use = item[0] == 'e' ? RangeUse::Encrypted : RangeUse::Decrypted;
+        item.remove_prefix(1);
+        const std::size_t dash = item.find('-');
+        if (dash == std::string_view::npos || !ParseNumber(item.substr(0, dash), range.start) ||
+            !ParseNumber(item.substr(dash + 1), range.end) || range.end <= range.start)
+            return false;
+        ranges.push_back(range);
+    }
+    return true;
+}
+
+std::string RangesText(const std::vector<PadRange>& ranges)
+{
+    if (ranges.empty())
+        return "-";
+    std::string text;
+    for (const PadRange& range : ranges) {
+        if (!text.empty())
+            text += ',';
+        text += range.use == RangeUse::Encrypted ? 'e' : 'd';
+        text += std::to_string(range.start) + "-" + std::to_string(range.end);
+    }
+    return text;
+}
+
+std::optional<PadRecordEntry> ParseEntry(std::string_view line, bool withRanges)
 {
     PadRecordEntry entry;
     if (!ParseNumber(TakeField(line), entry.id.device) || !ParseNumber(TakeField(line), entry.id.inode) ||
         !ParseBirth(TakeField(line), entry.id) || !ParseNumber(TakeField(line), entry.position))
         return std::nullopt;
+    if (withRanges) {
+        // "whole", or "first:MIDDLE" / "second:MIDDLE"
+        std::string_view halfText = TakeField(line);
+        const std::size_t colon = halfText.find(':');
+        const std::optional<PadHalf> half = ParsePadHalf(halfText.substr(0, colon));
+        if (!half || (*half == PadHalf::Whole) != (colon == std::string_view::npos) ||
+            (colon != std::string_view::npos && !ParseNumber(halfText.substr(colon + 1), entry.middle)) ||
+            !ParseRanges(TakeField(line), entry.ranges))
+            return std::nullopt;
+        entry.half = *half;
+    }
     std::optional<std::string> path = UnescapePath(line);
     if (!path)
         return std::nullopt;
@@ -123,6 +175,27 @@ std::uint64_t PadRecord::positionOf(const FileId& id) const
     return position;
 }
 
+const PadRecordEntry* PadRecord::find(const FileId& id) const
+{
+    const PadRecordEntry* found = nullptr;
+    for (const PadRecordEntry& entry : m_entries) {
+        if (entry.id == id)
+            return &entry;
+        if (!found && SameFileId(entry.id, id))
+            found = &entry;
+    }
+    return found;
+}
+
+PadRecordEntry& PadRecord::entry(const FileId& id, const std::string& path)
+{
+    raise(id, 0, path);
+    for (PadRecordEntry& entry : m_entries)
+        if (entry.id == id)
+            return entry;
+    return m_entries.back(); // not reached: raise made an exact entry
+}
+
 void PadRecord::raise(const FileId& id, std::uint64_t position, const std::string& path)
 {
     bool exact = false;
@@ -137,8 +210,16 @@ void PadRecord::raise(const FileId& id, std::uint64_t position, const std::strin
     }
     // The same file under a new device number gets an entry of its own, so that it is found by
     // device and inode alone there too.
-    if (!exact)
-        m_entries.push_back({id, std::max(position, positionOf(id)), path});
+    if (!exact) {
+        PadRecordEntry added;
+        if (const PadRecordEntry* known = find(id)) {
+            added = *known;
+        }
+        added.id = id;
+        added.position = std::max(position, positionOf(id));
+        added.path = path;
+        m_entries.push_back(std::move(added));
+    }
 }
 
 std::string PadRecord::text() const
@@ -146,12 +227,19 @@ std::string PadRecord::text() const
     std::string text = std::string(kHeader) + "\n";
     for (const PadRecordEntry& entry : m_entries)
         text += std::to_string(entry.id.device) + " " + std::to_string(entry.id.inode) + " " + BirthText(entry.id) +
-                " " + std::to_string(entry.position) + " " + EscapePath(entry.path) + "\n";
-    return text;
+                " " + std::to_string(entry.position) + " " + PadHalfName(entry.half) +
+                (entry.half == PadHalf::Whole ? std::string() : ":" + std::to_string(entry.middle)) + " " +
+                RangesText(entry.ranges) + " " + EscapePath(entry.path) + "\n";
+    return text + std::string(kClosing) + std::to_string(m_entries.size()) + "\n";
 }
 
 std::optional<PadRecord> PadRecord::parse(std::string_view text)
 {
+    // An existing record is never empty: it was emptied by something other than this program.
+    if (text.empty())
+        return std::nullopt;
+    const bool withRanges = text.substr(0, text.find('\n')) == kHeader;
+    bool closed = false;
     PadRecord record;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -160,14 +248,46 @@ std::optional<PadRecord> PadRecord::parse(std::string_view text)
             return std::nullopt;
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
+        if (closed)
+            return std::nullopt; // nothing may follow the closing line
+        if (withRanges && line.substr(0, kClosing.size()) == kClosing) {
+            std::size_t count = 0;
+            if (!ParseNumber(line.substr(kClosing.size()), count) || count != record.m_entries.size())
+                return std::nullopt;
+            closed = true;
+            continue;
+        }
         if (line.empty() || line.front() == '#')
             continue;
-        std::optional<PadRecordEntry> entry = ParseEntry(line);
+        std::optional<PadRecordEntry> entry = ParseEntry(line, withRanges);
         if (!entry)
             return std::nullopt;
         record.m_entries.push_back(std::move(*entry));
     }
+    if (withRanges && !closed)
+        return std::nullopt;
     return record;
+}
+
+const char* PadHalfName(PadHalf half)
+{
+    switch (half) {
+    case PadHalf::First:
+        return "first";
+    case PadHalf::Second:
+        return "second";
+    case PadHalf::Whole:
+        break;
+    }
+    return "whole";
+}
+
+std::optional<PadHalf> ParsePadHalf(std::string_view name)
+{
+    for (const PadHalf half : {PadHalf::Whole, PadHalf::First, PadHalf::Second})
+        if (name == PadHalfName(half))
+            return half;
+    return std::nullopt;
 }
 
 std::string PadRecordFolder()
@@ -187,6 +307,13 @@ bool MakePrivateFolder(const std::string& folder)
     ::mkdir(folder.c_str(), 0700);
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsTrustedFolder(const std::string& folder)
+{
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 RecordLoad LoadPadRecord(const std::string& path, PadRecord& record)

@@ -1,7 +1,7 @@
-#include "app/KeyLookup.h"
+#include "ops/KeyLookup.h"
 
-#include "app/KeyHistory.h"
-#include "app/KeyReservation.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
 
 namespace qm {
 

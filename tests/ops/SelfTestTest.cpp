@@ -1,4 +1,4 @@
-#include "files/SelfTest.h"
+#include "ops/SelfTest.h"
 
 #include "engine/Encrypt.h"
 #include "files/BatchFixture.h"

@@ -5,12 +5,12 @@
 #include "engine/Encrypt.h"
 #include "files/BatchFixture.h"
 #include "files/ConvertBatch.h"
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 #include "files/CryptFileArmored.h"
 #include "files/FakeBatchUi.h"
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
 #include "files/ProgressThrottle.h"
-#include "files/SelfTest.h"
+#include "ops/SelfTest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "armor/Ascii6File.h"
 #include "engine/Encrypt.h"
 #include "files/ConvertBatch.h"
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 #include "files/CryptFileArmored.h"
 #include "platform/FaultInjection.h"
 

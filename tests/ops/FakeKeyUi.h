@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KeyUi.h"
+#include "ops/KeyUi.h"
 
 namespace qmtest {
 

@@ -1,4 +1,4 @@
-#include "files/PadReservation.h"
+#include "ops/PadReservation.h"
 
 #include "engine/Encrypt.h"
 

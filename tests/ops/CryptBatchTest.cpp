@@ -1,4 +1,4 @@
-#include "files/CryptBatch.h"
+#include "ops/CryptBatch.h"
 
 #include "engine/Encrypt.h"
 #include "files/BatchFixture.h"

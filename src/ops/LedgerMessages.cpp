@@ -1,0 +1,36 @@
+#include "ops/LedgerMessages.h"
+
+namespace qm {
+
+PadFaultMessage ReserveFailureMessage(const ReserveResult& result)
+{
+    switch (result.status) {
+    case ReserveStatus::KeyShort:
+        return {BatchText::KeyShortage, {}};
+    case ReserveStatus::LockBusy:
+        return {BatchText::KeyPositionLockBusy, {}};
+    case ReserveStatus::RecordDamaged:
+        return {BatchText::KeyPositionRecordDamaged, result.failedPath};
+    case ReserveStatus::FolderUntrusted:
+        return {BatchText::KeyPositionFolderUntrusted, result.failedPath};
+    case ReserveStatus::PadSpent:
+        return {BatchText::PadSpent, std::to_string(result.spentAt)};
+    case ReserveStatus::Reserved:
+    case ReserveStatus::NotSaved:
+        break;
+    }
+    return {BatchText::KeyPositionNotSaved, result.failedPath};
+}
+
+std::string RangesText(const std::vector<PadRange>& ranges)
+{
+    std::string text;
+    for (const PadRange& range : ranges) {
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(range.start) + "-" + std::to_string(range.end);
+    }
+    return text;
+}
+
+} // namespace qm

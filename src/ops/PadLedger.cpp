@@ -1,0 +1,408 @@
+#include "ops/PadLedger.h"
+
+#include "ops/KeyHistory.h"
+#include "engine/PadFault.h"
+#include "engine/SpentPad.h"
+#include "platform/BinaryFile.h"
+#include "platform/FileLock.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+// Spent pad is looked for ahead of an encryption in this much of its pad; beyond, the engine
+// still refuses it, as it meets it.
+constexpr std::uint64_t kSpentScanLimit = 1 << 20;
+// A key spent in many scattered runs is better checked than searched through.
+constexpr int kSpentSkipsAllowed = 64;
+
+std::string InRecordFolder(const char* name)
+{
+    const std::string folder = PadRecordFolder();
+    return folder.empty() ? std::string() : folder + "/" + name;
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+struct HalfBounds {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+};
+
+HalfBounds BoundsOf(const PadRecordEntry& entry, std::uint64_t size)
+{
+    const std::uint64_t middle = std::min(entry.middle, size);
+    switch (entry.half) {
+    case PadHalf::First:
+        return {0, middle};
+    case PadHalf::Second:
+        return {middle, size};
+    case PadHalf::Whole:
+        break;
+    }
+    return {0, size};
+}
+
+bool Overlaps(const PadRange& range, std::uint64_t start, std::uint64_t end)
+{
+    return range.start < end && start < range.end;
+}
+
+// The first position at or after from where [position, position + length) meets no range.
+std::uint64_t SkipRanges(const std::vector<PadRange>& ranges, std::uint64_t from, std::uint64_t length)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const PadRange& range : ranges) {
+            if (Overlaps(range, from, from + std::max<std::uint64_t>(length, 1))) {
+                from = range.end;
+                moved = true;
+            }
+        }
+    }
+    return from;
+}
+
+// The ledger's hold on the record: the folder checked, the lock taken, the record read.
+class LedgerAccess {
+public:
+    explicit LedgerAccess(std::chrono::milliseconds wait)
+    {
+        const std::string folder = PadRecordFolder();
+        m_recordPath = PadRecordPath();
+        if (!MakePrivateFolder(folder)) {
+            fail(ReserveStatus::NotSaved, m_recordPath.empty() ? std::string("$HOME") : m_recordPath);
+            return;
+        }
+        if (!IsTrustedFolder(folder)) {
+            fail(ReserveStatus::FolderUntrusted, folder);
+            return;
+        }
+        m_lock.emplace(PadLockPath(), wait);
+        if (m_lock->outcome() == FileLock::Outcome::Busy) {
+            fail(ReserveStatus::LockBusy, {});
+            return;
+        }
+        if (!m_lock->held()) {
+            fail(ReserveStatus::NotSaved, PadLockPath());
+            return;
+        }
+        if (LoadPadRecord(m_recordPath, m_record) == RecordLoad::Damaged)
+            fail(ReserveStatus::RecordDamaged, m_recordPath);
+    }
+
+    bool ok() const { return m_failure.status == ReserveStatus::Reserved; }
+    const ReserveResult& failure() const { return m_failure; }
+    PadRecord& record() { return m_record; }
+
+    bool save()
+    {
+        if (SavePadRecord(m_recordPath, m_record))
+            return true;
+        fail(ReserveStatus::NotSaved, m_recordPath);
+        return false;
+    }
+
+private:
+    void fail(ReserveStatus status, std::string path) { m_failure = {status, std::move(path), 0}; }
+
+    std::string m_recordPath;
+    std::optional<FileLock> m_lock;
+    PadRecord m_record;
+    ReserveResult m_failure{ReserveStatus::Reserved, {}, 0};
+};
+
+// Where spent pad begins in [start, start + length) of the key file, and where that run ends;
+// nothing when there is none (or the file cannot be read: the engine then reports).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FindSpentPad(const std::string& keyPath, std::uint64_t start,
+                                                                    std::uint64_t length)
+{
+    BinaryFile pad(keyPath, BinaryFile::Mode::Read);
+    if (!pad.isOpen() || !pad.seek(static_cast<std::int64_t>(start)))
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, kSpentScanLimit)));
+    bytes.resize(pad.read(bytes.data(), bytes.size()));
+    std::int64_t carry = 0;
+    const std::optional<std::int64_t> run = FindSpentRun(bytes.data(), bytes.size(), carry);
+    if (!run)
+        return std::nullopt;
+    std::uint64_t end = start + static_cast<std::uint64_t>(*run);
+    std::uint8_t byte = 0xFF;
+    pad.seek(static_cast<std::int64_t>(end));
+    while (pad.read(&byte, 1) == 1 && byte == 0xFF)
+        ++end;
+    return std::make_pair(start + static_cast<std::uint64_t>(*run), end);
+}
+
+std::uint64_t Clamp32(std::uint64_t value)
+{
+    return std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max());
+}
+
+} // namespace
+
+std::string PadRecordPath()
+{
+    return InRecordFolder(kPadRecordName);
+}
+
+std::string PadLockPath()
+{
+    return InRecordFolder(kPadLockName);
+}
+
+std::optional<std::uint64_t> FreeStretch(const PadRecordEntry& entry, std::uint64_t floor, std::uint64_t size,
+                                         std::uint64_t needed, std::uint64_t length)
+{
+    const HalfBounds half = BoundsOf(entry, size);
+    // Only a half that ends at the key's end may be read past: the engine stops there.
+    const std::uint64_t room = half.high == size ? std::numeric_limits<std::uint64_t>::max() : half.high;
+    std::uint64_t start = std::max({floor, entry.position, half.low});
+    for (;;) {
+        const std::uint64_t skipped = SkipRanges(entry.ranges, start, std::max(needed, std::min(length, room)));
+        if (skipped == start)
+            break;
+        start = skipped;
+    }
+    if (start + needed > half.high || (room != std::numeric_limits<std::uint64_t>::max() && start + length > room))
+        return std::nullopt;
+    return start;
+}
+
+std::uint64_t NextEncryptionStart(const PadRecordEntry& entry, std::uint64_t floor, std::uint64_t size)
+{
+    const HalfBounds half = BoundsOf(entry, size);
+    const std::uint64_t start = SkipRanges(entry.ranges, std::max({floor, entry.position, half.low}), 1);
+    return std::min(start, half.high);
+}
+
+ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, std::int64_t needed,
+                            std::int64_t padBytes, std::chrono::milliseconds wait)
+{
+    LedgerAccess ledger(wait);
+    if (!ledger.ok())
+        return ledger.failure();
+    RaiseKeyPositions(settings, settingsPath);
+    KeyRecord& key = settings.keys[0];
+    MeasureKey(key);
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    // A key file that cannot be seen cannot be recorded; no pad is read from it either.
+    if (!id) {
+        if (needed >= 0 && KeyIsShort(needed, key))
+            return {ReserveStatus::KeyShort, {}, 0};
+        return {ReserveStatus::NotSaved, key.path, 0};
+    }
+    PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
+    const auto data = static_cast<std::uint64_t>(std::max<std::int64_t>(needed, 0));
+    const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(padBytes, 0));
+    std::uint64_t floor = key.consumed;
+    std::optional<std::uint64_t> start;
+    std::optional<std::uint64_t> firstSpent;
+    for (int skips = 0;; ++skips) {
+        start = FreeStretch(entry, floor, key.size, data, length);
+        // Room that only spent pad took away is named by where the spent pad begins.
+        if (!start && firstSpent)
+            return {ReserveStatus::PadSpent, key.path, *firstSpent};
+        if (!start) {
+            key.consumed = static_cast<std::uint32_t>(Clamp32(NextEncryptionStart(entry, key.consumed, key.size)));
+            return {ReserveStatus::KeyShort, {}, 0};
+        }
+        const auto spent = FindSpentPad(key.path, *start, std::max<std::uint64_t>(data, 1));
+        if (!spent)
+            break;
+        if (!firstSpent)
+            firstSpent = spent->first;
+        if (skips == kSpentSkipsAllowed)
+            return {ReserveStatus::PadSpent, key.path, *firstSpent};
+        floor = spent->second;
+    }
+
+    const std::uint64_t end = std::min(*start + length, std::uint64_t{key.size});
+    if (end > *start)
+        entry.ranges.push_back({*start, end, RangeUse::Encrypted});
+    entry.position = std::max(entry.position, end);
+    if (!ledger.save())
+        return ledger.failure();
+    key.consumed = static_cast<std::uint32_t>(Clamp32(NextEncryptionStart(entry, 0, key.size)));
+    const bool saved = SaveSettings(settings, settingsPath);
+    key.consumed = static_cast<std::uint32_t>(*start);
+    if (!saved)
+        return {ReserveStatus::NotSaved, settingsPath, 0};
+    return {ReserveStatus::Reserved, {}, 0};
+}
+
+bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, std::uint64_t start)
+{
+    KeyRecord& key = settings.keys[0];
+    const std::uint64_t reached = key.consumed;
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    PadRecord record;
+    if (id && LoadPadRecord(PadRecordPath(), record) == RecordLoad::Loaded && reached > record.positionOf(*id)) {
+        // Only a run that read more than it reserved gets here; its pad is spent all the same.
+        LedgerAccess ledger(kKeyLockWait);
+        if (ledger.ok()) {
+            PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
+            const std::uint64_t end = std::min(reached, std::uint64_t{key.size});
+            if (end > start)
+                entry.ranges.push_back({start, end, RangeUse::Encrypted});
+            entry.position = std::max(entry.position, end);
+            ledger.save();
+        }
+    }
+    key.consumed = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, key.size));
+    RaiseFromRecord(key);
+    return SaveSettings(settings, settingsPath);
+}
+
+DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
+                                  std::uint64_t readLength, std::chrono::milliseconds wait)
+{
+    DecryptionRecord result;
+    LedgerAccess ledger(wait);
+    if (!ledger.ok()) {
+        result.status = ledger.failure().status;
+        result.failedPath = ledger.failure().failedPath;
+        return result;
+    }
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    KeyRecord measured = key;
+    MeasureKey(measured);
+    const std::uint64_t size = measured.size;
+    const std::uint64_t length = std::max(readLength, dataLength);
+    if (!id || size == 0 || length == 0) {
+        result.status = ReserveStatus::Reserved; // nothing of the key will be read
+        return result;
+    }
+    PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
+    start %= size;
+    // A message longer than what is left of the key goes on at its start, as decryption reads.
+    std::vector<PadRange> pieces{{start, std::min(size, start + length), RangeUse::Decrypted}};
+    for (std::uint64_t left = length - (pieces[0].end - start); left > 0;) {
+        const std::uint64_t piece = std::min(left, size);
+        pieces.push_back({0, piece, RangeUse::Decrypted});
+        left -= piece;
+    }
+    // One's own message read back has exactly the range its encryption recorded: that is no reuse.
+    const std::uint64_t dataEnd = start + dataLength;
+    bool ownMessage = false;
+    for (const PadRange& range : entry.ranges)
+        ownMessage = ownMessage || (range.use == RangeUse::Encrypted && range.start == pieces[0].start &&
+                                    range.end == pieces[0].end);
+    for (const PadRange& range : entry.ranges) {
+        const bool sharesData = Overlaps(range, start, std::min(dataEnd, size)) ||
+                                (dataEnd > size && Overlaps(range, 0, dataEnd - size));
+        if (range.use == RangeUse::Encrypted && sharesData && !ownMessage)
+            result.reused.push_back(range);
+    }
+    for (const PadRange& piece : pieces) {
+        bool known = false;
+        for (const PadRange& range : entry.ranges)
+            known = known || (range.start == piece.start && range.end == piece.end);
+        if (!known)
+            entry.ranges.push_back(piece);
+    }
+    if (!ledger.save()) {
+        result.status = ledger.failure().status;
+        result.failedPath = ledger.failure().failedPath;
+        return result;
+    }
+    result.status = ReserveStatus::Reserved;
+    return result;
+}
+
+void RaiseFromRecord(KeyRecord& key)
+{
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    PadRecord record;
+    if (!id || LoadPadRecord(PadRecordPath(), record) != RecordLoad::Loaded)
+        return;
+    if (const PadRecordEntry* entry = record.find(*id)) {
+        std::uint64_t size = key.size;
+        if (size == 0) {
+            KeyRecord measured = key;
+            MeasureKey(measured);
+            size = measured.size;
+        }
+        // A key that could not be measured keeps what it knew, raised to the recorded position.
+        const std::uint64_t next = size == 0 ? std::max<std::uint64_t>(key.consumed, entry->position)
+                                             : NextEncryptionStart(*entry, key.consumed, size);
+        key.consumed = static_cast<std::uint32_t>(Clamp32(std::max<std::uint64_t>(key.consumed, next)));
+    }
+}
+
+PadHalf KeyHalf(const KeyRecord& key)
+{
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    PadRecord record;
+    if (!id || LoadPadRecord(PadRecordPath(), record) != RecordLoad::Loaded)
+        return PadHalf::Whole;
+    const PadRecordEntry* entry = record.find(*id);
+    return entry ? entry->half : PadHalf::Whole;
+}
+
+HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseconds wait)
+{
+    HalfResult result;
+    LedgerAccess ledger(wait);
+    if (!ledger.ok()) {
+        result.status = ledger.failure().status;
+        result.failedPath = ledger.failure().failedPath;
+        return result;
+    }
+    KeyRecord measured = key;
+    MeasureKey(measured);
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    if (!id || measured.size == 0) {
+        result.failedPath = key.path;
+        return result;
+    }
+    PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
+    PadRecordEntry chosen = entry;
+    chosen.half = half;
+    chosen.middle = measured.size / 2;
+    if (half != PadHalf::Whole) {
+        const HalfBounds bounds = BoundsOf(chosen, measured.size);
+        // What was spent before ranges were recorded lies before the position.
+        const std::uint64_t spentBefore = std::max<std::uint64_t>(entry.position, key.consumed);
+        bool used = spentBefore > bounds.low;
+        for (const PadRange& range : entry.ranges)
+            used = used || Overlaps(range, bounds.low, bounds.high);
+        if (used && !(entry.half == half)) {
+            result.change = HalfChange::HalfInUse;
+            return result;
+        }
+        if (entry.half == half)
+            chosen.middle = entry.middle;
+    } else {
+        chosen.middle = 0;
+    }
+    entry = chosen;
+    if (!ledger.save()) {
+        result.status = ledger.failure().status;
+        result.failedPath = ledger.failure().failedPath;
+        return result;
+    }
+    result.change = HalfChange::Changed;
+    return result;
+}
+
+bool KeyHasRecordedUse(const std::string& path)
+{
+    const std::optional<FileId> id = IdentifyFile(path);
+    PadRecord record;
+    if (!id || LoadPadRecord(PadRecordPath(), record) != RecordLoad::Loaded)
+        return false;
+    const PadRecordEntry* entry = record.find(*id);
+    return entry && (entry->position > 0 || !entry->ranges.empty());
+}
+
+} // namespace qm

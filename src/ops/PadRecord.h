@@ -1,0 +1,90 @@
+#pragma once
+// The user's record of pad use: for every key file ever used, however it was reached (any
+// working directory, link or spelling), every range of it that served a message, in either
+// direction, the position where the next encryption starts looking, and the half of a shared pad
+// that this side encrypts in. Kept in the user's state folder, beside the lock that every program
+// holds while it reserves or records pad.
+
+#include "platform/FileIdentity.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// Which part of a key this side encrypts in. A pad shared by two people is split so that their
+// encryptions can never meet; decryption reads anywhere, as the cipher data's header says.
+enum class PadHalf { Whole, First, Second };
+
+// How a recorded range of pad served.
+enum class RangeUse { Encrypted, Decrypted };
+
+struct PadRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0; // one past the last byte
+    RangeUse use = RangeUse::Encrypted;
+};
+
+struct PadRecordEntry {
+    FileId id;
+    std::uint64_t position = 0; // where the next encryption starts looking; never lowered
+    PadHalf half = PadHalf::Whole;
+    std::uint64_t middle = 0; // where the halves meet, fixed when a half was chosen (a key may grow later)
+    std::vector<PadRange> ranges;
+    std::string path; // the canonical path when it was last used, for people to read
+};
+
+class PadRecord {
+public:
+    // The highest position on record for the file id names; 0 when it is unknown.
+    std::uint64_t positionOf(const FileId& id) const;
+    // Raises every entry of the file to position (never lowers one) and keeps path for display.
+    void raise(const FileId& id, std::uint64_t position, const std::string& path);
+
+    // The entry of the file (the one with exactly this identity, else the first of the same
+    // file); nothing when the file was never recorded.
+    const PadRecordEntry* find(const FileId& id) const;
+    // The entry of the file, created with path when there is none.
+    PadRecordEntry& entry(const FileId& id, const std::string& path);
+
+    const std::vector<PadRecordEntry>& entries() const { return m_entries; }
+
+    // The file's text, and back. Parsing fails on any line it does not understand, and on a
+    // record that does not end with its closing line: a record read in part, emptied or cut off
+    // could hand out pad that the missing part had recorded.
+    std::string text() const;
+    static std::optional<PadRecord> parse(std::string_view text);
+
+private:
+    std::vector<PadRecordEntry> m_entries;
+};
+
+const char* PadHalfName(PadHalf half); // "whole", "first", "second"
+std::optional<PadHalf> ParsePadHalf(std::string_view name);
+
+// The state folder of the program: $XDG_STATE_HOME/quillmark when that is an absolute path,
+// else $HOME/.local/state/quillmark (the home folder of the user's account when HOME is unset).
+// Empty when neither can be found.
+std::string PadRecordFolder();
+inline constexpr char kPadRecordName[] = "key-positions";
+inline constexpr char kPadLockName[] = "key-positions.lock";
+
+// Creates the folder (and missing parents) owner-only; true when it exists afterwards.
+bool MakePrivateFolder(const std::string& folder);
+
+// True when the folder belongs to this user and nobody else may write in it: a record that
+// others can replace could hand out spent pad.
+bool IsTrustedFolder(const std::string& folder);
+
+enum class RecordLoad { Loaded, Missing, Damaged };
+
+// Reads the record at path; a missing file is an empty record, an empty file a damaged one.
+RecordLoad LoadPadRecord(const std::string& path, PadRecord& record);
+
+// Writes the record atomically, owner-only, and flushed to the disk before it returns true.
+bool SavePadRecord(const std::string& path, const PadRecord& record);
+
+} // namespace qm

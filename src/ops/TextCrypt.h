@@ -1,0 +1,54 @@
+#pragma once
+// Text encryption and decryption with the current key, as the editor does it in place and the
+// command line's text-encrypt and text-decrypt do it through a pipe: one flow for both (check,
+// password, reserve or record, spend pad, settle), the person reached through a small port.
+
+#include "app/Settings.h"
+#include "engine/PadFault.h"
+#include "ops/PadLedger.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class TextCryptUi {
+public:
+    virtual ~TextCryptUi() = default;
+    // The password, asked twice when twice is set; nothing when the person cancelled or it could
+    // not be read. Valid until discardPassword().
+    virtual std::optional<std::string_view> askPassword(bool twice) = 0;
+    virtual void discardPassword() = 0;
+    // The key has fewer unused bytes than needed: tell the person.
+    virtual void reportShortage(std::int64_t needed, const KeyRecord& key) = 0;
+    // The ledger refused a reservation or record (never a shortage): tell the person why.
+    virtual void reportLedgerFailure(const ReserveResult& result) = 0;
+    // The settings file could not be written after the key moved on; the record holds the position.
+    virtual void reportSettingsNotSaved(const std::string& settingsPath) = 0;
+    // The cipher text's header points where no message of this key can lie (a wrong password, or
+    // a sender who ran past the key's end): true to decrypt it all the same, erasing no pad.
+    virtual bool decryptDespiteDoubt() = 0;
+};
+
+enum class TextResult { Done, Cancelled, Failed };
+
+struct TextOutcome {
+    TextResult result = TextResult::Failed;
+    PadFault fault;        // why an encryption refused the key's pad
+    std::string reused;    // decrypting: the ranges of one's own encryptions the message shares
+    bool doubtful = false; // decrypted against the doubt
+};
+
+// Encrypts plain with entry 0 of settings into the editor's ASCII-6-bit cipher text.
+TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath,
+                        TextCryptUi& ui, std::string& cipherText);
+
+// Decrypts cipher bytes (already taken out of their ASCII-6-bit text; at least the 4-byte
+// header) with entry 0 of settings into plain.
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui,
+                        std::string& plain);
+
+} // namespace qm
