@@ -40,6 +40,12 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
     if (parsed->operands.size() != 1)
         return UsageError("key check", "key check takes one key file");
     const std::string& keyPath = parsed->operands[0];
+    // Refused before anything opens it: a pipe or device would hang the check.
+    const std::string reason = UnreadableKeyReason(keyPath);
+    if (!reason.empty()) {
+        PrintError(WithReason("cannot read the key file '" + keyPath + "'", reason));
+        return kExitFailed;
+    }
     std::int64_t from = UnusedKeyStart(context.settings, keyPath);
     if (const auto text = parsed->value("from")) {
         const auto number = ParseUnsigned32(*text);
@@ -49,8 +55,7 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
     }
     KeyCheckResult result;
     ProgressLine progress(context.quiet);
-    const std::string reason = UnreadableReason(keyPath);
-    const bool checked = reason.empty() && CheckKey(keyPath, from, result, [&](const KeyCheckProgress& p) {
+    const bool checked = CheckKey(keyPath, from, result, [&](const KeyCheckProgress& p) {
         progress.show("checked " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
                       Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
         return InterruptRequested();

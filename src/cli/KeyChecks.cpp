@@ -44,6 +44,16 @@ std::string UnreadableReason(const std::string& path)
     return {};
 }
 
+std::string UnreadableKeyReason(const std::string& path)
+{
+    const std::string reason = UnreadableReason(path);
+    if (!reason.empty())
+        return reason;
+    // A pipe or device would block the reader, or never end.
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? "it is not a regular file" : std::string();
+}
+
 std::string UnwritableReason(const std::string& path)
 {
     struct stat info {};

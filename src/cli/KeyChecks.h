@@ -24,6 +24,9 @@ std::string KeyFailureReason(const KeyRecord& key);
 // Why a file cannot be read, or empty when it can.
 std::string UnreadableReason(const std::string& path);
 
+// Why a key file cannot be read as one: UnreadableReason, or a file that is no regular file.
+std::string UnreadableKeyReason(const std::string& path);
+
 // Why a file cannot be written (or, when it does not exist, created), or empty when it can.
 std::string UnwritableReason(const std::string& path);
 

@@ -2,6 +2,8 @@
 // default to the settings, and what is given is stored there, as the desktop program's dialogs do.
 
 #include "cli/Commands.h"
+#include "ops/PadLedger.h"
+#include "platform/FileIdentity.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
 #include "cli/KeySourceArgs.h"
@@ -163,6 +165,13 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
         PrintError("the key file '" + keyPath + "' exists; give --force to replace it");
         return kExitFailed;
     }
+    // A key that served messages, or that the key history knows, is never replaced by a new one:
+    // every message made with it would decrypt to garbage without a word.
+    if (!extend && exists && (KeyHasRecordedUse(keyPath) || IsAnyOfFiles(keyPath, KeyPaths(context.settings)))) {
+        PrintError("the key file '" + keyPath + "' is a key in use (on record or in the key history); files made "
+                   "with it could no longer be decrypted. Remove the file first if that is really meant");
+        return kExitFailed;
+    }
     if (extend && !exists) {
         PrintError("cannot extend the key file '" + keyPath + "': it does not exist");
         return kExitFailed;
@@ -283,7 +292,7 @@ int RunStats(CliContext& context, CommandArgs args)
     const std::string& keyPath = parsed->operands[0];
     KeyStatistics data;
     KeyStatistics histogram;
-    const std::string reason = UnreadableReason(keyPath);
+    const std::string reason = UnreadableKeyReason(keyPath);
     if (!reason.empty() || !CollectKeyStatistics(keyPath, data, &histogram)) {
         PrintError(WithReason("cannot read the key file '" + keyPath + "'", reason));
         return kExitFailed;

@@ -1,7 +1,9 @@
 // keys and use-key: the key history as the key box shows it, and choosing the current key.
 
-#include "ops/KeyHistory.h"
 #include "cli/Commands.h"
+#include "cli/KeyChecks.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,15 +19,35 @@ constexpr char kKeysHelp[] =
     "Usage: quillmark-cli keys\n"
     "\n"
     "Lists the key history as the desktop program's key box shows it, the current key first:\n"
-    "path (used / size, percent used), with \" - rd\" for a key file that cannot be written.\n";
+    "path (used / size, percent used), with \" - rd\" for a key file that cannot be written, and\n"
+    "\" - first half\" or \" - second half\" for a key shared with one other person and split.\n";
+
+constexpr OptionSpec kUseKeyOptions[] = {{"half", true}};
 
 constexpr char kUseKeyHelp[] =
-    "Usage: quillmark-cli use-key PADFILE\n"
+    "Usage: quillmark-cli use-key [--half first|second|whole] PADFILE\n"
     "\n"
     "Makes PADFILE the current key, as the desktop program's browse button does: its path with\n"
     "links resolved becomes the first entry of the key history. A key used before, from any\n"
     "folder or under any path, continues where it was. The settings file is saved at once.\n"
-    "Prints the key's line of the key history.\n";
+    "Prints the key's line of the key history.\n"
+    "--half splits a key shared with one other person: this side encrypts only in the first half\n"
+    "(from the start to the middle) or the second half (from the middle to the end); decryption\n"
+    "reads anywhere. A half can be chosen only while nothing of it was used. \"whole\" lifts it.\n";
+
+// " - first half" for a key split for an exchange, else nothing.
+std::string HalfSuffix(const KeyRecord& key)
+{
+    switch (KeyHalf(key)) {
+    case PadHalf::First:
+        return " - first half";
+    case PadHalf::Second:
+        return " - second half";
+    case PadHalf::Whole:
+        break;
+    }
+    return {};
+}
 
 // The full path, as the desktop program's file dialog gives it.
 std::string FullPath(const std::string& path)
@@ -45,19 +67,26 @@ int RunKeysCommand(CliContext& context, CommandArgs args)
         return exitCode;
     if (!parsed->operands.empty())
         return UsageError("keys", "keys takes no arguments");
-    for (const std::string& line : MeasureKeyLabels(context.settings))
-        PrintLine(line);
+    const std::vector<std::string> lines = MeasureKeyLabels(context.settings);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        PrintLine(lines[i] + HalfSuffix(context.settings.keys[i]));
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
 int RunUseKeyCommand(CliContext& context, CommandArgs args)
 {
     int exitCode = kExitOk;
-    const auto parsed = ParseCommandArgs(context, "use-key", args, {}, kUseKeyHelp, exitCode);
+    const auto parsed = ParseCommandArgs(context, "use-key", args, kUseKeyOptions, kUseKeyHelp, exitCode);
     if (!parsed)
         return exitCode;
     if (parsed->operands.size() != 1)
         return UsageError("use-key", "use-key takes one key file");
+    std::optional<PadHalf> half;
+    if (const std::optional<std::string> name = parsed->value("half")) {
+        half = ParsePadHalf(*name);
+        if (!half)
+            return UsageError("use-key", "--half takes first, second or whole");
+    }
 
     const std::string path = FullPath(parsed->operands[0]);
     struct stat info {};
@@ -79,9 +108,23 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
     if (NeedsReadOnlyWarning(context.settings, key))
         PrintError("warning: the key file '" + key.path +
                    "' is read-only; used key bytes cannot be erased while encrypting or decrypting");
+    if (half) {
+        const HalfResult result = SetKeyHalf(key, *half);
+        if (result.change == HalfChange::HalfInUse) {
+            PrintError("the " + std::string(PadHalfName(*half)) + " half of '" + key.path +
+                       "' was used already; a half can be chosen only while nothing of it is used");
+            return kExitFailed;
+        }
+        if (result.change == HalfChange::Failed) {
+            ReportLedgerFailure({result.status, result.failedPath, 0});
+            return kExitFailed;
+        }
+        key.consumed = 0;
+        RaiseFromRecord(key);
+    }
     if (!SaveKeyState(context))
         return kExitFailed;
-    PrintLine(KeyLabel(key));
+    PrintLine(KeyLabel(key) + HalfSuffix(key));
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

@@ -1,5 +1,8 @@
 #include "ui/KeyFilePage.h"
 
+#include "ops/PadLedger.h"
+#include "platform/FileIdentity.h"
+
 #include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "ui/KeyWizard.h"
@@ -7,6 +10,7 @@
 #include "ui/Strings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +45,9 @@ bool KeyFilePage::isComplete() const
 void KeyFilePage::browse()
 {
     const Settings& settings = m_wizard.settings();
-    const QString current = settings.keyCount > 0 ? QString::fromStdString(settings.keys[0].path) : QString();
+    // The current key's folder, not its name: a new key made under that name would replace it.
+    const QString current =
+        settings.keyCount > 0 ? QFileInfo(QString::fromStdString(settings.keys[0].path)).absolutePath() + "/" : QString();
     const QString chosen = m_wizard.ui().chooseKeyFile(this, current);
     if (chosen.isEmpty())
         return;
@@ -59,6 +65,12 @@ void KeyFilePage::browse()
         m_wizard.ui().showMessage(this, Text(Str::KeyPathTooLong, QString::number(kMaxKeyPathLength)),
                                   Text(Str::ErrorCaption), BoxIcon::Error);
         return;
+    }
+    // A key that served messages would leave every one of them undecryptable once replaced.
+    if (QFileInfo::exists(chosen) && (KeyHasRecordedUse(path) || IsAnyOfFiles(path, KeyPaths(settings)))) {
+        m_wizard.ui().beep();
+        if (!m_wizard.ui().askYesNo(this, Text(Str::KeyInUseReplaceQuestion, chosen), Text(Str::AttentionCaption)))
+            return;
     }
     m_path->setText(chosen);
     m_wizard.setKeyPath(path);

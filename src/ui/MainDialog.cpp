@@ -6,6 +6,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/FileCommands.h"
+#include "ui/KeyHalfMenu.h"
 #include "ui/GeneratorTestCommand.h"
 #include "ui/Icons.h"
 #include "ui/KeyWizard.h"
@@ -208,6 +209,7 @@ void MainDialog::routeCommands()
         connect(button, &QPushButton::clicked, this, [this, id = id] { runCommand(id); });
     connect(m_keyBox, &QComboBox::currentIndexChanged, this, &MainDialog::keyLineChosen);
     InstallFileCommands(*this);
+    InstallKeyHalfMenu(*this);
 }
 
 void MainDialog::runCommand(int id)

@@ -99,6 +99,16 @@ constexpr Entry kTexts[] = {
      "Diese Nachricht verwendet Schlüssel, mit dem Sie selbst schon verschlüsselt haben (Positionen %s).\n"
      "Derselbe Schlüssel wurde zweimal verwendet: Beide Nachrichten können von anderen gelesen werden."},
     {Str::WarningCaption, "Warnung"},
+    {Str::KeyInUseReplaceQuestion,
+     "Die Datei\n\"%s\"\nist ein benutzter Schlüssel!\nWird sie durch einen neuen Schlüssel ersetzt, "
+     "können die damit verschlüsselten Dateien und Texte nicht mehr entschlüsselt werden.\n"
+     "Trotzdem ersetzen?"},
+    {Str::KeyHalfWhole, "Ganzen Schlüssel zum Verschlüsseln verwenden"},
+    {Str::KeyHalfFirst, "Nur erste Hälfte verschlüsseln (Austausch mit einer Person)"},
+    {Str::KeyHalfSecond, "Nur zweite Hälfte verschlüsseln (Austausch mit einer Person)"},
+    {Str::KeyHalfInUse,
+     "Diese Hälfte des Schlüssels ist schon benutzt.\n"
+     "Eine Hälfte kann nur gewählt werden, solange nichts von ihr verwendet wurde."},
     {Str::InputGrew,
      "Die Datei ist gewachsen, nachdem Schlüssel für sie reserviert wurde (%s Bytes).\n"
      "Es wurde nichts von ihr gespeichert. Bitte versuchen Sie es noch einmal."},

@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -375,8 +376,10 @@ private slots:
             QCOMPARE(window.status(), std::string("Bereit."));
         }
         QCOMPARE(ReadAll(path("made.pad")).size(), std::size_t{100});
-        // The file dialog starts with the current key each time; the key made first is current next.
-        QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")}));
+        // The file dialog starts in the current key's folder each time, never on its name (a key
+        // made under that name would replace it); the key made first is current next.
+        QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")}).replaceInStrings(
+                                         QRegularExpression("[^/]*$"), QString()));
         // The new key is the current one now, in the history, the key box and the settings file.
         QCOMPARE(settings.keyCount, 2);
         QCOMPARE(settings.keys[0].path, path("made.pad").toStdString());

@@ -1,0 +1,61 @@
+#include "ui/KeyHalfMenu.h"
+
+#include "ops/LedgerMessages.h"
+#include "ops/PadLedger.h"
+#include "ui/MainDialog.h"
+#include "ui/Strings.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMenu>
+
+namespace qm {
+
+namespace {
+
+void ChooseHalf(MainDialog& window, PadHalf half)
+{
+    const KeyRecord& key = window.settings().keys[0];
+    const HalfResult result = SetKeyHalf(key, half);
+    if (result.change == HalfChange::HalfInUse) {
+        window.beep();
+        window.message(Text(Str::KeyHalfInUse), Text(Str::AttentionCaption), MessageIcon::Warning);
+    } else if (result.change == HalfChange::Failed) {
+        window.beep();
+        const PadFaultMessage failure = ReserveFailureMessage({result.status, result.failedPath, 0});
+        window.message(Text(static_cast<Str>(static_cast<int>(failure.id)), QString::fromStdString(failure.argument)),
+                       Text(Str::ErrorCaption), MessageIcon::Error);
+    }
+    // The position shown is where this side's next encryption starts: in its half now.
+    KeyRecord& shown = window.settings().keys[0];
+    shown.consumed = 0;
+    RaiseFromRecord(shown);
+    window.refreshKeyBox();
+}
+
+} // namespace
+
+void InstallKeyHalfMenu(MainDialog& window)
+{
+    QComboBox* box = window.keyBox();
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(box, &QComboBox::customContextMenuRequested, box, [&window, box](const QPoint& at) {
+        if (window.settings().keyCount <= 0 || window.settings().keys[0].path.empty())
+            return;
+        QMenu menu(box);
+        auto* group = new QActionGroup(&menu);
+        const PadHalf current = KeyHalf(window.settings().keys[0]);
+        const std::pair<PadHalf, Str> choices[] = {
+            {PadHalf::Whole, Str::KeyHalfWhole}, {PadHalf::First, Str::KeyHalfFirst}, {PadHalf::Second, Str::KeyHalfSecond}};
+        for (const auto& [half, text] : choices) {
+            QAction* action = menu.addAction(Text(text));
+            action->setCheckable(true);
+            action->setChecked(half == current);
+            group->addAction(action);
+            QObject::connect(action, &QAction::triggered, box, [&window, half = half] { ChooseHalf(window, half); });
+        }
+        menu.exec(box->mapToGlobal(at));
+    });
+}
+
+} // namespace qm
