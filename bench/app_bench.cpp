@@ -2,8 +2,8 @@
 // reads the record and the settings file, and writes both back flushed to the disk. It is paid
 // once per file, whatever the file's size.
 
-#include "app/KeyHistory.h"
-#include "app/KeyReservation.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
 
 #include <benchmark/benchmark.h>
 

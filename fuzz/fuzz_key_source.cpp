@@ -4,7 +4,7 @@
 
 #include "FuzzTempFile.h"
 
-#include "app/KeyHistory.h"
+#include "ops/KeyHistory.h"
 #include "keygen/KeySource.h"
 
 #include <string>

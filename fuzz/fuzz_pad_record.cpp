@@ -3,7 +3,7 @@
 
 #include "FuzzTempFile.h"
 
-#include "app/PadRecord.h"
+#include "ops/PadRecord.h"
 
 #include <string_view>
 

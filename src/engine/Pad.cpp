@@ -86,6 +86,15 @@ bool Refuse(CipherContext& context, PadFault::Kind kind, std::int64_t position)
 
 } // namespace
 
+std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size)
+{
+    // An offset with bit 31 set is negative as a signed 32-bit word; such data has always been
+    // read from the pad's start and must keep decrypting.
+    if (static_cast<std::int32_t>(offset) < 0 || size == 0)
+        return 0;
+    return offset % size;
+}
+
 bool OpenPad(CipherContext& context, int consume)
 {
     if (!context.key)
@@ -121,10 +130,7 @@ bool OpenPad(CipherContext& context, int consume)
             return Refuse(context, PadFault::Kind::PadShrank, context.padSize);
         context.padOffset = offset;
     } else {
-        // An offset with bit 31 set is negative as a signed 32-bit word; such data has always
-        // been read from the pad's start and must keep decrypting.
-        const bool fromStart = static_cast<std::int32_t>(offset) < 0;
-        context.padOffset = fromStart ? 0 : static_cast<std::int64_t>(offset % key.size);
+        context.padOffset = static_cast<std::int64_t>(DecryptionPadStart(offset, key.size));
     }
     if (!context.padFile.seek(context.padOffset)) {
         if (encrypting)

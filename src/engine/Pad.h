@@ -14,6 +14,11 @@ namespace qm {
 // key file cannot be opened or key.size is 0.
 bool OpenPad(CipherContext& context, int consume);
 
+// Where decryption reads pad for a header's offset in a key of size bytes (size above 0): an
+// offset with bit 31 set has always been read from the pad's start, any other is reduced modulo
+// the size. Every record of what a decryption read must follow this rule.
+std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size);
+
 // Fills the window with the next pad bytes; with consumption on, overwrites every byte read with
 // 0xFF. Decrypting, continues at the pad's start at its end (also for a window that starts exactly
 // there). Encrypting, stops at the pad's end instead (windowFilled says how far the window holds

@@ -1,6 +1,7 @@
 #include "ops/PadLedger.h"
 
 #include "ops/KeyHistory.h"
+#include "engine/Pad.h"
 #include "engine/PadFault.h"
 #include "engine/SpentPad.h"
 #include "platform/BinaryFile.h"
@@ -283,7 +284,7 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std
         return result;
     }
     PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
-    start %= size;
+    start = DecryptionPadStart(static_cast<std::uint32_t>(start), size);
     // A message longer than what is left of the key goes on at its start, as decryption reads.
     std::vector<PadRange> pieces{{start, std::min(size, start + length), RangeUse::Decrypted}};
     for (std::uint64_t left = length - (pieces[0].end - start); left > 0;) {

@@ -71,9 +71,10 @@ struct DecryptionRecord {
     std::vector<PadRange> reused;
 };
 
-// The pad that a message about to be decrypted with key reads, readLength bytes from start
-// (wrapping at the key's end, as decryption reads), is recorded as used, before it is read. Its
-// data, dataLength bytes from start, is what reuse is judged by.
+// The pad that a message about to be decrypted with key reads, readLength bytes from where its
+// header's offset start leads (DecryptionPadStart; wrapping at the key's end, as decryption
+// reads), is recorded as used, before it is read. Its data, dataLength bytes from there, is what
+// reuse is judged by.
 DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
                                   std::uint64_t readLength, std::chrono::milliseconds wait = kKeyLockWait);
 

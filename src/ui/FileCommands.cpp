@@ -96,11 +96,14 @@ private:
     bool m_waiting;
 };
 
-// With QUILLMARK_BATCH_TRACE naming a file, each batch that starts on given files appends its
-// title and files there: lets a test that starts the installed program see which batch began,
-// since the password dialog that follows cannot be watched from outside the process.
+// In test builds only: with QUILLMARK_BATCH_TRACE naming a file, each batch that starts on given
+// files appends its title and files there: lets a test that starts the installed program see
+// which batch began, since the password dialog that follows cannot be watched from outside.
 void TraceGivenFiles(const std::string& title, const std::vector<std::string>& paths)
 {
+#ifndef QUILLMARK_TEST_HOOKS
+    (void)title, (void)paths;
+#else
     const char* tracePath = std::getenv("QUILLMARK_BATCH_TRACE");
     if (!tracePath || !*tracePath)
         return;
@@ -110,6 +113,7 @@ void TraceGivenFiles(const std::string& title, const std::vector<std::string>& p
             std::fprintf(trace, "  %s\n", path.c_str());
         std::fclose(trace);
     }
+#endif
 }
 
 } // namespace

@@ -2,14 +2,17 @@
 // by any path, from any working directory, after any history change, continues where it was;
 // without its reservation on the disk nothing may be encrypted.
 
+#include "engine/Encrypt.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 #include "ops/PadRecord.h"
+#include "ops/PadReservation.h"
 #include "platform/FileLock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +234,51 @@ TEST(PadRecord, IdentityTellsReusedInodesApartAndFollowsMovedDisks)
     const FileId plain{8, 100, 0, 0, false};
     EXPECT_TRUE(SameFileId(plain, plain));
     EXPECT_FALSE(SameFileId(plain, {9, 100, 0, 0, false})) << "without a birth time the device must match";
+}
+
+} // namespace
+
+namespace {
+
+// A file that grows after its pad was reserved, before it is opened or while it is encrypted: the
+// encryption fails and keeps nothing, it reads no pad beyond its reservation, and the next
+// program is handed pad after that reservation, never pad this one read.
+TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
+{
+    const std::string input = dir.file("grows.bin");
+    const std::string output = dir.file("grows.bin.qmk");
+    for (const bool whileEncrypting : {false, true}) {
+        SCOPED_TRACE(whileEncrypting ? "grows while encrypted" : "grows before it is opened");
+        qmtest::writeFile(input, std::string(3 * 8192 + 100, 'p'));
+        Settings settings = startIn("a", dir.file("k.pad"));
+        const std::int64_t size = static_cast<std::int64_t>(fs::file_size(input));
+        const std::int64_t padBytes = FilePadReservation(size);
+        ASSERT_EQ(ReserveKeyPad(settings, ini("a"), size, padBytes).status, ReserveStatus::Reserved);
+        KeyRecord& key = settings.keys[0];
+        const std::uint32_t start = key.consumed;
+        const auto grow = [&] {
+            std::ofstream(input, std::ios::app) << std::string(20000, 'q');
+        };
+        if (!whileEncrypting)
+            grow();
+        bool grown = !whileEncrypting;
+        const BlockProgress progress = [&](std::int64_t, std::int64_t) {
+            if (!grown)
+                grow();
+            grown = true;
+            return false;
+        };
+        PadFault fault;
+        EXPECT_FALSE(EncryptFile(1, 0, "pw", input, output, key, progress, &fault, size));
+        EXPECT_EQ(fault.kind, PadFault::Kind::InputGrew);
+        EXPECT_FALSE(fs::exists(output)) << "nothing of it is kept";
+        EXPECT_LE(key.consumed, start + padBytes) << "no pad read beyond the reservation";
+
+        // Another program, from another folder, starts after the reservation.
+        Settings other = startIn("b", dir.file("k.pad"));
+        ASSERT_EQ(ReserveKeyPad(other, ini("b"), 100, 100).status, ReserveStatus::Reserved);
+        EXPECT_GE(other.keys[0].consumed, start + padBytes);
+    }
 }
 
 } // namespace
