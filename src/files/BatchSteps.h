@@ -37,16 +37,18 @@ bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPa
 // DeleteSourceAfter.
 void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::string& inputPath);
 
-// Wipes the password held by the window layer on every way out of a command.
+// Wipes the password held by the window layer on every way out of a command; any port with a
+// discardPassword() (the file commands', the text flow's).
+template <typename Port>
 class PasswordScope {
 public:
-    explicit PasswordScope(BatchUi& ui) : m_ui(ui) {}
+    explicit PasswordScope(Port& ui) : m_ui(ui) {}
     ~PasswordScope() { m_ui.discardPassword(); }
     PasswordScope(const PasswordScope&) = delete;
     PasswordScope& operator=(const PasswordScope&) = delete;
 
 private:
-    BatchUi& m_ui;
+    Port& m_ui;
 };
 
 } // namespace qm

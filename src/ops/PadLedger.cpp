@@ -103,6 +103,14 @@ public:
 
     bool ok() const { return m_failure.status == ReserveStatus::Reserved; }
     const ReserveResult& failure() const { return m_failure; }
+    // Copies why the ledger failed into a result that names a status and a path.
+    template <typename Result>
+    Result& failInto(Result& result) const
+    {
+        result.status = m_failure.status;
+        result.failedPath = m_failure.failedPath;
+        return result;
+    }
     PadRecord& record() { return m_record; }
 
     bool save()
@@ -270,9 +278,7 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std
     DecryptionRecord result;
     LedgerAccess ledger(wait);
     if (!ledger.ok()) {
-        result.status = ledger.failure().status;
-        result.failedPath = ledger.failure().failedPath;
-        return result;
+        return ledger.failInto(result);
     }
     const std::optional<FileId> id = IdentifyFile(key.path);
     KeyRecord measured = key;
@@ -312,9 +318,7 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std
             entry.ranges.push_back(piece);
     }
     if (!ledger.save()) {
-        result.status = ledger.failure().status;
-        result.failedPath = ledger.failure().failedPath;
-        return result;
+        return ledger.failInto(result);
     }
     result.status = ReserveStatus::Reserved;
     return result;
@@ -355,9 +359,7 @@ HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseco
     HalfResult result;
     LedgerAccess ledger(wait);
     if (!ledger.ok()) {
-        result.status = ledger.failure().status;
-        result.failedPath = ledger.failure().failedPath;
-        return result;
+        return ledger.failInto(result);
     }
     KeyRecord measured = key;
     MeasureKey(measured);
@@ -388,9 +390,7 @@ HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseco
     }
     entry = chosen;
     if (!ledger.save()) {
-        result.status = ledger.failure().status;
-        result.failedPath = ledger.failure().failedPath;
-        return result;
+        return ledger.failInto(result);
     }
     result.change = HalfChange::Changed;
     return result;

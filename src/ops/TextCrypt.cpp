@@ -1,6 +1,7 @@
 #include "ops/TextCrypt.h"
 
 #include "engine/Encrypt.h"
+#include "files/BatchSteps.h"
 #include "files/EditorCipher.h"
 #include "files/KeyOffsetCheck.h"
 #include "ops/KeyHistory.h"
@@ -10,18 +11,6 @@
 namespace qm {
 
 namespace {
-
-// Wipes the port's password on every way out.
-class PasswordHold {
-public:
-    explicit PasswordHold(TextCryptUi& ui) : m_ui(ui) {}
-    ~PasswordHold() { m_ui.discardPassword(); }
-    PasswordHold(const PasswordHold&) = delete;
-    PasswordHold& operator=(const PasswordHold&) = delete;
-
-private:
-    TextCryptUi& m_ui;
-};
 
 TextOutcome Finished(TextResult result)
 {
@@ -46,7 +35,7 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
         ui.reportShortage(length, key);
         return Finished(TextResult::Failed);
     }
-    const PasswordHold hold(ui);
+    const PasswordScope hold(ui);
     const std::optional<std::string_view> password = ui.askPassword(true);
     if (!password)
         return Finished(TextResult::Cancelled);
@@ -75,7 +64,7 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
     KeyRecord& key = settings.keys[0];
     if (cipher.size() < static_cast<std::size_t>(kEditorCipherHeaderSize))
         return Finished(TextResult::Failed);
-    const PasswordHold hold(ui);
+    const PasswordScope hold(ui);
     const std::optional<std::string_view> password = ui.askPassword(false);
     if (!password)
         return Finished(TextResult::Cancelled);
