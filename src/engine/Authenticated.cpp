@@ -314,6 +314,13 @@ bool IsAuthenticatedForm(std::span<const std::uint8_t> data)
     return data.size() >= 4 && std::memcmp(data.data(), kAuthMarker, data.size()) == 0;
 }
 
+const std::uint8_t* KeyHeaderOf(std::span<const std::uint8_t> start)
+{
+    const std::size_t head = std::min<std::size_t>(start.size(), kAuthMarkerSize);
+    const std::size_t at = IsAuthenticatedForm(start.first(head)) ? kAuthHeaderOffset : 0;
+    return start.size() >= at + 4 ? start.data() + at : nullptr;
+}
+
 bool IsAuthenticatedFile(const std::string& path)
 {
     BinaryFile file(path, BinaryFile::Mode::ReadRegular);

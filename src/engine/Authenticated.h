@@ -71,6 +71,11 @@ bool IsAuthenticatedForm(std::span<const std::uint8_t> data);
 // The same for the start of a binary cipher file; false when it cannot be read.
 bool IsAuthenticatedFile(const std::string& path);
 
+// The key-offset header of cipher data of either form, given its first bytes (kAuthPrefixSize
+// are enough): at offset 12 in the authenticated form, at 0 in the plain one. Null when the data
+// holds no whole header.
+const std::uint8_t* KeyHeaderOf(std::span<const std::uint8_t> start);
+
 // Pad bytes that a message of dataLength bytes must find fresh from its start: the data's and
 // the tag key's. Encryption refuses when they run past the key file's end.
 inline std::int64_t AuthenticatedPadNeed(std::int64_t dataLength) { return dataLength + kAuthKeyPadSize; }

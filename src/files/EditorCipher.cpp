@@ -125,7 +125,8 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, int con
 bool TextHeaderWithinKey(std::string_view text, std::string_view password, const KeyRecord& key)
 {
     const std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
-    return cipher.size() < kHeaderSize || HeaderWithinKey(password, cipher.data(), key);
+    const std::uint8_t* header = KeyHeaderOf(cipher);
+    return !header || HeaderWithinKey(password, header, key);
 }
 
 bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,

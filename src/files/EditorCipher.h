@@ -32,8 +32,8 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, int con
 bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
                         KeyRecord& key, std::string& plain);
 
-// True when the text's key header decodes to an offset inside the key file with this password,
-// or holds no whole header (its decryption fails by itself).
+// True when the text's key header (of either form) decodes to an offset inside the key file with
+// this password, or holds no whole header (its decryption fails by itself).
 bool TextHeaderWithinKey(std::string_view text, std::string_view password, const KeyRecord& key);
 
 // Decrypts ASCII-6-bit text, ignoring every character outside its alphabet; plain receives the

@@ -18,8 +18,9 @@ namespace qm {
 // that cannot be told (the key cannot be measured): the decryption itself then reports.
 bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key);
 
-// The same for the header of a cipher file, binary or ASCII-6-bit; true when the file holds no
-// whole header (its decryption fails by itself).
+// The same for the header of a cipher file, binary or ASCII-6-bit, in either form (the
+// authenticated form's header follows its marker); true when the file holds no whole header (its
+// decryption fails by itself).
 bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key);
 
 } // namespace qm

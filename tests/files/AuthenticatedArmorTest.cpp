@@ -8,6 +8,7 @@
 #include "engine/Authenticated.h"
 #include "files/CryptFileArmored.h"
 #include "files/EditorCipher.h"
+#include "files/KeyOffsetCheck.h"
 #include "files/PadReservation.h"
 
 namespace qmtest {
@@ -44,6 +45,16 @@ TEST_F(AuthenticatedArmorTest, ArmoredFileAndEditorTextAreOneForm)
     EXPECT_EQ(text, armored);
     EXPECT_EQ(static_cast<std::int64_t>(text.size()), qm::EditorCipherTextLengthAuthenticated(1000));
     EXPECT_EQ(textKey.consumed, 500 + qm::AuthenticatedBufferPadReservation(1000));
+
+    // The check for a likely wrong password finds the key header behind the marker.
+    ASSERT_TRUE(qm::Ascii6DecodeFile(file("plain.asc"), file("plain.qmk")));
+    for (const bool armoredFile : {true, false}) {
+        const std::string name = file(armoredFile ? "plain.asc" : "plain.qmk");
+        EXPECT_TRUE(qm::CipherFileWithinKey("pw", name, armoredFile, m_key)) << armoredFile;
+        EXPECT_FALSE(qm::CipherFileWithinKey("wrong", name, armoredFile, m_key)) << armoredFile;
+    }
+    EXPECT_TRUE(qm::TextHeaderWithinKey(text, "pw", m_key));
+    EXPECT_FALSE(qm::TextHeaderWithinKey(text, "wrong", m_key));
 
     // Either way back, told by the text itself.
     bool authenticated = false;
