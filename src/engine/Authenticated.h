@@ -22,6 +22,14 @@
 // the plain form ((ceil(n/8192) + 1) * 8192, less at the pad's end), which already hold the 32.
 // Decrypting with consumption on overwrites o .. o + n + 31 with 0xFF, and only after the tag
 // matched and the output is in place.
+//
+// For callers: reserve with AuthenticatedFilePadReservation / AuthenticatedBufferPadReservation
+// (files/PadReservation.h) and check the key's room for AuthenticatedPadNeed(n); a message
+// starting at o occupies pad o .. o + n + 31 (the ledger's range of a decrypted message). On
+// TagMismatch say "wrong password or changed data": nothing was written or erased, keep the
+// source. On PadNotErased the output is good, but say that the key was not erased and keep the
+// source. UnknownVersion needs a newer program. Plain data met by the EitherForm functions is
+// unverified: tell the user when authentication was asked for.
 
 #include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
