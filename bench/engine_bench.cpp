@@ -1,11 +1,13 @@
 // Throughput of the cipher: the fast CipherBytes against the literal one in both directions,
 // EncryptBuffer, and EncryptFile and its ASCII-6-bit form end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default;
 // QUILLMARK_BENCH_FILE_RUNS passes, 2 by default), also with the per-block progress reporting of
-// the file commands, and that reporting's cost per block alone.
+// the file commands, and that reporting's cost per block alone; the authenticated form of both beside the plain one.
 
+#include "engine/Authenticated.h"
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
 #include "engine/Pad.h"
+#include "engine/Poly1305.h"
 #include "engine/LiteralCipher.h" // tests/engine
 #include "files/CryptFileArmored.h"
 #include "files/ProgressThrottle.h"
@@ -77,6 +79,8 @@ public:
     std::string cipher() const { return m_dir + "/plain.bin.qmk"; }
     std::string back() const { return m_dir + "/back.bin"; }
     std::string armored() const { return m_dir + "/plain.bin.asc"; }
+    std::string authenticated() const { return m_dir + "/plain.bin.auth.qmk"; }
+    std::string authenticatedArmored() const { return m_dir + "/plain.bin.auth.asc"; }
 
     qm::KeyRecord key() const
     {
@@ -153,6 +157,25 @@ void EncryptBufferRoundTrip(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 2 * kBufferSize);
 }
 
+// The authenticated form's tag alone: Poly1305 over 1 MiB, fed a block of 8192 bytes at a time
+// as the file operations feed it.
+void Poly1305Tag(benchmark::State& state)
+{
+    const auto data = RandomBytes(kBufferSize, 6);
+    const auto key = RandomBytes(qm::kPoly1305KeySize, 7);
+    std::uint8_t tag[qm::kPoly1305TagSize];
+    for (auto _ : state) {
+        qm::Poly1305 mac;
+        bool ok = mac.init(key.data());
+        for (std::size_t at = 0; at < data.size(); at += qm::kCipherBlock)
+            ok = ok && mac.update(data.data() + at, qm::kCipherBlock);
+        if (!(ok && mac.final(tag)))
+            state.SkipWithError("Poly1305 failed");
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(state.iterations() * kBufferSize);
+}
+
 // EncryptFile, or CryptFileArmored with the same arguments (no progress).
 using FileOperation = bool (*)(int, int, std::string_view, const std::string&, const std::string&, qm::KeyRecord&);
 
@@ -166,6 +189,18 @@ bool ArmoredFile(int mode, int consume, std::string_view password, const std::st
                  const std::string& output, qm::KeyRecord& key)
 {
     return qm::CryptFileArmored(mode, consume, password, input, output, key);
+}
+
+bool AuthenticatedFile(int mode, int consume, std::string_view password, const std::string& input,
+                       const std::string& output, qm::KeyRecord& key)
+{
+    return qm::EncryptFileAuthenticated(mode, consume, password, input, output, key);
+}
+
+bool AuthenticatedArmoredFile(int mode, int consume, std::string_view password, const std::string& input,
+                              const std::string& output, qm::KeyRecord& key)
+{
+    return qm::CryptFileArmoredAuthenticated(mode, consume, password, input, output, key);
 }
 
 // Encrypts the plaintext file into output, from the pad's start each time.
@@ -239,15 +274,38 @@ void CryptFileArmoredDecrypt(benchmark::State& state)
 {
     DecryptWhole(state, ArmoredFile, scratch().armored());
 }
+// The authenticated form: the same cipher and blocks, plus the Poly1305 tag over the cipher bytes
+// and, decrypting, its check before the output is renamed into place.
+void EncryptFileAuthenticatedEncrypt(benchmark::State& state)
+{
+    EncryptWhole(state, AuthenticatedFile, scratch().authenticated());
+}
+void EncryptFileAuthenticatedDecrypt(benchmark::State& state)
+{
+    DecryptWhole(state, AuthenticatedFile, scratch().authenticated());
+}
+void CryptFileArmoredAuthenticatedEncrypt(benchmark::State& state)
+{
+    EncryptWhole(state, AuthenticatedArmoredFile, scratch().authenticatedArmored());
+}
+void CryptFileArmoredAuthenticatedDecrypt(benchmark::State& state)
+{
+    DecryptWhole(state, AuthenticatedArmoredFile, scratch().authenticatedArmored());
+}
 
 } // namespace
 
 BENCHMARK(FastCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(LiteralCipherBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptBufferRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(Poly1305Tag)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptFileEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(EncryptFileEncryptReporting)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(ProgressPerBlock);
 BENCHMARK(EncryptFileDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(CryptFileArmoredEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
 BENCHMARK(CryptFileArmoredDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(EncryptFileAuthenticatedEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(EncryptFileAuthenticatedDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(CryptFileArmoredAuthenticatedEncrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());
+BENCHMARK(CryptFileArmoredAuthenticatedDecrypt)->Unit(benchmark::kMillisecond)->Iterations(FileRuns());

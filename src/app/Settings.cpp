@@ -118,6 +118,7 @@ Settings DefaultSettings()
     settings.DecodePrefix = kDefaultDecodePrefix;
     settings.DeleteafterOperation = 0;
     settings.ConsumeKey = 0;
+    settings.Authenticate = 0;
     settings.RndSeed = kDefaultRndSeed;
     settings.RndNum = kDefaultRndNum;
     settings.RndMul = kDefaultRndMul;
@@ -175,6 +176,7 @@ void LoadSettings(Settings& settings, const std::string& settingsPath)
     settings.DeleteafterOperation = ReadFlag(ini, "DeleteafterOperation", defaults.DeleteafterOperation);
     settings.ConsumeKey = ReadFlag(ini, "ConsumeKey", defaults.ConsumeKey);
     settings.IncludeSubDirs = ReadFlag(ini, "IncludeSubDirs", defaults.IncludeSubDirs);
+    settings.Authenticate = ReadFlag(ini, "Authenticate", defaults.Authenticate);
 
     settings.DecodePrefix = ini.readString(section, "DecodePrefix", defaults.DecodePrefix, kMaxSettingText);
     settings.CipherSuffix = ini.readString(section, "CipherSuffix", defaults.CipherSuffix, kMaxSettingText);
@@ -204,6 +206,8 @@ bool SaveSettings(const Settings& settings, const std::string& settingsPath)
     ini.writeString(section, "AsciiSuffix", settings.AsciiSuffix);
     ini.writeString(section, "IncludeSubDirs", Unsigned(settings.IncludeSubDirs));
     ini.writeString(section, "DragDropFileMask", settings.DragDropFileMask);
+    // Behind the older settings: a file written before it existed keeps its lines in place.
+    ini.writeString(section, "Authenticate", Unsigned(settings.Authenticate));
     // Another instance may have saved a position further on meanwhile; lowering it would hand
     // its pad bytes out again.
     Settings onFile;

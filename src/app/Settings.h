@@ -29,6 +29,9 @@ struct Settings {
     std::string DecodePrefix;
     std::int32_t DeleteafterOperation = 0;
     std::int32_t ConsumeKey = 0;
+    // 1: encryptions write the authenticated form (engine/Authenticated.h), which peers reading
+    // only the plain form cannot read. Decryption tells the form by itself, whatever this says.
+    std::int32_t Authenticate = 0;
     std::uint32_t RndSeed = 0;
     std::uint32_t RndNum = 0;
     std::uint32_t RndMul = 0;

@@ -145,7 +145,7 @@ void WipeCipherContext(CipherContext& context)
     for (RandomState* state : {&context.swapStateA, &context.swapStateB, &context.headerStateA,
                                &context.headerStateB, &context.maskState})
         OPENSSL_cleanse(state, sizeof *state);
-    context.mode = context.consume = 0;
+    context.mode = context.consume = context.eraseLater = 0;
     context.key = nullptr;
     context.padOffset = 0;
     context.windowSize = 0;

@@ -21,6 +21,9 @@ inline constexpr int kModeEncrypt = 1;
 struct CipherContext {
     std::int32_t mode = 0;    // 1 encrypt, 0 decrypt
     std::int32_t consume = 0; // 1 while pad bytes are overwritten as they are read
+    // 1 when the pad was opened for update with the overwriting held back until ErasePad (data
+    // whose pad may go only once it is verified).
+    std::int32_t eraseLater = 0;
     std::uint8_t header[4] = {};
     KeyRecord* key = nullptr;
     Md5Digest digest = {};

@@ -1,95 +1,16 @@
 #include "engine/Encrypt.h"
 
 #include "engine/Cipher.h"
+#include "engine/FileBlocks.h"
 #include "engine/KeyHeader.h"
 #include "engine/Pad.h"
 #include "platform/FileIdentity.h"
 #include "platform/SafeOutput.h"
 
-#include <openssl/crypto.h>
-
-#include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 
 namespace qm {
-
-namespace {
-
-// Files are read and written a chunk of many blocks at a time, to spare system calls; the
-// cipher still works block by block, each block with a freshly filled pad window.
-constexpr std::size_t kChunk = 128 * static_cast<std::size_t>(kCipherBlock);
-
-// A buffer that held plaintext: wiped when released.
-struct ChunkBuffer {
-    std::unique_ptr<std::uint8_t[]> memory{new (std::nothrow) std::uint8_t[kChunk]};
-    ~ChunkBuffer()
-    {
-        if (memory)
-            OPENSSL_cleanse(memory.get(), kChunk);
-    }
-};
-
-// Hands out the input block by block, each block exactly as long as a direct read of that
-// size would have been.
-class ChunkedInput {
-public:
-    ChunkedInput(BinaryFile& file, std::uint8_t* buffer) : m_file(file), m_buffer(buffer) {}
-
-    std::size_t read(std::size_t want, const std::uint8_t*& data)
-    {
-        if (m_size - m_position < want && !m_ended) {
-            const std::size_t left = m_size - m_position;
-            std::memmove(m_buffer, m_buffer + m_position, left);
-            const std::size_t asked = kChunk - left;
-            const std::size_t n = m_file.read(m_buffer + left, asked);
-            m_ended = n < asked;
-            m_position = 0;
-            m_size = left + n;
-        }
-        data = m_buffer + m_position;
-        const std::size_t n = std::min(want, m_size - m_position);
-        m_position += n;
-        return n;
-    }
-
-private:
-    BinaryFile& m_file;
-    std::uint8_t* m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_size = 0;
-    bool m_ended = false;
-};
-
-// Collects output blocks and writes them a chunk at a time.
-class ChunkedOutput {
-public:
-    ChunkedOutput(BinaryFile& file, std::uint8_t* buffer) : m_file(file), m_buffer(buffer) {}
-
-    // Room for one block; flushes first when the chunk is full. Null when a write fell short.
-    std::uint8_t* reserve(std::size_t n)
-    {
-        if (m_used + n > kChunk && !flush())
-            return nullptr;
-        return m_buffer + m_used;
-    }
-    void commit(std::size_t n) { m_used += n; }
-    bool flush()
-    {
-        const bool ok = m_used == 0 || m_file.write(m_buffer, m_used) == m_used;
-        m_used = 0;
-        return ok;
-    }
-
-private:
-    BinaryFile& m_file;
-    std::uint8_t* m_buffer;
-    std::size_t m_used = 0;
-};
-
-} // namespace
 
 bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
@@ -138,38 +59,11 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
 
     ChunkedInput blocksIn(input, inBuffer.memory.get());
     ChunkedOutput blocksOut(output, outBuffer.memory.get());
+    // Decrypting, total still counts the header, so the last block's read falls short.
     const std::int64_t plainTotal = encrypting ? total : total - 4;
     std::int64_t done = 0;
-    bool inputEnded = false;
-    while (ok && !inputEnded) {
-        if (!FillPadWindow(context)) {
-            ok = false;
-            break;
-        }
-        // Decrypting, total still counts the header, so the last block's read falls short.
-        const auto want = static_cast<std::size_t>(std::clamp<std::int64_t>(total - done, 0, kCipherBlock));
-        const std::uint8_t* block = nullptr;
-        const std::size_t n = blocksIn.read(want, block);
-        inputEnded = n < want;
-        if (n == 0)
-            break;
-        // The last guard: the bytes read may still outgrow the pad, or meet spent pad.
-        if (!ClaimPadWindow(context, static_cast<std::int32_t>(n))) {
-            ok = false;
-            break;
-        }
-        std::uint8_t* out = blocksOut.reserve(n);
-        if (!out) {
-            ok = false;
-            break;
-        }
-        CipherBytes(static_cast<std::int32_t>(n), block, out, context);
-        blocksOut.commit(n);
-        done += static_cast<std::int64_t>(n);
-        // A stop fails the run like any error: the temporary is discarded below.
-        if (progress && progress(done, plainTotal))
-            ok = false;
-    }
+    if (ok)
+        ok = RunFileBlocks(context, blocksIn, blocksOut, total, plainTotal, progress, {}, done);
     // Bytes that appeared behind the measured end were not encrypted: the output would be cut short.
     if (ok && limited) {
         // The chunk reader may have met the end before the file grew: the opened file is measured too.

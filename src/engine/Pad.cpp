@@ -84,18 +84,7 @@ bool Refuse(CipherContext& context, PadFault::Kind kind, std::int64_t position)
     return false;
 }
 
-} // namespace
-
-std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size)
-{
-    // An offset with bit 31 set is negative as a signed 32-bit word; such data has always been
-    // read from the pad's start and must keep decrypting.
-    if (static_cast<std::int32_t>(offset) < 0 || size == 0)
-        return 0;
-    return offset % size;
-}
-
-bool OpenPad(CipherContext& context, int consume)
+bool OpenPadAs(CipherContext& context, int consume, bool eraseLater)
 {
     if (!context.key)
         return false;
@@ -115,8 +104,9 @@ bool OpenPad(CipherContext& context, int consume)
         return false;
 
     context.consume = 0;
+    context.eraseLater = 0;
     if (consume != 0 && context.padFile.open(key.path, BinaryFile::Mode::Update))
-        context.consume = 1;
+        (eraseLater ? context.eraseLater : context.consume) = 1;
     if (!context.padFile.isOpen() && !context.padFile.open(key.path, BinaryFile::Mode::Read))
         return false;
     // Measured on the opened file: the name may meanwhile stand for another file.
@@ -149,6 +139,45 @@ bool OpenPad(CipherContext& context, int consume)
     context.padBytesRead = 0;
     context.padOpened = true;
     return true;
+}
+
+} // namespace
+
+std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size)
+{
+    // An offset with bit 31 set is negative as a signed 32-bit word; such data has always been
+    // read from the pad's start and must keep decrypting.
+    if (static_cast<std::int32_t>(offset) < 0 || size == 0)
+        return 0;
+    return offset % size;
+}
+
+bool OpenPad(CipherContext& context, int consume)
+{
+    return OpenPadAs(context, consume, false);
+}
+
+bool OpenPadEraseLater(CipherContext& context, int consume)
+{
+    return OpenPadAs(context, consume, true);
+}
+
+bool ReadPadAt(CipherContext& context, std::int64_t position, std::uint8_t* data, std::size_t count)
+{
+    if (!context.padOpened || position < 0 || !context.padFile.seek(position))
+        return false;
+    const bool complete = context.padFile.read(data, count) == count;
+    // What was read ahead is no longer where the file stands: read the next window afresh.
+    context.padAheadPosition = context.padAheadLength = 0;
+    context.padAheadEnded = false;
+    return context.padFile.seek(context.padOffset) && complete;
+}
+
+bool ErasePad(CipherContext& context, std::int64_t position, std::int64_t count)
+{
+    if (!context.padOpened || context.eraseLater != 1 || count <= 0)
+        return true;
+    return MarkSpent(context.padFile, position, static_cast<std::size_t>(count)) && context.padFile.flush();
 }
 
 bool FillPadWindow(CipherContext& context)

@@ -19,6 +19,20 @@ bool OpenPad(CipherContext& context, int consume);
 // the size. Every record of what a decryption read must follow this rule.
 std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size);
 
+// As OpenPad, but overwrites nothing while reading: with consume non-zero the key file is opened
+// for update (context.eraseLater 1, falling back to read-only like OpenPad) and the pad is
+// overwritten only by ErasePad, for data whose pad may go only once it has been verified.
+bool OpenPadEraseLater(CipherContext& context, int consume);
+
+// Reads count pad bytes at position without overwriting them, then returns to where the next
+// window starts. For pad that the run needs ahead of its windows; false on a short read.
+bool ReadPadAt(CipherContext& context, std::int64_t position, std::uint8_t* data, std::size_t count);
+
+// Overwrites count pad bytes from position on with 0xFF when the pad was opened by
+// OpenPadEraseLater for update; true then only when all were written and flushed. True without
+// writing anything otherwise (consumption off or a read-only key file, as with OpenPad).
+bool ErasePad(CipherContext& context, std::int64_t position, std::int64_t count);
+
 // Fills the window with the next pad bytes; with consumption on, overwrites every byte read with
 // 0xFF. Decrypting, continues at the pad's start at its end (also for a window that starts exactly
 // there). Encrypting, stops at the pad's end instead (windowFilled says how far the window holds

@@ -2,6 +2,7 @@
 // Encryption straight into an ASCII-6-bit cipher text file and back: the binary cipher file of
 // EncryptFile, laid out as ASCII-6-bit text, with no marker of its own.
 
+#include "engine/Authenticated.h"
 #include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
 #include "engine/PadFault.h"
@@ -18,5 +19,23 @@ namespace qm {
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
                       const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                       PadFault* fault = nullptr, std::int64_t inputLimit = -1);
+
+// The same in the authenticated form (engine/Authenticated.h): the ASCII-6-bit text of the binary
+// authenticated file, which starts with "QuillmarkAuthedA". Decrypting verifies the tag before the
+// output appears and before any pad is overwritten; failure says why (TagMismatch: wrong
+// password or changed text; NotAuthenticated: the text holds the plain form).
+bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
+                                   const std::string& outputPath, KeyRecord& key,
+                                   const BlockProgress& progress = {}, AuthFailure* failure = nullptr);
+
+// Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
+// (DecryptFileEitherForm); authenticated says which form it was.
+bool DecryptFileArmoredEitherForm(int consume, std::string_view password, const std::string& inputPath,
+                                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
+                                  AuthFailure* failure = nullptr, bool* authenticated = nullptr);
+
+// True when the ASCII-6-bit text file starts like the authenticated form (IsAuthenticatedForm of
+// the bytes its first characters decode to); false when it cannot be read.
+bool IsAuthenticatedArmoredFile(const std::string& path);
 
 } // namespace qm

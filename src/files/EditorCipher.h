@@ -3,6 +3,7 @@
 // The desktop editor and the command line's text-encrypt/text-decrypt share it, so both always
 // write and read the same form.
 
+#include "engine/Authenticated.h"
 #include "engine/KeyRecord.h"
 #include "engine/PadFault.h"
 
@@ -31,13 +32,39 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, int con
 bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
                         KeyRecord& key, std::string& plain);
 
-// True when the text's key header decodes to an offset inside the key file with this password,
-// or holds no whole header (its decryption fails by itself).
+// True when the text's key header (of either form) decodes to an offset inside the key file with
+// this password, or holds no whole header (its decryption fails by itself).
 bool TextHeaderWithinKey(std::string_view text, std::string_view password, const KeyRecord& key);
 
 // Decrypts ASCII-6-bit text, ignoring every character outside its alphabet; plain receives the
 // decrypted bytes. False when decryption failed or the text holds less than a key header.
 bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,
                       std::string& plain);
+
+// The authenticated form of the editor's text (engine/Authenticated.h): the ASCII-6-bit text of
+// the authenticated bytes, 32 bytes more than the plaintext, starting with "QuillmarkAuthedA".
+// Peers that read only the plain form cannot read it.
+
+// Bytes of the authenticated cipher text of plainLength bytes of text, laid out as above.
+std::int64_t EditorCipherTextLengthAuthenticated(std::int64_t plainLength);
+
+// As EncryptTextBytes in the authenticated form; the key moves on by the text's length plus 32.
+bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
+                                   std::string& text, AuthFailure* failure = nullptr);
+
+// Decrypts cipher bytes of either form, told by their start (DecryptBufferEitherForm). The
+// authenticated form gives plain only when its tag matched, and overwrites its pad (consume on)
+// only then; failure says why it failed (TagMismatch: wrong password or changed text), and
+// authenticated which form it was.
+bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
+                                  KeyRecord& key, std::string& plain, AuthFailure* failure = nullptr,
+                                  bool* authenticated = nullptr);
+
+// The same for ASCII-6-bit text, ignoring every character outside its alphabet.
+bool DecryptTextBytesEitherForm(std::string_view text, std::string_view password, int consume, KeyRecord& key,
+                                std::string& plain, AuthFailure* failure = nullptr, bool* authenticated = nullptr);
+
+// True when the text starts like the authenticated form.
+bool IsAuthenticatedText(std::string_view text);
 
 } // namespace qm

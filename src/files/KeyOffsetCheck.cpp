@@ -1,6 +1,7 @@
 #include "files/KeyOffsetCheck.h"
 
 #include "armor/Ascii6Stream.h"
+#include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
 #include "files/FileUtil.h"
 #include "platform/BinaryFile.h"
@@ -13,31 +14,31 @@ namespace qm {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 4;
+// Enough of the data's start for the key header of either form.
+constexpr std::size_t kStartSize = kAuthPrefixSize;
 constexpr std::size_t kTextBlock = 4096;
 
-// The first four bytes that the text decodes to (characters outside the alphabet may come first),
-// and the number of bytes it decodes to in all.
-bool ReadArmoredHeader(BinaryFile& file, std::uint8_t header[4], std::int64_t& decoded)
+// Up to the first kStartSize bytes that the text decodes to (characters outside the alphabet may
+// come first), and the number of bytes it decodes to in all. Returns how many start bytes.
+std::size_t ReadArmoredStart(BinaryFile& file, std::uint8_t start[kStartSize], std::int64_t& decoded)
 {
     std::vector<char> text(kTextBlock);
-    std::vector<std::uint8_t> bytes(Ascii6Decoder::maxFeedOutput(kTextBlock) + kHeaderSize);
+    std::vector<std::uint8_t> bytes(Ascii6Decoder::maxFeedOutput(kTextBlock) + kStartSize);
     Ascii6Decoder decoder;
     std::size_t have = 0;
     decoded = 0;
     for (;;) {
         const std::size_t got = file.read(text.data(), text.size());
-        // Once the header is in, the rest is only counted: it is decoded over what follows it.
-        std::uint8_t* out = bytes.data() + std::min(have, kHeaderSize);
+        // Once the start is in, the rest is only counted: it is decoded over what follows it.
+        std::uint8_t* out = bytes.data() + std::min(have, kStartSize);
         const std::size_t n = got == 0 ? decoder.finish(out) : decoder.feed(text.data(), got, out);
         decoded += static_cast<std::int64_t>(n);
-        if (have < kHeaderSize) {
-            have += n;
-            if (have >= kHeaderSize)
-                std::copy_n(bytes.begin(), kHeaderSize, header);
+        if (have < kStartSize)
+            have = std::min(have + n, kStartSize);
+        if (got == 0) {
+            std::copy_n(bytes.begin(), have, start);
+            return have;
         }
-        if (got == 0)
-            return have >= kHeaderSize;
     }
 }
 
@@ -58,17 +59,23 @@ std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::s
     BinaryFile file(path, BinaryFile::Mode::ReadRegular);
     if (!file.isOpen())
         return std::nullopt;
-    std::uint8_t header[kHeaderSize] = {};
+    std::uint8_t start[kStartSize] = {};
     std::int64_t total = 0;
+    std::size_t read = 0;
     if (armored) {
-        if (!ReadArmoredHeader(file, header, total))
-            return std::nullopt;
+        read = ReadArmoredStart(file, start, total);
     } else {
         total = file.size();
-        if (total < static_cast<std::int64_t>(kHeaderSize) || file.read(header, kHeaderSize) != kHeaderSize)
-            return std::nullopt;
+        read = file.read(start, kStartSize);
     }
-    return CipherSpan{HeaderKeyOffset(password, header), total - static_cast<std::int64_t>(kHeaderSize)};
+    const std::uint8_t* header = KeyHeaderOf({start, read});
+    if (!header || total < 0)
+        return std::nullopt;
+    // The authenticated form carries marker, version and tag around the plain form's bytes.
+    const bool authenticated = header != start;
+    const std::int64_t overhead = authenticated ? kAuthOverhead : 4;
+    CipherSpan span{HeaderKeyOffset(password, header), std::max<std::int64_t>(total - overhead, 0), authenticated};
+    return span;
 }
 
 bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key)

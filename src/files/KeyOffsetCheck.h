@@ -22,17 +22,20 @@ namespace qm {
 bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key,
                      std::int64_t dataLength = 0);
 
-// Where the data of a cipher file, binary or ASCII-6-bit, lies in the key: the header's offset
-// with this password and the number of data bytes after the header.
+// Where the data of a cipher file, binary or ASCII-6-bit, in either form, lies in the key: the
+// header's offset with this password and the number of data bytes (the authenticated form's
+// marker, version and tag not counted).
 struct CipherSpan {
     std::uint32_t offset = 0;
     std::int64_t dataLength = 0;
+    bool authenticated = false;
 };
 
 // Nothing when the file cannot be read or holds no whole header (its decryption fails by itself).
 std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::string& path, bool armored);
 
-// The plausibility check for a cipher file; true when the file holds no whole header.
+// The plausibility check for a cipher file in either form; true when the file holds no whole
+// header (its decryption fails by itself).
 bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key);
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "ops/PadReservation.h"
 
+#include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
 
 #include <algorithm>
@@ -16,6 +17,18 @@ std::int64_t FilePadReservation(std::int64_t inputSize)
 std::int64_t BufferPadReservation(std::int64_t length)
 {
     return std::max<std::int64_t>(length, 0);
+}
+
+std::int64_t AuthenticatedFilePadReservation(std::int64_t inputSize)
+{
+    // The windows reach at least one whole window past the data: room for the tag key.
+    static_assert(kAuthKeyPadSize <= kCipherBlock);
+    return FilePadReservation(inputSize);
+}
+
+std::int64_t AuthenticatedBufferPadReservation(std::int64_t length)
+{
+    return BufferPadReservation(length) + kAuthKeyPadSize;
 }
 
 std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes)

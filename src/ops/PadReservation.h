@@ -16,6 +16,12 @@ std::int64_t FilePadReservation(std::int64_t inputSize);
 // Pad bytes that encrypting a buffer of length bytes reads: one window of the buffer's length.
 std::int64_t BufferPadReservation(std::int64_t length);
 
+// The same for the authenticated form (engine/Authenticated.h), whose tag key is the 32 pad bytes
+// right after the data's. A file: as FilePadReservation, whose last window already holds them.
+std::int64_t AuthenticatedFilePadReservation(std::int64_t inputSize);
+// A buffer: its length plus the 32.
+std::int64_t AuthenticatedBufferPadReservation(std::int64_t length);
+
 // The key's consumed after padBytes more pad bytes, saturating as the engine records it.
 std::uint32_t ReservedConsumed(std::uint32_t consumed, std::int64_t padBytes);
 

@@ -81,8 +81,18 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent) : QDialog(pa
     m_consumeKey->setChecked(settings.ConsumeKey != 0);
     m_deleteSources = new QCheckBox(QString::fromUtf8("Quell-Dateien nach Operation &löschen"), this);
     m_deleteSources->setChecked(settings.DeleteafterOperation != 0);
+    m_authenticate = new QCheckBox(
+        QString::fromUtf8("Verschlüsselte Daten au&thentisieren (nicht mit dem Standardformat lesbar)"), this);
+    m_authenticate->setToolTip(QString::fromUtf8(
+        "Hängt an jede Verschlüsselung eine Prüfsumme (Poly1305) an: Beim Entschlüsseln wird jede\n"
+        "Änderung der Daten erkannt, bevor etwas gespeichert oder Schlüssel gelöscht wird.\n"
+        "Kostet 32 Schlüsselbytes je Nachricht. Der Empfänger braucht Quillmark mit dieser Form;\n"
+        "Programme, die nur das Standardformat lesen, können die Daten nicht entschlüsseln.\n"
+        "Das Entschlüsseln erkennt beide Formen von selbst."));
+    m_authenticate->setChecked(settings.Authenticate != 0);
     grid->addWidget(m_consumeKey, 5, 0, 1, 2);
     grid->addWidget(m_deleteSources, 6, 0, 1, 2);
+    grid->addWidget(m_authenticate, 7, 0, 1, 2);
 
     auto* line = new QFrame(this);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
@@ -123,6 +133,7 @@ void SettingsDialog::putDefaults()
     m_addend->setText(QString::number(kDefaultRndAdd));
     m_consumeKey->setChecked(false);
     m_deleteSources->setChecked(false);
+    m_authenticate->setChecked(defaults.Authenticate != 0);
 }
 
 void SettingsDialog::refuse(QLineEdit* field, const QString& text)
@@ -179,6 +190,7 @@ void SettingsDialog::accept()
     m_settings.RndAdd = addend;
     m_settings.DeleteafterOperation = m_deleteSources->isChecked() ? 1 : 0;
     m_settings.ConsumeKey = m_consumeKey->isChecked() ? 1 : 0;
+    m_settings.Authenticate = m_authenticate->isChecked() ? 1 : 0;
     QDialog::accept();
 }
 

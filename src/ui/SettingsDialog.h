@@ -1,6 +1,7 @@
 #pragma once
-// Edits the file-naming settings, the generator's multiplier and addend and the two switches
-// for erasing used key bytes and deleting source files, directly on the settings record.
+// Edits the file-naming settings, the generator's multiplier and addend and the switches for
+// erasing used key bytes, deleting source files and encrypting in the authenticated form,
+// directly on the settings record.
 
 #include <QDialog>
 
@@ -26,6 +27,7 @@ public:
     QLineEdit* addendField() const { return m_addend; }
     QCheckBox* consumeKeyBox() const { return m_consumeKey; }
     QCheckBox* deleteSourcesBox() const { return m_deleteSources; }
+    QCheckBox* authenticateBox() const { return m_authenticate; }
     QPushButton* defaultsButton() const { return m_defaults; }
 
 public slots:
@@ -47,6 +49,7 @@ private:
     QLineEdit* m_addend = nullptr;
     QCheckBox* m_consumeKey = nullptr;
     QCheckBox* m_deleteSources = nullptr;
+    QCheckBox* m_authenticate = nullptr;
     QPushButton* m_defaults = nullptr;
 };
 

@@ -25,6 +25,7 @@ void ExpectSameSettings(const Settings& a, const Settings& b)
     EXPECT_EQ(a.DecodePrefix, b.DecodePrefix);
     EXPECT_EQ(a.DeleteafterOperation, b.DeleteafterOperation);
     EXPECT_EQ(a.ConsumeKey, b.ConsumeKey);
+    EXPECT_EQ(a.Authenticate, b.Authenticate);
     EXPECT_EQ(a.RndSeed, b.RndSeed);
     EXPECT_EQ(a.RndNum, b.RndNum);
     EXPECT_EQ(a.RndMul, b.RndMul);
@@ -58,6 +59,7 @@ Settings SampleSettings(int keyCount)
     s.DecodePrefix = "plain_";
     s.DeleteafterOperation = 1;
     s.ConsumeKey = 1;
+    s.Authenticate = 1;
     s.RndSeed = 4294967295u;
     s.RndNum = 2;
     s.RndMul = 69069;
@@ -89,7 +91,8 @@ const char* const kSampleSection = "[Quillmark]\r\n"
                                    "CipherSuffix=.enc\r\n"
                                    "AsciiSuffix=.txt\r\n"
                                    "IncludeSubDirs=0\r\n"
-                                   "DragDropFileMask=*.txt\r\n";
+                                   "DragDropFileMask=*.txt\r\n"
+                                   "Authenticate=1\r\n";
 
 std::string HistoryLines(int keyCount)
 {
@@ -239,6 +242,7 @@ TEST_F(SettingsFile, LoadsAForeignFileAndKeepsItsUnknownLines)
                                   "AsciiSuffix=.asc\r\n"
                                   "IncludeSubDirs=1\r\n"
                                   "DragDropFileMask=*.*\r\n"
+                                  "Authenticate=0\r\n"
                                   "\r\n"
                                   "[KEY-HISTORY]\r\n"
                                   "index1=100\r\n"

@@ -111,6 +111,7 @@ private slots:
             {"AsciiSuffix", ".asc"},
             {"IncludeSubDirs", "1"},
             {"DragDropFileMask", "*.*"},
+            {"Authenticate", "0"},
         };
         for (const auto& [key, value] : expected)
             QCOMPARE(ini.readString("Quillmark", key, "<missing>", 64), value);

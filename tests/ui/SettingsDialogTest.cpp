@@ -31,6 +31,7 @@ Settings OddSettings()
     settings.RndAdd = 1;
     settings.ConsumeKey = 1;
     settings.DeleteafterOperation = 1;
+    settings.Authenticate = 1;
     return settings;
 }
 
@@ -52,6 +53,7 @@ private slots:
         QCOMPARE(dialog.multiplierField()->text(), QStringLiteral("69069"));
         QVERIFY(dialog.consumeKeyBox()->isChecked());
         QVERIFY(dialog.deleteSourcesBox()->isChecked());
+        QVERIFY(dialog.authenticateBox()->isChecked());
 
         QTest::mouseClick(dialog.defaultsButton(), Qt::LeftButton);
         QCOMPARE(dialog.decodePrefixField()->text(), QStringLiteral("~"));
@@ -61,10 +63,12 @@ private slots:
         QCOMPARE(dialog.addendField()->text(), QString::number(kDefaultRndAdd));
         QVERIFY(!dialog.consumeKeyBox()->isChecked());
         QVERIFY(!dialog.deleteSourcesBox()->isChecked());
+        QVERIFY(!dialog.authenticateBox()->isChecked());
         dialog.reject();
         QCOMPARE(settings.DecodePrefix, std::string("dec_"));
         QCOMPARE(settings.RndMul, 69069u);
         QCOMPARE(settings.ConsumeKey, 1);
+        QCOMPARE(settings.Authenticate, 1);
     }
 
     void cancelChangesNothingAndWritesNothing()
@@ -94,6 +98,7 @@ private slots:
             dialog->multiplierField()->setText(QStringLiteral("4294967293"));
             dialog->addendField()->setText(QStringLiteral("4294967295"));
             dialog->consumeKeyBox()->setChecked(false);
+            dialog->authenticateBox()->setChecked(false);
             QTest::keyClick(dialog, Qt::Key_Return); // OK is the default button
         });
         window.runCommand(CmdSettings);
@@ -104,6 +109,7 @@ private slots:
         QCOMPARE(settings.RndAdd, 4294967295u);
         QCOMPARE(settings.ConsumeKey, 0);
         QCOMPARE(settings.DeleteafterOperation, 1);
+        QCOMPARE(settings.Authenticate, 0);
         QCOMPARE(GetRandomParameters().multiplier, 4294967293u);
 
         const IniFile ini(iniPath());
@@ -111,6 +117,7 @@ private slots:
         QCOMPARE(ini.readString("Quillmark", "CipherSuffix", "", 64), std::string(31, 's'));
         QCOMPARE(ini.readString("Quillmark", "RndAdd", "", 64), std::string("4294967295"));
         QCOMPARE(ini.readString("Quillmark", "ConsumeKey", "", 64), std::string("0"));
+        QCOMPARE(ini.readString("Quillmark", "Authenticate", "", 64), std::string("0"));
         QCOMPARE(window.status(), std::string("Bereit."));
     }
 
