@@ -21,13 +21,17 @@ namespace qm {
 namespace {
 
 constexpr char kEncryptHelp[] =
-    "Usage: quillmark-cli encrypt [--armor] [--delete] [--password-file FILE] FILE...\n"
+    "Usage: quillmark-cli encrypt [--armor] [--authenticate|--no-authenticate] [--delete] [--password-file FILE] "
+    "FILE...\n"
     "\n"
     "Encrypts each FILE with the current key into FILE + CipherSuffix (\".qmk\"), or with --armor\n"
     "into ASCII-6-bit cipher text FILE + AsciiSuffix (\".asc\"). The password is asked twice.\n"
     "A file for which the key has too little unused key left stops the run before it. With\n"
     "--delete each source is overwritten and deleted once its output is safely on the disk.\n"
     "Prints the name of each output written.\n"
+    "--authenticate writes the authenticated form (a Poly1305 tag keyed with 32 more key bytes:\n"
+    "a changed byte or a wrong password is found before anything is kept); peers need Quillmark\n"
+    "to read it. The setting Authenticate chooses it by default; --no-authenticate overrides.\n"
     "\n"
     "Every output is written to a new owner-only file beside its name and takes that name\n"
     "only when complete; a failure leaves an existing file of the name as it was. Sources\n"
@@ -68,17 +72,30 @@ constexpr char kSelfTestHelp[] =
     "byte for byte. The files are only read; no key byte is erased, but the key's used count\n"
     "moves on as for any encryption.\n";
 
-constexpr OptionSpec kCryptOptions[] = {{"armor", false}, {"delete", false}, {"password-file", true}};
+constexpr OptionSpec kCryptOptions[] = {{"armor", false},
+                                        {"authenticate", false},
+                                        {"no-authenticate", false},
+                                        {"delete", false},
+                                        {"password-file", true}};
 constexpr OptionSpec kDecryptOptions[] = {
     {"armor", false}, {"delete", false}, {"force", false}, {"password-file", true}};
 constexpr OptionSpec kConvertOptions[] = {{"delete", false}};
 constexpr OptionSpec kSelfTestOptions[] = {{"password-file", true}};
 
+// --authenticate and --no-authenticate override the setting Authenticate.
+bool AuthenticateChosen(const ParsedArgs& args, const Settings& settings)
+{
+    if (args.has("no-authenticate"))
+        return false;
+    return args.has("authenticate") || settings.Authenticate != 0;
+}
+
 BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources)
 {
     const Settings& s = context.settings;
     // The deletion question is answered by --delete, whatever the desktop program's setting.
-    return {s.CipherSuffix, s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey, deleteSources ? 1 : 0, KeyPaths(s)};
+    return {s.CipherSuffix, s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey, deleteSources ? 1 : 0, s.Authenticate,
+            KeyPaths(s)};
 }
 
 bool Exists(const std::string& path)
@@ -145,7 +162,9 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
 
     const bool armor = parsed->has("armor");
     const bool deleteSources = parsed->has("delete");
-    const BatchSettings settings = BatchSettingsFor(context, deleteSources);
+    BatchSettings settings = BatchSettingsFor(context, deleteSources);
+    if (mode == 1)
+        settings.Authenticate = AuthenticateChosen(*parsed, context.settings);
     const std::string& suffix = armor ? settings.AsciiSuffix : settings.CipherSuffix;
     const auto outputFor = [&](const std::string& input) {
         return mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);

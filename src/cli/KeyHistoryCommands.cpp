@@ -67,6 +67,11 @@ int RunKeysCommand(CliContext& context, CommandArgs args)
         return exitCode;
     if (!parsed->operands.empty())
         return UsageError("keys", "keys takes no arguments");
+    // Where each key's next encryption starts, as the record has it: another program (the desktop
+    // one, a half chosen there) may have moved on without this settings file.
+    for (KeyRecord& key : context.settings.keys)
+        if (!key.path.empty())
+            RaiseFromRecord(key);
     const std::vector<std::string> lines = MeasureKeyLabels(context.settings);
     for (std::size_t i = 0; i < lines.size(); ++i)
         PrintLine(lines[i] + HalfSuffix(context.settings.keys[i]));

@@ -105,6 +105,11 @@ const char* EnglishTemplate(BatchText id)
                "messages may be readable by others";
     case BatchText::WarningCaption:
         return "warning";
+    case BatchText::AuthMismatch:
+        return "%s: wrong password or changed data (the authentication tag does not match; the two cannot be "
+               "told apart); nothing was written, the cipher data and the key were left as they were";
+    case BatchText::AuthVerified:
+        return "ready; %s authenticated file(s) verified unchanged";
     case BatchText::InputGrew:
         return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
     }

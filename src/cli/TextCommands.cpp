@@ -32,16 +32,19 @@ constexpr char kDoubtfulHeader[] =
     "wrong password or the wrong key, or a sender whose key ran past its end and went on at its start (which "
     "reused key)";
 
-constexpr OptionSpec kTextOptions[] = {{"password-file", true}};
+constexpr OptionSpec kTextOptions[] = {
+    {"authenticate", false}, {"no-authenticate", false}, {"password-file", true}};
 constexpr OptionSpec kTextDecryptOptions[] = {{"force", false}, {"password-file", true}};
 
 constexpr char kTextEncryptHelp[] =
-    "Usage: quillmark-cli text-encrypt [--password-file FILE] < PLAIN > CIPHER\n"
+    "Usage: quillmark-cli text-encrypt [--authenticate|--no-authenticate] [--password-file FILE] < PLAIN > CIPHER\n"
     "\n"
     "Encrypts standard input with the current key, as the editor encrypts its text, and writes\n"
     "the cipher text as ASCII-6-bit lines of 40 characters with CR LF. The bytes of standard\n"
     "input are taken as they are. Empty input gives empty output and asks for no password.\n"
-    "The password is asked twice on the terminal, or read from the first line of FILE.\n";
+    "The password is asked twice on the terminal, or read from the first line of FILE.\n"
+    "--authenticate writes the authenticated form (32 more key bytes for a Poly1305 tag); the\n"
+    "setting Authenticate chooses it by default, --no-authenticate overrides.\n";
 
 constexpr char kTextDecryptHelp[] =
     "Usage: quillmark-cli text-decrypt [--force] [--password-file FILE] < CIPHER > PLAIN\n"
@@ -161,7 +164,8 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
     std::string cipherText;
     const TextOutcome outcome =
         EncryptText(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), context.settings,
-                    context.settingsPath, ui, cipherText);
+                    context.settingsPath, ui, cipherText,
+                    !parsed->has("no-authenticate") && (parsed->has("authenticate") || context.settings.Authenticate));
     if (outcome.result != TextResult::Done) {
         if (outcome.fault)
             PrintError("encryption failed: " + EnglishText(DescribePadFault(outcome.fault)));
@@ -199,6 +203,10 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     std::string plain;
     const WipeOnExit wipePlain(plain);
     const TextOutcome outcome = DecryptText(cipher, context.settings, ui, plain);
+    if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
+        PrintError(EnglishText(BatchText::AuthMismatch, "standard input"));
+        return kExitFailed;
+    }
     if (outcome.result == TextResult::Failed && ui.askedPassword() && !ui.reportedFailure())
         PrintError("decryption failed: " + KeyFailureReason(context.settings.keys[0]));
     if (outcome.result != TextResult::Done)

@@ -164,7 +164,7 @@ std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int3
 
 bool EncryptFileAuth(int consume, std::string_view password, const std::string& inputPath,
                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                     AuthFailure* failure)
+                     AuthFailure* failure, std::int64_t inputLimit)
 {
     Report(failure, AuthError::Failed);
     if (SameFile(inputPath, outputPath))
@@ -182,6 +182,11 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
     ok = ok && total >= 0;
 
     CipherContext context;
+    // Pad was reserved for inputLimit bytes: a larger input would read pad beyond it.
+    if (ok && inputLimit >= 0 && total > inputLimit) {
+        Report(failure, AuthError::Failed, {PadFault::Kind::InputGrew, inputLimit});
+        return false;
+    }
     ok = ok && InitCipherContext(kModeEncrypt, password, key, kCipherBlock, context) && OpenPad(context, consume)
          && CheckPadRoom(context, AuthenticatedPadNeed(total));
     // The tag's key lies behind the data's pad, but the tag runs along with the data: it is read
@@ -209,6 +214,11 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
     // The tag's key belongs to this length only; and the windows read must have passed the key,
     // so that it is recorded as used (and overwritten with consumption on).
     ok = ok && done == total && context.padOffset >= keyPosition + kAuthKeyPadSize && !input.hasError();
+    // Bytes that appeared behind the measured end were not encrypted: the output would be cut short.
+    if (ok && inputLimit >= 0 && input.size() > total) {
+        context.fault = {PadFault::Kind::InputGrew, inputLimit};
+        ok = false;
+    }
     if (ok) {
         std::uint8_t* tag = blocksOut.reserve(kAuthTagSize);
         ok = tag && mac.final(tag);
@@ -343,10 +353,10 @@ std::int32_t EncryptBufferAuthenticated(int mode, int consume, std::string_view 
 
 bool EncryptFileAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
                               const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                              AuthFailure* failure)
+                              AuthFailure* failure, std::int64_t inputLimit)
 {
     if (mode == kModeEncrypt)
-        return EncryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure);
+        return EncryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
     if (mode == kModeDecrypt)
         return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure);
     Report(failure, AuthError::Failed);

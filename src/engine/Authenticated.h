@@ -109,7 +109,7 @@ std::int32_t EncryptBufferAuthenticated(int mode, int consume, std::string_view 
 // is overwritten only after that. On TagMismatch no output appears and no pad byte changes.
 bool EncryptFileAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
                               const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                              AuthFailure* failure = nullptr);
+                              AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
 
 // Decrypts a binary cipher file of either form, told by its start (IsAuthenticatedFile): the
 // authenticated one with EncryptFileAuthenticated, the plain one with EncryptFile. authenticated

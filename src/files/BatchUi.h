@@ -59,7 +59,9 @@ enum class BatchText : int {
     KeyPositionFolderUntrusted = 11203, // "%s": the state folder
     PadReused = 11204,             // "%s": the shared ranges; the data was decrypted all the same
     WarningCaption = 11205,
-    InputGrew = 11106,             // "%s": the input path
+    InputGrew = 11106,             // "%s": the size reserved for
+    AuthMismatch = 11107,          // "%s": the input path; wrong password or changed data
+    AuthVerified = 11108,          // "%s": how many files were verified
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };
@@ -158,6 +160,7 @@ struct BatchSettings {
     std::string DecodePrefix;
     std::int32_t ConsumeKey = 0;
     std::int32_t DeleteafterOperation = 0;
+    std::int32_t Authenticate = 0; // encryptions write the authenticated form
     // Every key file of the history: no output may be written over one of them.
     std::vector<std::string> keyPaths;
 };

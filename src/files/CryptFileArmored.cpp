@@ -56,13 +56,13 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
 
 bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
                                    const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                                   AuthFailure* failure)
+                                   AuthFailure* failure, std::int64_t inputLimit)
 {
     AuthFailure local;
     const bool ok = ThroughTemporary(mode, inputPath, outputPath, progress,
                                      [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
                                          return EncryptFileAuthenticated(mode, consume, password, in, out, key, pass,
-                                                                         &local);
+                                                                         &local, inputLimit);
                                      });
     // A failure around the binary pass (the text, the temporary) is a plain failure.
     if (!ok && local.error == AuthError::None)

@@ -26,7 +26,7 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
 // password or changed text; NotAuthenticated: the text holds the plain form).
 bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
                                    const std::string& outputPath, KeyRecord& key,
-                                   const BlockProgress& progress = {}, AuthFailure* failure = nullptr);
+                                   const BlockProgress& progress = {}, AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
 
 // Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
 // (DecryptFileEitherForm); authenticated says which form it was.

@@ -1,5 +1,6 @@
 #include "ops/CryptBatch.h"
 
+#include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
@@ -54,13 +55,40 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
     return command.mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
 }
 
-bool runOperation(const CryptCommandParameters& command, int consume, std::string_view password,
-                  const std::string& input, const std::string& output, KeyRecord& key, const BlockProgress& progress,
-                  PadFault& fault, std::int64_t inputLimit)
+// What one file's run gave beyond success.
+struct RunOutcome {
+    PadFault fault;
+    AuthError auth = AuthError::None;
+    bool authenticated = false; // the data was in the authenticated form (and, on success, verified)
+};
+
+bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, int consume,
+                  std::string_view password, const std::string& input, const std::string& output, KeyRecord& key,
+                  const BlockProgress& progress, std::int64_t inputLimit, RunOutcome& outcome)
 {
-    if (command.ascii6)
-        return CryptFileArmored(command.mode, consume, password, input, output, key, progress, &fault, inputLimit);
-    return EncryptFile(command.mode, consume, password, input, output, key, progress, &fault, inputLimit);
+    AuthFailure auth;
+    bool ok = false;
+    if (command.mode == 1 && settings.Authenticate) {
+        outcome.authenticated = true;
+        ok = command.ascii6
+                 ? CryptFileArmoredAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit)
+                 : EncryptFileAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit);
+    } else if (command.mode == 1) {
+        ok = command.ascii6 ? CryptFileArmored(1, consume, password, input, output, key, progress, &outcome.fault,
+                                               inputLimit)
+                            : EncryptFile(1, consume, password, input, output, key, progress, &outcome.fault,
+                                          inputLimit);
+        return ok;
+    } else {
+        // Either form is recognised by its marker; the plain form decrypts exactly as ever.
+        ok = command.ascii6 ? DecryptFileArmoredEitherForm(consume, password, input, output, key, progress, &auth,
+                                                           &outcome.authenticated)
+                            : DecryptFileEitherForm(consume, password, input, output, key, progress, &auth,
+                                                    &outcome.authenticated);
+    }
+    outcome.fault = auth.pad;
+    outcome.auth = auth.error;
+    return ok;
 }
 
 enum class Plausibility { Plausible, Overridden, Declined };
@@ -81,7 +109,8 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
 
 // The files in turn; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui)
+                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui,
+                  int& verified)
 {
     for (const std::string& input : paths) {
         const std::optional<std::string> output = outputPathFor(command, settings, input);
@@ -104,9 +133,13 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         std::uint32_t reserved = key.consumed;
         if (ok && command.mode == 1) {
             inputLimit = FileSize(input);
-            if (!ui.reservePad(key, inputLimit, FilePadReservation(inputLimit)))
+            // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
+            const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
+            const std::int64_t padBytes = settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit)
+                                                                : FilePadReservation(inputLimit);
+            if (!ui.reservePad(key, needed, padBytes))
                 return false;
-            reserved = ReservedConsumed(key.consumed, FilePadReservation(inputLimit));
+            reserved = ReservedConsumed(key.consumed, padBytes);
         }
         // Before a decryption reads pad, its range goes on record: no reply may use it.
         std::string reused;
@@ -119,19 +152,26 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             }
         }
         FileProgress progress(ui);
-        PadFault fault;
         // A decryption run against the warning erases no pad and keeps its cipher file: with the
         // wrong password both would be lost for nothing.
         const bool doubtful = plausibility == Plausibility::Overridden;
-        ok = ok && runOperation(command, doubtful ? 0 : settings.ConsumeKey, password, input, *output, key,
-                                progress.function(), fault, inputLimit);
+        RunOutcome outcome;
+        ok = ok && runOperation(command, settings, doubtful ? 0 : settings.ConsumeKey, password, input, *output, key,
+                                progress.function(), inputLimit, outcome);
         // A stopped file left no output; its source stays, and so does its reservation.
         if (progress.stopped()) {
             KeepPadReservation(key, reserved);
             return false;
         }
+        const PadFault& fault = outcome.fault;
+        // A tag that does not match: a wrong password or changed data, which cannot be told
+        // apart. Nothing was written or erased, and the source stays; the next file may be fine.
+        if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
+            ui.reportPadRefusal(ui.text(BatchText::AuthMismatch, input), input);
+            continue;
+        }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
-        if (fault) {
+        if (fault && command.mode == 1) {
             ui.reportPadRefusal(PadFaultText(fault, ui), input);
             return false;
         }
@@ -140,6 +180,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
                 return false;
             continue;
         }
+        if (outcome.authenticated && command.mode == 0)
+            ++verified;
         if (!reused.empty())
             ui.warnReuse(reused);
         if (deleteSources && !doubtful)
@@ -160,6 +202,7 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
     if (RefuseNamingWithSeparator(settings, ui))
         return;
     bool completed = true;
+    int verified = 0;
     const std::uint32_t consumedBefore = key.consumed;
     if (const std::optional<std::vector<std::string>> paths = chooseFiles(command, settings, ui)) {
         PasswordScope passwordScope(ui);
@@ -168,14 +211,17 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
             ui.progressOpen(ui.text(command.progressTitle, {}));
             ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             ui.beginWaitCursor();
-            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui);
+            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, verified);
             ui.endWaitCursor();
             ui.progressClose();
         } else {
             ui.beep();
         }
     }
-    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    if (completed && verified > 0)
+        ui.setStatus(ui.text(BatchText::AuthVerified, std::to_string(verified)));
+    else
+        ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
         ui.saveKeyState();
     ui.fillKeyBox();

@@ -28,7 +28,8 @@ std::string RangesText(const std::vector<PadRange>& ranges)
     for (const PadRange& range : ranges) {
         if (!text.empty())
             text += ", ";
-        text += std::to_string(range.start) + "-" + std::to_string(range.end);
+        // First and last byte, as a person counts them.
+        text += std::to_string(range.start) + "-" + std::to_string(range.end - 1);
     }
     return text;
 }

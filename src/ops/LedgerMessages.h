@@ -13,7 +13,7 @@ namespace qm {
 // The message for a reservation or record that failed; result.status must not be Reserved.
 PadFaultMessage ReserveFailureMessage(const ReserveResult& result);
 
-// "0-8192, 16384-20000": the ranges of one's own encryptions that a decrypted message shares.
+// "0-8191, 16384-19999": the ranges (first and last byte) of one's own encryptions that a decrypted message shares.
 std::string RangesText(const std::vector<PadRange>& ranges);
 
 } // namespace qm

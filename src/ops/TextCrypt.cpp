@@ -22,10 +22,11 @@ TextOutcome Finished(TextResult result)
 } // namespace
 
 TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath,
-                        TextCryptUi& ui, std::string& cipherText)
+                        TextCryptUi& ui, std::string& cipherText, bool authenticate)
 {
     KeyRecord& key = settings.keys[0];
-    const auto length = static_cast<std::int64_t>(plain.size());
+    // The authenticated form needs the 32 pad bytes of its tag's key after the text.
+    const auto length = static_cast<std::int64_t>(plain.size()) + (authenticate ? kAuthKeyPadSize : 0);
     // Another program may have spent pad of this key: checked now for an early answer, and again
     // under the lock once the password is in.
     RaiseKeyPositions(settings, settingsPath);
@@ -50,7 +51,15 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
     }
     const std::uint64_t start = key.consumed;
     TextOutcome outcome;
-    const bool encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey, key, cipherText, &outcome.fault);
+    bool encrypted = false;
+    if (authenticate) {
+        AuthFailure failure;
+        encrypted = EncryptTextBytesAuthenticated(plain, *password, settings.ConsumeKey, key, cipherText, &failure);
+        outcome.fault = failure.pad;
+        outcome.authenticated = true;
+    } else {
+        encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey, key, cipherText, &outcome.fault);
+    }
     // The reservation is on the disk already; this records where the key really ended.
     if (!SettleKeyPosition(settings, settingsPath, start))
         ui.reportSettingsNotSaved(settingsPath);
@@ -68,25 +77,38 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
     const std::optional<std::string_view> password = ui.askPassword(false);
     if (!password)
         return Finished(TextResult::Cancelled);
-    const auto length = static_cast<std::int64_t>(cipher.size()) - kEditorCipherHeaderSize;
+    // Either form: the authenticated one carries its header behind marker and version, and its
+    // tag's key after the data.
+    const std::uint8_t* header = KeyHeaderOf(cipher);
+    if (!header)
+        return Finished(TextResult::Failed);
+    const bool authenticated = header != cipher.data();
+    const auto length = static_cast<std::int64_t>(cipher.size()) -
+                        (authenticated ? kAuthOverhead : kEditorCipherHeaderSize);
     TextOutcome outcome;
     // A message that does not lie inside the key means another password or key (or a sender who
     // went on at the key's start): decrypting would give garbage and, with consumption on, erase
     // unused pad. Run anyway, it erases nothing.
-    outcome.doubtful = !HeaderWithinKey(*password, cipher.data(), key, length);
+    outcome.doubtful = !HeaderWithinKey(*password, header, key, length);
     if (outcome.doubtful && !ui.decryptDespiteDoubt())
         return Finished(TextResult::Cancelled);
     MeasureKey(key);
+    const std::int64_t readLength = authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
     const DecryptionRecord record =
-        RecordDecryption(key, HeaderKeyOffset(*password, cipher.data()), static_cast<std::uint64_t>(length),
-                         static_cast<std::uint64_t>(BufferPadReservation(length)));
+        RecordDecryption(key, HeaderKeyOffset(*password, header), static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
+                         static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
     if (record.status != ReserveStatus::Reserved) {
         ui.reportLedgerFailure({record.status, record.failedPath, 0});
         return Finished(TextResult::Failed);
     }
     outcome.reused = RangesText(record.reused);
     const int consume = outcome.doubtful ? 0 : settings.ConsumeKey;
-    outcome.result = DecryptCipherBytes(cipher, *password, consume, key, plain) ? TextResult::Done : TextResult::Failed;
+    AuthFailure failure;
+    outcome.result = DecryptCipherBytesEitherForm(cipher, *password, consume, key, plain, &failure,
+                                                  &outcome.authenticated)
+                         ? TextResult::Done
+                         : TextResult::Failed;
+    outcome.auth = failure.error;
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 // password, reserve or record, spend pad, settle), the person reached through a small port.
 
 #include "app/Settings.h"
+#include "engine/Authenticated.h"
 #include "engine/PadFault.h"
 #include "ops/PadLedger.h"
 
@@ -40,14 +41,17 @@ struct TextOutcome {
     PadFault fault;        // why an encryption refused the key's pad
     std::string reused;    // decrypting: the ranges of one's own encryptions the message shares
     bool doubtful = false; // decrypted against the doubt
+    AuthError auth = AuthError::None; // TagMismatch: a wrong password or changed text
+    bool authenticated = false;       // the authenticated form (decrypting: and its tag matched)
 };
 
-// Encrypts plain with entry 0 of settings into the editor's ASCII-6-bit cipher text.
+// Encrypts plain with entry 0 of settings into the editor's ASCII-6-bit cipher text, in the
+// authenticated form when authenticate is set.
 TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath,
-                        TextCryptUi& ui, std::string& cipherText);
+                        TextCryptUi& ui, std::string& cipherText, bool authenticate);
 
-// Decrypts cipher bytes (already taken out of their ASCII-6-bit text; at least the 4-byte
-// header) with entry 0 of settings into plain.
+// Decrypts cipher bytes of either form (already taken out of their ASCII-6-bit text; at least
+// the 4-byte header) with entry 0 of settings into plain.
 TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui,
                         std::string& plain);
 

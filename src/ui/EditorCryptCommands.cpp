@@ -39,13 +39,17 @@ void EditorCryptCommands::encryptText()
     }
     // Refused before the password is asked for: a cipher text that the editor cannot hold whole
     // could never be decrypted.
-    if (EditorCipherTextLength(static_cast<std::int64_t>(plain.size())) > kEditorTextLimit) {
+    const bool authenticate = m_host.settings().Authenticate != 0;
+    const auto plainLength = static_cast<std::int64_t>(plain.size());
+    if ((authenticate ? EditorCipherTextLengthAuthenticated(plainLength) : EditorCipherTextLength(plainLength)) >
+        kEditorTextLimit) {
         m_host.beep();
         m_host.message(Text(Str::EditorCipherTooLong), Text(Str::ErrorCaption), MessageIcon::Warning);
         return;
     }
     std::string cipherText;
-    const TextOutcome outcome = EncryptText(plain, m_host.settings(), m_host.settingsPath(), *this, cipherText);
+    const TextOutcome outcome =
+        EncryptText(plain, m_host.settings(), m_host.settingsPath(), *this, cipherText, authenticate);
     // The cipher text is shown only now: its pad position was on the disk before it was made.
     if (outcome.result == TextResult::Done) {
         m_editor.setTextBytes(cipherText);
@@ -96,9 +100,17 @@ void EditorCryptCommands::decryptText()
         m_host.beep();
         return;
     }
+    if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
+        failed();
+        m_host.message(Text(Str::AuthMismatchText), Text(Str::ErrorCaption), MessageIcon::Error);
+        m_reported = true;
+    }
     if (outcome.result == TextResult::Done) {
         m_editor.setTextBytes(plain);
-        m_host.setStatus(Str::Ready);
+        if (outcome.authenticated)
+            m_host.setStatus(Str::AuthVerifiedText);
+        else
+            m_host.setStatus(Str::Ready);
         // Shown after the text, so the person sees what was read when told it was exposed.
         if (!outcome.reused.empty()) {
             m_host.beep();

@@ -219,6 +219,7 @@ BatchSettings FileCommands::batchSettings() const
     batch.DecodePrefix = settings.DecodePrefix;
     batch.ConsumeKey = settings.ConsumeKey;
     batch.DeleteafterOperation = settings.DeleteafterOperation;
+    batch.Authenticate = settings.Authenticate;
     batch.keyPaths = KeyPaths(settings);
     return batch;
 }

@@ -30,6 +30,12 @@ void ChooseHalf(MainDialog& window, PadHalf half)
     KeyRecord& shown = window.settings().keys[0];
     shown.consumed = 0;
     RaiseFromRecord(shown);
+    // Saved at once: quillmark-cli and the next start read the position from the settings file.
+    if (!SaveSettings(window.settings(), window.settingsPath())) {
+        window.beep();
+        window.message(Text(Str::SettingsNotSaved, QString::fromStdString(window.settingsPath())),
+                       Text(Str::AttentionCaption), MessageIcon::Warning);
+    }
     window.refreshKeyBox();
 }
 

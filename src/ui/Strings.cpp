@@ -99,6 +99,15 @@ constexpr Entry kTexts[] = {
      "Diese Nachricht verwendet Schlüssel, mit dem Sie selbst schon verschlüsselt haben (Positionen %s).\n"
      "Derselbe Schlüssel wurde zweimal verwendet: Beide Nachrichten können von anderen gelesen werden."},
     {Str::WarningCaption, "Warnung"},
+    {Str::AuthMismatch,
+     "Falsches Passwort oder veränderte Daten!\nDatei: %s\nDie Echtheitsprüfung stimmt nicht; was von beiden "
+     "vorliegt, lässt sich nicht unterscheiden.\nEs wurde nichts geschrieben; die verschlüsselte Datei und "
+     "der Schlüssel bleiben unverändert."},
+    {Str::AuthVerified, "Bereit. Echtheit geprüft: %s Datei(en) unverändert."},
+    {Str::AuthVerifiedText, "Bereit. Echtheit geprüft: Text unverändert."},
+    {Str::AuthMismatchText,
+     "Falsches Passwort oder veränderter Text!\nDie Echtheitsprüfung stimmt nicht; was von beiden vorliegt, "
+     "lässt sich nicht unterscheiden.\nDer Text und der Schlüssel bleiben unverändert."},
     {Str::KeyInUseReplaceQuestion,
      "Die Datei\n\"%s\"\nist ein benutzter Schlüssel!\nWird sie durch einen neuen Schlüssel ersetzt, "
      "können die damit verschlüsselten Dateien und Texte nicht mehr entschlüsselt werden.\n"

@@ -488,7 +488,7 @@ TEST_F(ExchangeTest, MessageOnPadOfOwnEncryptionIsReadWithAWarning)
         }
         EXPECT_EQ(read.exitCode, 0) << read.err;
         EXPECT_TRUE(Contains(read.err, "quillmark-cli: warning:")) << read.err;
-        EXPECT_TRUE(Contains(read.err, "shares key with your own encryptions at 0-100")) << read.err;
+        EXPECT_TRUE(Contains(read.err, "shares key with your own encryptions at 0-99")) << read.err;
     }
 }
 
