@@ -35,12 +35,15 @@ QString ElideKeyLine(const QString& line, const QFontMetrics& metrics, int width
         const int left = width - metrics.horizontalAdvance(end) - nameWidth;
         if (folders.isEmpty() && left >= 0)
             return name + end;
-        // The folders give way first, from their middle: their start and the last one stay.
+        // The folders give way first, from their middle: their start and the last one stay, and
+        // the slash before the name.
         if (!folders.isEmpty() && left >= metrics.horizontalAdvance(noFolders)) {
-            QString shown = metrics.elidedText(folders, Qt::ElideMiddle, left);
-            if (shown.isEmpty())
-                shown = noFolders;
-            return shown + name + end;
+            const QString separator = QStringLiteral("/");
+            const QString above = folders.chopped(1); // empty for a key in the root folder
+            QString shown = metrics.elidedText(above, Qt::ElideMiddle, left - metrics.horizontalAdvance(separator));
+            if (shown.isEmpty() && !above.isEmpty())
+                shown = kEllipsis;
+            return shown + separator + name + end;
         }
     }
     // Then the file name, from its middle.

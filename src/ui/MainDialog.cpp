@@ -166,7 +166,8 @@ void MainDialog::buildControls()
     m_keyBox->setAccessibleDescription(Text(Str::AccKeyBoxDescription));
     m_browse->setAccessibleName(Text(Str::AccBrowseName));
     m_browse->setAccessibleDescription(Text(Str::AccBrowseDescription));
-    m_status->setAccessibleName(Text(Str::AccStatusName));
+    // A name would be read in place of the line's text; what the line is goes into the description.
+    m_status->setAccessibleDescription(Text(Str::AccStatusDescription));
 
     // Watched only once every control exists.
     m_client->installEventFilter(this);

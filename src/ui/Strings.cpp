@@ -233,7 +233,7 @@ constexpr Entry kTexts[] = {
     {Str::AccKeyBoxDescription, "Der aktuelle Schlüssel und die zuletzt benutzten: Pfad, Position / Größe, verbrauchter Anteil."},
     {Str::AccBrowseName, "Schlüsseldatei wählen"},
     {Str::AccBrowseDescription, "Wählt eine Schlüsseldatei (.pad) als aktuellen Schlüssel."},
-    {Str::AccStatusName, "Statuszeile"},
+    {Str::AccStatusDescription, "Statuszeile"},
     {Str::AccPasswordName, "Passwort"},
     {Str::AccPasswordDescription, "Das Passwort; die Zeichen werden nicht angezeigt."},
     {Str::AccRepetitionName, "Passwort wiederholen"},

@@ -138,7 +138,7 @@ enum class Str {
     AccKeyBoxDescription = 12316,
     AccBrowseName = 12317,
     AccBrowseDescription = 12318,
-    AccStatusName = 12319,
+    AccStatusDescription = 12319,
     AccPasswordName = 12320,
     AccPasswordDescription = 12321,
     AccRepetitionName = 12322,
