@@ -14,6 +14,7 @@ install(FILES ${_debian}/copyright ${_changelog} DESTINATION ${CMAKE_INSTALL_DOC
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# A placeholder (the .invalid domain has no mail), kept only because Debian requires a maintainer.
 set(CPACK_PACKAGE_CONTACT "Quillmark <dev@quillmark.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt text and files with a one-time pad")
 # The extended description, lines within 80 columns; the summary above is the synopsis.
@@ -28,9 +29,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt finds its window-system plugins at run time; dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/quillmark/quillmark")
+# Qt finds its window-system plugins and its German texts (file dialogs, Yes/No) at run time;
+# dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

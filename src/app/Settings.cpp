@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/HistoryMerge.h"
 #include "app/IniFile.h"
 #include "app/IniText.h"
+#include "platform/FileLock.h"
 #include "app/WindowPosText.h"
 #include "engine/Random.h"
 
@@ -185,6 +187,7 @@ void LoadSettings(Settings& settings, const std::string& settingsPath)
         ini.readString(section, "DragDropFileMask", defaults.DragDropFileMask, kMaxSettingText);
 
     LoadKeyHistory(ini, settings);
+    NoteHistorySeen(settingsPath, settings);
 }
 
 bool SaveSettings(const Settings& settings, const std::string& settingsPath)
@@ -212,12 +215,19 @@ bool SaveSettings(const Settings& settings, const std::string& settingsPath)
     // its pad bytes out again.
     Settings onFile;
     LoadKeyHistory(ini, onFile);
+    // A key that another program made current meanwhile (quillmark-cli use-key) stays in the
+    // history, in the place its time gives it.
+    AdoptOthersChoices(settingsPath, onFile);
+    const Settings merged = MergedKeyHistory(settings, onFile, settingsPath);
     Settings toStore;
-    toStore.keyCount = settings.keyCount;
-    toStore.keys = settings.keys;
+    toStore.keyCount = merged.keyCount;
+    toStore.keys = merged.keys;
     RaiseFrom(onFile, toStore);
     StoreKeyHistory(ini, toStore);
-    return ini.save();
+    if (!ini.save())
+        return false;
+    NoteHistorySeen(settingsPath, toStore);
+    return true;
 }
 
 void RaiseKeyPositions(Settings& settings, const std::string& settingsPath)
@@ -237,6 +247,10 @@ bool LoadWindowPos(const std::string& settingsPath, WindowRect& rect)
 bool SaveWindowPos(const std::string& settingsPath, const WindowRect& rect)
 {
     IniFile ini(settingsPath);
+    // Changes of others are dated by the file's time, which this write is about to move on.
+    Settings onFile;
+    LoadKeyHistory(ini, onFile);
+    AdoptOthersChoices(settingsPath, onFile);
     ini.writeString(kSettingsSection, kWindowPosKey,
                     std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
                         std::to_string(rect.width) + " " + std::to_string(rect.height));

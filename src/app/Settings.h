@@ -61,7 +61,8 @@ std::string SettingsPath(std::string_view directory, std::string_view programNam
 void LoadSettings(Settings& settings, const std::string& settingsPath);
 
 // Writes every setting and the key history in one atomic file write, keeping the file's other
-// lines. A key position is never lowered: where the file already holds a higher consumed for the
+// lines. The history is merged with the file's: keys that another program made current since
+// this process last read or wrote the file are kept, newest first (HistoryMerge.h). A key position is never lowered: where the file already holds a higher consumed for the
 // same key path (saved by another instance meanwhile), that value stays. False when the file could
 // not be written (the old file is then left intact).
 bool SaveSettings(const Settings& settings, const std::string& settingsPath);
@@ -72,12 +73,7 @@ bool SaveSettings(const Settings& settings, const std::string& settingsPath);
 // before pad bytes are spent.
 void RaiseKeyPositions(Settings& settings, const std::string& settingsPath);
 
-// Saves at once; called after every command that advanced a key's consumed offset, so that a
-// crash cannot lose pad positions.
-inline bool SaveSettingsNow(const Settings& settings, const std::string& settingsPath)
-{
-    return SaveSettings(settings, settingsPath);
-}
+
 
 // The main window's outer rectangle in screen pixels.
 struct WindowRect {

@@ -1,4 +1,5 @@
 #include "cli/CliContext.h"
+#include "ops/PadLedger.h"
 
 #include "ops/KeyHistory.h"
 #include "platform/PrintableText.h"

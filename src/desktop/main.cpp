@@ -14,7 +14,9 @@ int main(int argc, char** argv)
     qm::DisableCoreDumps();
     if (const std::optional<int> answered = qm::AnswerInfoOption(argc, argv))
         return *answered;
+    qm::GermanQtLocale germanQtLocale;
     QApplication application(argc, argv);
+    germanQtLocale.release();
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     qm::InstallGermanQtTranslations();
     QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));

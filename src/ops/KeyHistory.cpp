@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/HistoryMerge.h"
 #include "app/IniText.h"
 #include "ops/PadLedger.h"
 #include "app/Messages.h"
@@ -92,10 +93,12 @@ bool UseKeyFile(Settings& settings, std::string_view path)
         MoveToFront(settings, static_cast<std::size_t>(found));
         // Another program, working directory or spelling of the path may have spent it since.
         RaiseFromRecord(settings.keys[0]);
+        NoteKeyChosen(settings.keys[0].path);
         return true;
     }
     if (!CanStoreKeyPath(path))
         return false;
+    NoteKeyChosen(std::string(path));
     std::move_backward(settings.keys.begin(), settings.keys.end() - 1, settings.keys.end());
     KeyRecord& key = settings.keys[0];
     key = KeyRecord{};
@@ -186,6 +189,7 @@ void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui)
     if (found >= 0) {
         MoveToFront(settings, static_cast<std::size_t>(found));
         RaiseFromRecord(settings.keys[0]);
+        NoteKeyChosen(settings.keys[0].path);
     } else {
         UseKeyFile(settings, path);
     }
@@ -198,7 +202,7 @@ bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string&
     if (taken) {
         FillKeyBox(settings, ui);
         WarnReadOnlyKey(settings, settings.keys[0], ui);
-        taken = SaveSettings(settings, settingsPath);
+        taken = SaveSettingsNow(settings, settingsPath);
     } else {
         // Never a bare beep: the user learns why the file was not taken.
         std::string text = AppString(AppText::KeyPathUnusable);

@@ -406,4 +406,17 @@ bool KeyHasRecordedUse(const std::string& path)
     return entry && (entry->position > 0 || !entry->ranges.empty());
 }
 
+bool SaveSettingsNow(const Settings& settings, const std::string& settingsPath)
+{
+    // The merge reads the file's history and writes it back: under the lock that reservations
+    // take, no other Quillmark program writes in between. A lock that cannot be had (no
+    // record folder, or held past the wait) does not stop the save: losing the settings would
+    // be worse, and positions are never lowered either way.
+    const std::string folder = PadRecordFolder();
+    if (folder.empty() || !MakePrivateFolder(folder))
+        return SaveSettings(settings, settingsPath);
+    const FileLock lock(PadLockPath(), kKeyLockWait);
+    return SaveSettings(settings, settingsPath);
+}
+
 } // namespace qm

@@ -98,6 +98,13 @@ struct HalfResult {
 // while nothing of it was used: no recorded range and no position inside it.
 HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseconds wait = kKeyLockWait);
 
+// SaveSettings under the lock that key reservations take (the ledger's), so that the
+// merge of the key history with the file (see HistoryMerge.h) sees no other program's write
+// half done. Called after every command that advanced a key's consumed offset, so that a crash
+// cannot lose pad positions, and at every other save point outside a reservation. Never call
+// it while holding that lock.
+bool SaveSettingsNow(const Settings& settings, const std::string& settingsPath);
+
 // True when the file at path served any message on record, or is a key of the history that was
 // used: making a new key over it would leave every message made with it undecryptable.
 bool KeyHasRecordedUse(const std::string& path);

@@ -3,9 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string_view>
 
 namespace qm {
 
@@ -43,7 +47,59 @@ bool ReplaceableTarget(const std::string& target)
     return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
+// The process number of a name "base.qmtmp-PID-N" exactly, or 0 when the name is not one.
+pid_t LeftoverProcess(std::string_view name, std::string_view base)
+{
+    constexpr std::string_view kMark = ".qmtmp-";
+    if (!name.starts_with(base) || !name.substr(base.size()).starts_with(kMark))
+        return 0;
+    std::string_view rest = name.substr(base.size() + kMark.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size())
+        return 0;
+    const auto allDigits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1)))
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+bool ProcessRuns(pid_t pid)
+{
+    // EPERM: it runs, under another user.
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 } // namespace
+
+int RemoveLeftoverTemporaries(const std::string& targetPath)
+{
+    if (targetPath.empty() || targetPath.back() == '/')
+        return 0;
+    const std::string base = BaseOf(targetPath).substr(0, kMaxBaseInName);
+    const std::string folder = DirectoryOf(targetPath);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = LeftoverProcess(entry->d_name, base);
+        // This process's own temporaries may be in use by another output right now.
+        if (pid <= 0 || pid == ::getpid() || ProcessRuns(pid))
+            continue;
+        const std::string path = prefix + entry->d_name;
+        struct stat info {};
+        // Only plain files of this user: never another user's file, never through a link.
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -68,6 +124,8 @@ bool SafeOutput::open(const std::string& targetPath)
     discard();
     if (targetPath.empty() || targetPath.back() == '/' || !ReplaceableTarget(targetPath))
         return false;
+    // A run killed while writing this output left its temporary behind; it would stay forever.
+    RemoveLeftoverTemporaries(targetPath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string candidate = TemporaryNameFor(targetPath, ++g_count);
         errno = 0;

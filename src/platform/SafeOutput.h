@@ -41,6 +41,11 @@ private:
     std::string m_temporary; // empty once committed or discarded
 };
 
+// Removes what killed runs left beside targetPath: files "NAME.qmtmp-PID-N" for exactly this
+// target's name, plain files of this user whose process no longer runs. SafeOutput::open calls
+// it before it writes; returns how many were removed.
+int RemoveLeftoverTemporaries(const std::string& targetPath);
+
 // The folder part of a path ("." when it has none).
 std::string DirectoryOf(const std::string& path);
 

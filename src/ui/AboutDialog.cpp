@@ -1,6 +1,7 @@
 #include "ui/AboutDialog.h"
 
 #include "ui/Icons.h"
+#include "ui/Strings.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,9 +23,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    // Two paragraphs of notices, empty in this edition.
-    auto* notice1 = new QLabel(QString(), this);
-    auto* notice2 = new QLabel(QString(), this);
+    // The two paragraphs of notices: the licence and the warranty it excludes.
+    auto* notice1 = new QLabel(Text(Str::AboutLicence), this);
+    auto* notice2 = new QLabel(Text(Str::AboutWarranty), this);
+    notice1->setTextFormat(Qt::PlainText);
+    notice2->setTextFormat(Qt::PlainText);
+    notice1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice2->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notice1->setWordWrap(true);
     notice2->setWordWrap(true);
 
@@ -37,6 +42,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(notice1, 2, 0, 1, 3);
     grid->addWidget(notice2, 3, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    // Wrapped paragraphs need a width to wrap to.
+    notice1->setMinimumWidth(380);
+    notice2->setMinimumWidth(380);
     ok->setFocus();
 }
 

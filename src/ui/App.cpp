@@ -1,6 +1,8 @@
 #include "ui/App.h"
+#include "ops/PadLedger.h"
 
 #include "platform/OwnFile.h"
+#include "ui/FocusRing.h"
 #include "ui/MainDialog.h"
 #include "ui/Strings.h"
 
@@ -40,13 +42,14 @@ int App::run()
     if (!SettingsFileTrusted(m_settingsPath))
         return kExitUntrustedSettings;
     LoadSettings(m_settings, m_settingsPath);
+    InstallFocusRing();
     {
         MainDialog window(m_settings, m_settingsPath);
         if (!m_startFiles.empty())
             QTimer::singleShot(0, &window, [&window, this] { window.openFiles(m_startFiles); });
         window.exec();
     }
-    SaveSettings(m_settings, m_settingsPath);
+    SaveSettingsNow(m_settings, m_settingsPath);
     return 0;
 }
 

@@ -26,6 +26,7 @@ enum CommandId : int {
     CmdSelectAll = 2023,
     CmdCut = 2024,
     CmdSelfTest = 2026,
+    CmdHelp = 2030,
 };
 
 enum ControlId : int {

@@ -68,7 +68,8 @@ void EditorCommands::selectAll()
 
 void EditorCommands::clear()
 {
-    m_editor.clearText();
+    // "Löschen" is how plaintext is thrown away: no "Rückgängig" may bring it back.
+    m_editor.discardText();
     m_editor.setFocus();
 }
 

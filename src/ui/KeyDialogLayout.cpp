@@ -1,6 +1,7 @@
 #include "ui/KeyDialogLayout.h"
 
 #include "ui/SeedProposal.h"
+#include "ui/Strings.h"
 #include "ui/UnsignedField.h"
 
 #include <QDialog>
@@ -31,6 +32,8 @@ QLineEdit* AddSeedRow(QGridLayout* grid, int row, const QString& label, std::uin
     QLineEdit* field = AddNumberRow(grid, row, label, value, digitsOnly, dialog);
     proposeButton = new QPushButton(QStringLiteral("&..."), dialog);
     proposeButton->setAutoDefault(false);
+    proposeButton->setAccessibleName(Text(Str::AccProposeSeedName));
+    proposeButton->setAccessibleDescription(Text(Str::AccProposeSeedDescription));
     proposeButton->setFixedWidth(proposeButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 28);
     QObject::connect(proposeButton, &QPushButton::clicked, field,
                      [field] { field->setText(QString::number(ProposeSeedFromClock())); });

@@ -29,6 +29,7 @@ KeyFilePage::KeyFilePage(KeyWizard& wizard)
     content()->addWidget(m_path);
     m_browse = new QPushButton(QStringLiteral("&Durchsuchen .."), this);
     m_browse->setAutoDefault(false);
+    m_browse->setAccessibleDescription(Text(Str::AccKeyFileBrowseDescription));
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(m_browse);

@@ -36,6 +36,8 @@ QPushButton* AddCommandRow(QGridLayout* grid, int row, const QString& explanatio
     auto* command = new QPushButton(button, parent);
     command->setAutoDefault(false);
     command->setMinimumWidth(110);
+    // The explanation stands beside the button, not on it.
+    command->setAccessibleDescription(label->text());
     grid->addWidget(label, row, 0);
     grid->addWidget(command, row, 1);
     return command;

@@ -16,6 +16,7 @@
 #include "ui/SeedProposal.h"
 #include "ui/Strings.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,6 +72,10 @@ KeySourcesPage::KeySourcesPage(KeyWizard& wizard)
 
     m_create = MakeButton(QStringLiteral("&Neu erstellen"), this);
     m_extend = MakeButton(QString::fromUtf8("Zum Schlüssel &hinzufügen"), this);
+    m_create->setAccessibleDescription(Text(Str::AccCreateDescription));
+    m_extend->setAccessibleDescription(Text(Str::AccExtendDescription));
+    m_list->setAccessibleName(Text(Str::AccSourceListName));
+    m_list->setAccessibleDescription(Text(Str::AccSourceListDescription));
     auto* writeRow = new QHBoxLayout;
     writeRow->addWidget(m_create);
     writeRow->addWidget(m_extend);
@@ -223,6 +228,19 @@ void KeySourcesPage::writeKey(bool extend)
     }
     if (!confirmWithoutSystemRandom(entries))
         return;
+    // Runs last, once the progress window has closed and the wizard takes input again: after a
+    // written key the keyboard goes on to the next step rather than back to the frame's first
+    // button ("Zurück").
+    struct FocusNextStep {
+        QWizard& wizard;
+        bool written = false;
+        ~FocusNextStep()
+        {
+            QAbstractButton* next = wizard.button(QWizard::NextButton);
+            if (written && next && next->isVisible() && next->isEnabled())
+                next->setFocus(Qt::OtherFocusReason);
+        }
+    } focusNext{m_wizard};
     // The whole wizard is the owner, so that its Back, Next and Cancel take no input meanwhile.
     ProgressScope progress(window(), Text(Str::CreateKeyTitle), kProgressWidth, kProgressHeight);
     AssemblyFailure failure = AssemblyFailure::None;
@@ -238,6 +256,7 @@ void KeySourcesPage::writeKey(bool extend)
     }
     // A stopped key keeps what was written: it is a key, only shorter than the list would give.
     m_wizard.noteKeyWritten();
+    focusNext.written = true;
     if (progress.window()->cancelled()) {
         showOutcome(Text(Str::OperationCancelled));
         return;

@@ -1,4 +1,5 @@
 #include "ui/MainDialog.h"
+#include "ops/PadLedger.h"
 
 #include "ops/KeyHistory.h"
 #include "app/Messages.h"
@@ -8,7 +9,9 @@
 #include "ui/FileCommands.h"
 #include "ui/KeyHalfMenu.h"
 #include "ui/GeneratorTestCommand.h"
+#include "ui/HelpDialog.h"
 #include "ui/Icons.h"
+#include "ui/KeyBox.h"
 #include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
 #include "ui/PasswordDialog.h"
@@ -142,16 +145,31 @@ void MainDialog::buildControls()
     m_decrypt = MakeButton("&Entschlüsseln", m_client);
     m_exit = MakeButton("&Beenden", m_client);
     m_keyLabel = new QLabel(QString::fromUtf8("&Schlüssel:"), m_client);
-    m_keyBox = new QComboBox(m_client);
+    m_keyBox = new KeyBox(m_client);
     m_keyBox->setEditable(false);
     m_keyBox->setInsertPolicy(QComboBox::NoInsert);
-    // Shown while the history is empty: where a first key comes from.
-    m_keyBox->setPlaceholderText(QString::fromUtf8(AppString(AppText::NoKeyHint)));
+    // Shown while the history is empty: where a first key comes from. Short enough to be read
+    // whole in the box at the window's first size; the tooltip names the menu item as well.
+    m_keyBox->setPlaceholderText(Text(Str::NoKeyShortHint));
     m_keyLabel->setBuddy(m_keyBox);
     m_browse = MakeButton("&...", m_client);
     m_status = new QLabel(QStringLiteral("?"), m_client);
     m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setTextFormat(Qt::PlainText);
+
+    // What a screen reader says: the buttons' words say what, the descriptions say on what; "&..."
+    // and the key box need a name of their own.
+    m_editor->setAccessibleName(Text(Str::AccEditorName));
+    m_editor->setAccessibleDescription(Text(Str::AccEditorDescription));
+    m_encrypt->setAccessibleDescription(Text(Str::AccEncryptDescription));
+    m_decrypt->setAccessibleDescription(Text(Str::AccDecryptDescription));
+    m_exit->setAccessibleDescription(Text(Str::AccExitDescription));
+    m_keyBox->setAccessibleName(Text(Str::AccKeyBoxName));
+    m_keyBox->setAccessibleDescription(Text(Str::AccKeyBoxDescription));
+    m_browse->setAccessibleName(Text(Str::AccBrowseName));
+    m_browse->setAccessibleDescription(Text(Str::AccBrowseDescription));
+    // A name would be read in place of the line's text; what the line is goes into the description.
+    m_status->setAccessibleDescription(Text(Str::AccStatusDescription));
 
     // Watched only once every control exists.
     m_client->installEventFilter(this);
@@ -184,8 +202,8 @@ void MainDialog::routeCommands()
     m_handlers = {
         {CmdLoadText, [&edit] { edit.loadTextFile(); }},
         {CmdSaveText, [&edit] { edit.saveTextFile(); }},
-        {CmdEncryptText, [&crypt] { crypt.encryptText(); }},
-        {CtlEncryptButton, [&crypt] { crypt.encryptText(); }},
+        {CmdEncryptText, [this] { encryptEditorText(); }},
+        {CtlEncryptButton, [this] { encryptEditorText(); }},
         {CmdDecryptText, [&crypt] { crypt.decryptText(); }},
         {CtlDecryptButton, [&crypt] { crypt.decryptText(); }},
         {CmdClose, [this] { accept(); }},
@@ -198,6 +216,7 @@ void MainDialog::routeCommands()
         {CmdClear, [&edit] { edit.clear(); }},
         {CmdSettings, [this] { runSettingsDialog(); }},
         {CmdAbout, [this] { runAboutDialog(); }},
+        {CmdHelp, [this] { runHelp(); }},
         {CmdKeyWizard, [this] { RunKeyWizard(*this); }},
         // No menu item, button or key sends the generator test; only the command itself runs it.
         {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this); }},
@@ -374,11 +393,25 @@ bool MainDialog::applyOuterRect()
     return true;
 }
 
+void MainDialog::encryptEditorText()
+{
+    const quint64 before = m_editor->replacementCount();
+    m_cryptCommands->encryptText();
+    // A text replaced by this command is a fresh cipher text: its pad is spent and the
+    // plaintext is gone, so closing must not drop it unless it was saved or copied.
+    if (m_editor->replacementCount() != before)
+        m_editor->markCipherUnsent();
+}
+
 bool MainDialog::mayDiscardText()
 {
-    if (!m_editor->holdsUnkeptText())
-        return true;
-    QMessageBox box(QMessageBox::Warning, Text(Str::AttentionCaption), Text(Str::UnkeptTextQuestion),
+    Str question = Str::UnkeptTextQuestion;
+    if (!m_editor->holdsUnkeptText()) {
+        if (!m_editor->holdsUnsentCipher())
+            return true;
+        question = Str::UnsentCipherQuestion;
+    }
+    QMessageBox box(QMessageBox::Warning, Text(Str::AttentionCaption), Text(question),
                     QMessageBox::Yes | QMessageBox::No, this);
     // Enter must not lose the text: the safe answer is the default.
     box.setDefaultButton(QMessageBox::No);
@@ -405,8 +438,9 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         m_keyBox->addItem(QString::fromStdString(line));
     m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
-    // The hint may be cut off in a narrow window; the tooltip shows it whole.
-    m_keyBox->setToolTip(lines.empty() ? m_keyBox->placeholderText() : QString());
+    // The closed box may show a line shortened; the tooltip shows it whole (and the hint, which
+    // a window narrower than the default may cut).
+    m_keyBox->setToolTip(lines.empty() ? QString::fromUtf8(AppString(AppText::NoKeyHint)) : m_keyBox->currentText());
 }
 
 void MainDialog::setStatus(const std::string& text)
@@ -494,9 +528,15 @@ void MainDialog::runSettingsDialog()
     SettingsDialog dialog(m_settings, this);
     if (dialog.exec() == QDialog::Accepted) {
         SetRandomParameters(m_settings.RndMul, m_settings.RndAdd);
-        SaveSettings(m_settings, m_settingsPath);
+        SaveSettingsNow(m_settings, m_settingsPath);
     }
     setStatus(Str::Ready);
+}
+
+void MainDialog::runHelp()
+{
+    HelpDialog dialog(this);
+    dialog.exec();
 }
 
 void MainDialog::runAboutDialog()

@@ -90,10 +90,13 @@ private:
     bool applyOuterRect();
     // True when the window may close: nothing unkept in the editor, or the user lets it go.
     bool mayDiscardText();
+    // "Verschlüsseln": the editor's text encrypted in place, marked as not yet saved or copied.
+    void encryptEditorText();
     void browseKeyFile();
     void keyLineChosen(int index);
     void runSettingsDialog();
     void runAboutDialog();
+    void runHelp();
 
     Settings& m_settings;
     std::string m_settingsPath;

@@ -1,6 +1,7 @@
 #include "ui/MainMenu.h"
 
 #include "ui/CommandIds.h"
+#include "ui/Strings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,8 +23,8 @@ struct MenuDefinition {
     std::initializer_list<MenuItem> items;
 };
 
-// The menu bar, item by item. The texts after a tab name the editor's own keys; the window
-// defines no shortcuts of its own.
+// The menu bar, item by item. The texts after a tab name the editor's own keys, in German as the
+// editor's context menu names them; the window's one shortcut of its own is F1 for the help.
 const MenuDefinition kMenus[] = {
     {"&Datei",
      {{CmdLoadText, "&Öffnen .."},
@@ -34,11 +35,11 @@ const MenuDefinition kMenus[] = {
       {0, nullptr},
       {CmdClose, "&Schliessen"}}},
     {"&Bearbeiten",
-     {{CmdUndo, "&Rückgängig\tCtrl+Z"},
+     {{CmdUndo, "&Rückgängig\tStrg+Z"},
       {0, nullptr},
-      {CmdCut, "&Ausschneiden\tCtrl+X"},
-      {CmdCopy, "&Kopieren\tCtrl+C"},
-      {CmdPaste, "&Einfügen\tCtrl+V"},
+      {CmdCut, "&Ausschneiden\tStrg+X"},
+      {CmdCopy, "&Kopieren\tStrg+C"},
+      {CmdPaste, "&Einfügen\tStrg+V"},
       {0, nullptr},
       {CmdSelectAll, "Alles &markieren"},
       {0, nullptr},
@@ -59,7 +60,7 @@ const MenuDefinition kMenus[] = {
       {0, nullptr},
       {CmdSelfTest, "&Testen (verschlüsseln/entschlüsseln/kodieren) .."}}},
     // The about box also stands here, as the window system gives no portable system menu.
-    {"&?", {{CmdAbout, "&Info über .."}}},
+    {"&?", {{CmdHelp, nullptr}, {CmdAbout, "&Info über .."}}},
 };
 
 } // namespace
@@ -76,8 +77,13 @@ std::map<int, QAction*> BuildMainMenu(QMenuBar* menuBar, const std::function<voi
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            QAction* action = menu->addAction(item.text ? QString::fromUtf8(item.text) : Text(Str::HelpMenuItem));
             const int id = item.id;
+            if (id == CmdHelp) {
+                // F1 opens the help wherever the focus is in the main window.
+                action->setShortcut(QKeySequence(Qt::Key_F1));
+                action->setShortcutContext(Qt::WindowShortcut);
+            }
             QObject::connect(action, &QAction::triggered, menu, [run, id] { run(id); });
             actions[id] = action;
         }

@@ -76,6 +76,11 @@ PasswordDialog::PasswordDialog(QWidget* parent, const QString& prompt, int maxLe
     auto* repetitionLabel = new QLabel(QStringLiteral("&Wiederholung:"), this);
     entryLabel->setBuddy(m_entry);
     repetitionLabel->setBuddy(m_repetition);
+    // The labels say "Schlüssel" for the password; a screen reader says what is asked for.
+    m_entry->setAccessibleName(Text(Str::AccPasswordName));
+    m_entry->setAccessibleDescription(Text(Str::AccPasswordDescription));
+    m_repetition->setAccessibleName(Text(Str::AccRepetitionName));
+    m_repetition->setAccessibleDescription(Text(Str::AccRepetitionDescription));
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(10);

@@ -1,4 +1,5 @@
 #include "ui/ProgressWindow.h"
+#include "ui/Strings.h"
 
 #include "ui/Icons.h"
 
@@ -43,6 +44,8 @@ ProgressWindow::ProgressWindow(QWidget* owner, bool disableOwner, const QString&
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(true);
+    m_bar->setAccessibleName(Text(Str::AccProgressBarName));
+    m_cancel->setAccessibleDescription(Text(Str::AccCancelDescription));
     m_bar->hide();
 
     if (m_disableOwner) {

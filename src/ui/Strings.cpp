@@ -242,6 +242,86 @@ constexpr Entry kTexts[] = {
      "Schlüssels, oder der Text reicht darüber hinaus.\nDas kann auch ein Absender sein, dessen Schlüssel "
      "zu Ende war und der am Anfang weitermachte (und so Schlüssel doppelt verwendete).\n"
      "Trotzdem entschlüsseln? Dabei wird kein Schlüssel verbraucht."},
+    {Str::UnsentCipherQuestion,
+     "Der verschlüsselte Text wurde weder gespeichert noch in die Zwischenablage kopiert.\n"
+     "Der Klartext ist nicht mehr da und der Schlüssel dafür ist verbraucht: beim Beenden ist die "
+     "Nachricht verloren.\nTrotzdem beenden?"},
+    {Str::HelpMenuItem, "&Hilfe"},
+    {Str::HelpTitle, "Hilfe zu Quillmark"},
+    {Str::NoKeyShortHint, "Kein Schlüssel – Menü Kryptographie"},
+    {Str::CloseButton, "&Schließen"},
+    {Str::AboutLicence,
+     "Lizenz: GPL-3.0-or-later. Dieses Programm ist freie Software: Sie dürfen es unter den "
+     "Bedingungen der GNU General Public License, Version 3 oder (nach Ihrer Wahl) jeder späteren "
+     "Version, weitergeben und verändern."},
+    {Str::AboutWarranty,
+     "Es wird ohne jede Gewährleistung bereitgestellt, auch ohne die Gewährleistung der "
+     "Marktreife oder der Eignung für einen bestimmten Zweck. Den Lizenztext finden Sie in der "
+     "Datei LICENSE und unter https://www.gnu.org/licenses/gpl-3.0.html."},
+    {Str::AccEditorName, "Editor"},
+    {Str::AccEditorDescription, "Der Text zum Ver- oder Entschlüsseln. Verschlüsselter Text steht in Zeilen zu 40 Zeichen."},
+    {Str::AccEncryptDescription, "Verschlüsselt den ganzen Text im Editor mit dem aktuellen Schlüssel und einem Passwort."},
+    {Str::AccDecryptDescription, "Entschlüsselt den verschlüsselten Text im Editor mit dem aktuellen Schlüssel und dem Passwort."},
+    {Str::AccExitDescription, "Beendet das Programm."},
+    {Str::AccKeyBoxName, "Schlüssel"},
+    {Str::AccKeyBoxDescription, "Der aktuelle Schlüssel und die zuletzt benutzten: Pfad, Position / Größe, verbrauchter Anteil."},
+    {Str::AccBrowseName, "Schlüsseldatei wählen"},
+    {Str::AccBrowseDescription, "Wählt eine Schlüsseldatei (.pad) als aktuellen Schlüssel."},
+    {Str::AccStatusDescription, "Statuszeile"},
+    {Str::AccPasswordName, "Passwort"},
+    {Str::AccPasswordDescription, "Das Passwort; die Zeichen werden nicht angezeigt."},
+    {Str::AccRepetitionName, "Passwort wiederholen"},
+    {Str::AccRepetitionDescription, "Dasselbe Passwort noch einmal, zur Kontrolle. Eingabe bestätigt."},
+    {Str::AccKeyFileBrowseDescription, "Wählt Namen und Ordner der Schlüsseldatei, die erstellt oder erweitert wird."},
+    {Str::AccSourceListName, "Quelldaten"},
+    {Str::AccSourceListDescription, "Die Quellen, aus denen der Schlüssel zusammengesetzt wird, in dieser Reihenfolge. Entf entfernt eine Quelle."},
+    {Str::AccProposeSeedName, "Startwert vorschlagen"},
+    {Str::AccProposeSeedDescription, "Setzt einen neuen Startwert für den Zufallszahlengenerator aus der Uhrzeit ein."},
+    {Str::AccProgressBarName, "Fortschritt"},
+    {Str::AccCancelDescription, "Bricht die laufende Operation ab."},
+    {Str::AccCreateDescription, "Erstellt die Schlüsseldatei neu aus den Quellen der Liste; eine vorhandene Datei wird ersetzt."},
+    {Str::AccExtendDescription, "Hängt die Quellen der Liste an die vorhandene Schlüsseldatei an."},
+    {Str::HelpText,
+     "<h2>Erste Schritte</h2>"
+     "<ol>"
+     "<li><b>Schlüssel erzeugen.</b> Menü <i>Kryptographie → Schlüssel Generator</i>: einen "
+     "Dateinamen für die Schlüsseldatei (.pad) wählen, auf der zweiten Seite "
+     "<i>Systemzufall hinzufügen</i> (Zufallsdaten des Systems, die empfohlene Quelle) und "
+     "<i>Neu erstellen</i>. Der neue Schlüssel steht danach unten im Feld <i>Schlüssel</i>.</li>"
+     "<li><b>Text verschlüsseln.</b> Den Text in den Editor schreiben, <i>Verschlüsseln</i> "
+     "wählen und das Passwort zweimal eingeben. Der Text wird durch Zeilen aus Buchstaben, "
+     "Ziffern, + und / ersetzt; der Klartext ist danach nicht mehr zurückzuholen.</li>"
+     "<li><b>Senden.</b> <i>Bearbeiten → Kopieren</i> legt den ganzen verschlüsselten Text in "
+     "die Zwischenablage; fügen Sie ihn in eine E-Mail oder Nachricht ein, oder speichern Sie "
+     "ihn mit <i>Datei → Speichern unter</i>. Wer dieselbe Schlüsseldatei und das Passwort hat, "
+     "fügt den Text in den Editor ein und wählt <i>Entschlüsseln</i>.</li>"
+     "</ol>"
+     "<p>Jedes Byte des Schlüssels verschlüsselt nur einmal etwas. Der Schlüssel wird also "
+     "verbraucht: das Feld <i>Schlüssel</i> zeigt, wie weit (Position / Größe).</p>"
+     "<h2>Dateien</h2>"
+     "<p>Im Menü <i>Kryptographie</i> werden Dateien verschlüsselt: binär (Endung .qmk) oder als "
+     "Text (ASCII-6 Bit, Endung .asc), der sich in eine Nachricht einfügen lässt. Die Ausgabe "
+     "liegt neben der Eingabedatei. Dateien lassen sich auch auf das Fenster ziehen.</p>"
+     "<h2>Einen Schlüssel mit einer Person teilen</h2>"
+     "<p>Geben Sie der anderen Person eine Kopie der Schlüsseldatei auf sicherem Weg, am besten "
+     "persönlich. Damit Sie beide nie dieselben Schlüsselbytes verwenden, verschlüsselt jede "
+     "Seite nur in ihrer Hälfte des Schlüssels; die Hälfte wählen Sie im Schlüsselgenerator oder "
+     "im Kontextmenü des Felds <i>Schlüssel</i>. Entschlüsseln geht mit dem ganzen Schlüssel.</p>"
+     "<h2>Was das Programm aufzeichnet</h2>"
+     "<p>In <i>quillmark.INI</i> im Arbeitsordner: die Einstellungen und die letzten acht "
+     "Schlüsseldateien mit ihrer Position. In <i>~/.local/state/quillmark/</i>: für jede "
+     "Schlüsseldatei jeden Bereich, den das Programm damit ver- oder entschlüsselt hat, damit "
+     "kein Bereich zweimal verschlüsselt. Passwörter und Texte werden nirgends gespeichert.</p>"
+     "<h2>Was es nicht sehen kann</h2>"
+     "<ul>"
+     "<li>Eine Kopie oder eine aus einer Sicherung zurückgeholte Schlüsseldatei ist für das "
+     "Programm eine neue Datei: deshalb nie eine Sicherung zurückspielen und mit einem Schlüssel "
+     "nie auf zwei Rechnern oder unter zwei Benutzern verschlüsseln.</li>"
+     "<li>Eine unterwegs veränderte Nachricht entschlüsselt ohne Warnung zu verändertem Text.</li>"
+     "<li>Die Länge einer Nachricht bleibt sichtbar.</li>"
+     "<li>Wer Ihre Dateien und Ihren Rechner unter Ihrem Benutzer lesen kann, kann auch "
+     "Schlüssel und Texte lesen.</li>"
+     "</ul>"},
 };
 
 } // namespace

@@ -82,6 +82,12 @@ bool TextEditor::holdsUnkeptText() const
 void TextEditor::markKept()
 {
     document()->setModified(false);
+    m_cipherUnsent = false;
+}
+
+void TextEditor::markCipherUnsent()
+{
+    m_cipherUnsent = !isEmpty();
 }
 
 bool TextEditor::textBytes(std::string& bytes, QString* bad, TextEncoding encoding) const
@@ -98,11 +104,19 @@ void TextEditor::setTextBytes(std::string_view bytes, TextEncoding encoding)
     replaceAll(text);
     WipeString(text);
     markKept();
+    ++m_replacements;
 }
 
 void TextEditor::clearText()
 {
     replaceAll(QString());
+    m_cipherUnsent = false;
+}
+
+void TextEditor::discardText()
+{
+    clearText();
+    forgetHistory();
 }
 
 void TextEditor::forgetHistory()
@@ -165,6 +179,14 @@ void TextEditor::keyPressEvent(QKeyEvent* event)
 bool TextEditor::canInsertFromMimeData(const QMimeData* source) const
 {
     return source->hasText();
+}
+
+QMimeData* TextEditor::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1)
+        m_cipherUnsent = false;
+    return QPlainTextEdit::createMimeDataFromSelection();
 }
 
 void TextEditor::insertFromMimeData(const QMimeData* source)

@@ -116,7 +116,7 @@ TEST_F(SettingsFile, RoundTripsEverySettingAndAFullHistory)
     EXPECT_EQ(GetRandomParameters().addend, 1u);
 
     // A shorter history deletes the stale Index and FName keys.
-    ASSERT_TRUE(SaveSettingsNow(SampleSettings(3), path));
+    ASSERT_TRUE(SaveSettings(SampleSettings(3), path));
     EXPECT_EQ(ReadText(path), kSampleSection + HistoryLines(3));
 }
 

@@ -13,6 +13,7 @@
 #include <future>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -147,3 +148,63 @@ TEST(SharingOf, TellsLinksAndHardLinkedFilesFromPlainOnes)
 }
 
 } // namespace
+
+namespace {
+
+// A process number that certainly runs no more: a child that has ended and been reaped.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+} // namespace
+
+// A run killed while writing leaves "NAME.qmtmp-PID-N"; the next output of that name clears it,
+// and nothing else: not another target's, not a live process's (this one's included), not a
+// name that only looks alike, not a link or folder, not another user's file.
+TEST(SafeOutput, LeftoversOfEndedRunsOfTheSameTargetAreRemovedBeforeWriting)
+{
+    qmtest::TempDir dir;
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> removed = {"out.bin.qmtmp-" + dead + "-1", "out.bin.qmtmp-" + dead + "-12345"};
+    std::vector<std::string> kept = {
+        "out.bin",
+        "out.bin.qmtmp-1-4",              // process 1 runs
+        "out.bin.qmtmp-" + self + "-77",  // this process may be writing it
+        "other.bin.qmtmp-" + dead + "-1", // another target
+        "out.bin.qmtmp-" + dead + "-1x",
+        "out.bin.qmtmp-" + dead,
+        "out.bin.qmtmp--1",
+        "xout.bin.qmtmp-" + dead + "-1",
+        "out.bin.qmtmp-" + dead + "-1.bak",
+    };
+    for (const std::string& name : removed)
+        writeFile(dir.file(name), std::string("half"));
+    for (const std::string& name : kept)
+        writeFile(dir.file(name), std::string("keep"));
+    const std::string link = "out.bin.qmtmp-" + dead + "-2";
+    const std::string folder = "out.bin.qmtmp-" + dead + "-3";
+    ASSERT_EQ(::symlink(dir.file("out.bin").c_str(), dir.file(link).c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+    kept.push_back(link);
+    kept.push_back(folder);
+    if (::geteuid() == 0) {
+        const std::string others = "out.bin.qmtmp-" + dead + "-4";
+        writeFile(dir.file(others), std::string("theirs"));
+        ASSERT_EQ(::chown(dir.file(others).c_str(), 65534, 65534), 0);
+        kept.push_back(others);
+    }
+
+    qm::SafeOutput output(dir.file("out.bin"));
+    ASSERT_TRUE(output.isOpen());
+    kept.push_back(fs::path(output.temporaryPath()).filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Listing(dir.path()), kept);
+    EXPECT_EQ(readFile(dir.file("out.bin.qmtmp-1-4")), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+}

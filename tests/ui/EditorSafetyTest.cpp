@@ -9,6 +9,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TestRegistry.h"
+#include "ui/Strings.h"
 #include "ui/TextEditor.h"
 #include "ui/UiTestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTranslator>
 
 #include <functional>
@@ -117,7 +119,8 @@ private slots:
     void keptTextClosesWithoutAQuestion_data()
     {
         QTest::addColumn<QString>("how");
-        for (const char* how : {"empty", "opened", "saved", "encrypted", "typed then cleared"})
+        for (const char* how : {"empty", "opened", "saved", "encrypted then copied", "encrypted then Strg+A Strg+C",
+                                "encrypted then saved", "encrypted then decrypted", "typed then cleared"})
             QTest::newRow(how) << QString::fromLatin1(how);
     }
     void keptTextClosesWithoutAQuestion()
@@ -134,9 +137,21 @@ private slots:
         } else if (how == "saved") {
             QTest::keyClicks(window.editor(), QStringLiteral("getippt"));
             window.runCommand(CmdSaveText);
-        } else if (how == "encrypted") {
+        } else if (how.startsWith("encrypted")) {
             QTest::keyClicks(window.editor(), QStringLiteral("geheim"));
             window.runCommand(CtlEncryptButton);
+            QVERIFY(window.editor()->holdsUnsentCipher());
+            if (how == "encrypted then copied") {
+                window.runCommand(CmdCopy);
+            } else if (how == "encrypted then Strg+A Strg+C") {
+                QTest::keyClick(window.editor(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(window.editor(), Qt::Key_C, Qt::ControlModifier);
+            } else if (how == "encrypted then saved") {
+                window.runCommand(CmdSaveText);
+            } else {
+                window.passwords = {kPassword, kPassword};
+                window.runCommand(CtlDecryptButton);
+            }
         } else if (how == "typed then cleared") {
             QTest::keyClicks(window.editor(), QStringLiteral("weg"));
             window.runCommand(CmdClear);
@@ -150,7 +165,6 @@ private slots:
     {
         QTest::addColumn<int>("command");
         QTest::newRow("Öffnen") << int(CmdLoadText);
-        QTest::newRow("Löschen") << int(CmdClear);
         QTest::newRow("Entschlüsseln, falsches Passwort") << int(CtlDecryptButton);
     }
     void wholeTextReplacementsUndoInOneStep()
@@ -196,6 +210,97 @@ private slots:
         QVERIFY(!window.action(CmdUndo)->isEnabled());
         QTest::keyClick(window.editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window.editorBytes(), cipherText);
+    }
+
+    // A fresh cipher text is the only copy of the message, and its pad is spent: closing asks
+    // until it was saved or copied whole, whichever way the window is closed.
+    void freshCipherTextIsNeverDroppedSilently_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("before");
+        for (const char* way : {"close box", "Beenden", "Schliessen"})
+            QTest::newRow(way) << QString::fromLatin1(way) << QString();
+        QTest::newRow("one line copied") << QStringLiteral("close box") << QStringLiteral("one line copied");
+        QTest::newRow("menu Verschlüsseln") << QStringLiteral("Beenden") << QStringLiteral("menu");
+    }
+    void freshCipherTextIsNeverDroppedSilently()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, before);
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        QTest::keyClicks(window.editor(), QStringLiteral("Treffen um acht, am alten Platz beim Brunnen"));
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(before == "menu" ? int(CmdEncryptText) : int(CtlEncryptButton));
+        const std::string cipherText = window.editorBytes();
+        QVERIFY(cipherText.find("Treffen") == std::string::npos);
+        if (before == "one line copied") {
+            // Part of the cipher text on the clipboard does not keep the message.
+            QTextCursor cursor = window.editor()->textCursor();
+            cursor.movePosition(QTextCursor::Start);
+            cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+            window.editor()->setTextCursor(cursor);
+            QTest::keyClick(window.editor(), Qt::Key_C, Qt::ControlModifier);
+        }
+
+        QString question;
+        {
+            const qmtest::ModalAnswerer<QMessageBox> answerer([&question](QMessageBox* box) {
+                question = box->text();
+                QTest::keyClick(box, Qt::Key_Return); // Enter answers "Nein"
+            });
+            if (way == "close box")
+                window.close();
+            else
+                window.runCommand(way == "Beenden" ? int(CtlExitButton) : int(CmdClose));
+            QCoreApplication::processEvents();
+            QCOMPARE(answerer.count(), 1);
+        }
+        QVERIFY(window.isVisible());
+        QCOMPARE(question, Text(Str::UnsentCipherQuestion));
+        QCOMPARE(window.editorBytes(), cipherText);
+
+        QCOMPARE(closeBy(window, way, QMessageBox::Yes), 1);
+        QVERIFY(!window.isVisible());
+    }
+
+    // "Löschen" throws text away for good: neither the menu's "Rückgängig" nor Strg+Z brings
+    // back what it cleared, a decrypted plaintext least of all.
+    void clearingCannotBeUndone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decrypted") << QStringLiteral("decrypted");
+        QTest::newRow("typed") << QStringLiteral("typed");
+        QTest::newRow("opened") << QStringLiteral("opened");
+    }
+    void clearingCannotBeUndone()
+    {
+        QFETCH(QString, text);
+        QVERIFY(qmtest::WriteAll(path("in.txt"), "aus der Datei"));
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        window.editor()->setFocus();
+        QTest::keyClicks(window.editor(), QStringLiteral("geheim"));
+        if (text == "decrypted") {
+            window.passwords = {kPassword, kPassword, kPassword};
+            window.runCommand(CtlEncryptButton);
+            window.runCommand(CtlDecryptButton);
+            QCOMPARE(window.editor()->toPlainText(), QStringLiteral("geheim"));
+        } else if (text == "opened") {
+            window.fileToOpen = path("in.txt");
+            window.runCommand(CmdLoadText);
+        }
+        window.runCommand(CmdClear);
+        QVERIFY(window.editor()->isEmpty());
+        window.updateMenuState();
+        QVERIFY(!window.action(CmdUndo)->isEnabled());
+        window.runCommand(CmdUndo);
+        QTest::keyClick(window.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(window.editor()->isEmpty());
+        // Nor does "Wiederherstellen" (Strg+Y, Strg+Umschalt+Z) find anything.
+        QTest::keyClick(window.editor(), Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(window.editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(window.editor()->isEmpty());
     }
 
     // Alt with a letter that a menu title and a button share opens the menu; the button is not
@@ -316,8 +421,9 @@ private slots:
         ScriptedMainDialog window(none, iniPath());
         window.show();
         QCOMPARE(window.keyBox()->currentIndex(), -1);
-        QCOMPARE(window.keyBox()->placeholderText(), QString::fromUtf8("Kein Schlüssel – Kryptographie → Schlüssel Generator .."));
-        QCOMPARE(window.keyBox()->toolTip(), window.keyBox()->placeholderText());
+        // Short enough for the box at the first window size; the tooltip names the menu item.
+        QCOMPARE(window.keyBox()->placeholderText(), QString::fromUtf8("Kein Schlüssel – Menü Kryptographie"));
+        QCOMPARE(window.keyBox()->toolTip(), QString::fromUtf8("Kein Schlüssel – Kryptographie → Schlüssel Generator .."));
         // Centred on the screen while no position is stored.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1);

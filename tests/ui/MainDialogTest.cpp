@@ -364,14 +364,14 @@ private slots:
         const std::vector<std::pair<const char*, std::vector<const char*>>> menus = {
             {"&Datei", {"&Öffnen ..", "&Speichern unter..", "-", "&Verschlüsseln", "&Entschlüsseln", "-", "&Schliessen"}},
             {"&Bearbeiten",
-             {"&Rückgängig\tCtrl+Z", "-", "&Ausschneiden\tCtrl+X", "&Kopieren\tCtrl+C", "&Einfügen\tCtrl+V", "-",
+             {"&Rückgängig\tStrg+Z", "-", "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C", "&Einfügen\tStrg+V", "-",
               "Alles &markieren", "-", "&Löschen"}},
             {"&Kryptographie",
              {"&Schlüssel Generator ..", "-", "Datei(en) &verschlüsseln ..", "Datei(en) &entschlüsseln ..", "-",
               "Datei(en) verschlüsseln (ASCII-6 Bit) ..", "Datei(en) entschlüsseln (ASCII-6 Bit) ..", "-",
               "Datei(en) umwandeln: &Binär--> ASCII-6 Bit ..", "Datei(en) umwandeln: &ASCII-6 Bit --> Binär .."}},
             {"&Einstellungen", {"&Einstellungen ...", "-", "&Testen (verschlüsseln/entschlüsseln/kodieren) .."}},
-            {"&?", {"&Info über .."}},
+            {"&?", {"&Hilfe", "&Info über .."}},
         };
         ScriptedMainDialog window(m_settings, iniPath());
         const auto* bar = window.findChild<QMenuBar*>();
@@ -396,7 +396,7 @@ private slots:
         ScriptedMainDialog window(m_settings, iniPath());
         const std::pair<int, const char*> items[] = {
             {CmdLoadText, "&Öffnen .."},
-            {CmdUndo, "&Rückgängig\tCtrl+Z"},
+            {CmdUndo, "&Rückgängig\tStrg+Z"},
             {CmdToAscii6, "Datei(en) umwandeln: &Binär--> ASCII-6 Bit .."},
             {CmdFromAscii6, "Datei(en) umwandeln: &ASCII-6 Bit --> Binär .."},
             {CmdSelfTest, "&Testen (verschlüsseln/entschlüsseln/kodieren) .."},

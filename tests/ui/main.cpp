@@ -7,6 +7,7 @@
 //
 // ctest runs one class per entry (see tests/CMakeLists.txt), so "ctest -R" picks single classes.
 
+#include "ui/QtTranslations.h"
 #include "ui/TestRegistry.h"
 
 #include <QApplication>
@@ -57,7 +58,13 @@ int ExpectClasses(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // As the program starts, under a language that is not German: Qt's own dialogs must speak
+    // German all the same.
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "C.UTF-8");
+    qm::GermanQtLocale germanQtLocale;
     QApplication application(argc, argv);
+    germanQtLocale.release();
     if (argc >= 2 && std::strcmp(argv[1], "-list-classes") == 0) {
         for (const auto& test : qmtest::TestRegistry())
             std::printf("%s\n", test.name.c_str());
