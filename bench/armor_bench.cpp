@@ -36,8 +36,8 @@ public:
         if (::mkdtemp(templ.data()))
             m_dir = templ;
         const auto data = randomData();
-        std::ofstream(binary(), std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                        static_cast<std::streamsize>(data.size()));
+        std::ofstream(binary(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         qm::Ascii6EncodeFile(binary(), text());
     }
     ~Scratch()

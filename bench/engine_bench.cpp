@@ -1,14 +1,14 @@
 // Throughput of the cipher: the fast CipherBytes against the literal one in both directions,
-// EncryptBuffer, and EncryptFile and its ASCII-6-bit form end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by default;
-// QUILLMARK_BENCH_FILE_RUNS passes, 2 by default), also with the per-block progress reporting of
-// the file commands, and that reporting's cost per block alone; the authenticated form of both beside the plain one.
+// EncryptBuffer, and EncryptFile and its ASCII-6-bit form end to end on a large file (QUILLMARK_BENCH_FILE_MIB, 256 by
+// default; QUILLMARK_BENCH_FILE_RUNS passes, 2 by default), also with the per-block progress reporting of the file
+// commands, and that reporting's cost per block alone; the authenticated form of both beside the plain one.
 
 #include "engine/Authenticated.h"
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
+#include "engine/LiteralCipher.h" // tests/engine
 #include "engine/Pad.h"
 #include "engine/Poly1305.h"
-#include "engine/LiteralCipher.h" // tests/engine
 #include "files/CryptFileArmored.h"
 #include "files/ProgressThrottle.h"
 
@@ -150,8 +150,8 @@ void EncryptBufferRoundTrip(benchmark::State& state)
     qm::KeyRecord key = scratch().key();
     for (auto _ : state) {
         key.consumed = 0;
-        if (qm::EncryptBuffer(1, 0, "benchmark password", kBufferSize, plain.data(), cipher.data(), key) < 0
-            || qm::EncryptBuffer(0, 0, "benchmark password", kBufferSize + 4, cipher.data(), back.data(), key) < 0)
+        if (qm::EncryptBuffer(1, 0, "benchmark password", kBufferSize, plain.data(), cipher.data(), key) < 0 ||
+            qm::EncryptBuffer(0, 0, "benchmark password", kBufferSize + 4, cipher.data(), back.data(), key) < 0)
             state.SkipWithError("EncryptBuffer failed");
     }
     state.SetBytesProcessed(state.iterations() * 2 * kBufferSize);
@@ -185,8 +185,8 @@ bool PlainFile(int mode, int consume, std::string_view password, const std::stri
     return qm::EncryptFile(mode, consume, password, input, output, key);
 }
 
-bool ArmoredFile(int mode, int consume, std::string_view password, const std::string& input,
-                 const std::string& output, qm::KeyRecord& key)
+bool ArmoredFile(int mode, int consume, std::string_view password, const std::string& input, const std::string& output,
+                 qm::KeyRecord& key)
 {
     return qm::CryptFileArmored(mode, consume, password, input, output, key);
 }
@@ -259,12 +259,18 @@ void ProgressPerBlock(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * qm::kCipherBlock);
 }
 
-void EncryptFileEncrypt(benchmark::State& state) { EncryptWhole(state, PlainFile, scratch().cipher()); }
+void EncryptFileEncrypt(benchmark::State& state)
+{
+    EncryptWhole(state, PlainFile, scratch().cipher());
+}
 void EncryptFileEncryptReporting(benchmark::State& state)
 {
     EncryptWhole(state, ReportingFile, scratch().cipher());
 }
-void EncryptFileDecrypt(benchmark::State& state) { DecryptWhole(state, PlainFile, scratch().cipher()); }
+void EncryptFileDecrypt(benchmark::State& state)
+{
+    DecryptWhole(state, PlainFile, scratch().cipher());
+}
 // The ASCII-6-bit form end to end: the cipher into a temporary file, then the conversion.
 void CryptFileArmoredEncrypt(benchmark::State& state)
 {

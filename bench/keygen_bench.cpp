@@ -44,7 +44,8 @@ public:
         std::vector<char> bytes(size);
         for (auto& byte : bytes)
             byte = static_cast<char>(generator());
-        std::ofstream(key(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(size));
+        std::ofstream(key(), std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(size));
     }
 
 private:
@@ -79,7 +80,11 @@ void BM_EliminateRepetitions(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_EliminateRepetitions)->Args({0, 16 << 20})->Args({64, 16 << 20})->Args({255, 1 << 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EliminateRepetitions)
+    ->Args({0, 16 << 20})
+    ->Args({64, 16 << 20})
+    ->Args({255, 1 << 20})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CollectKeyStatistics(benchmark::State& state)
 {

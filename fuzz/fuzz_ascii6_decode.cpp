@@ -21,8 +21,8 @@ constexpr std::size_t kFileDecodeBlock = 4000 * 64;
 std::vector<std::uint8_t> DecodePlain(const std::string& text)
 {
     std::vector<std::uint8_t> values(text.size());
-    const std::int32_t count = qm::Ascii6FromText(qm::Ascii6Reverse(), static_cast<std::int32_t>(text.size()),
-                                                  text.data(), values.data());
+    const std::int32_t count =
+        qm::Ascii6FromText(qm::Ascii6Reverse(), static_cast<std::int32_t>(text.size()), text.data(), values.data());
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count + 3) / 4 * 3);
     bytes.resize(static_cast<std::size_t>(qm::Ascii6Unpack(count, values.data(), bytes.data())));
     return bytes;

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!header || (header >= input.get() && header + 4 <= input.get() + body.size()));
 
     std::vector<std::uint8_t> sealed(body.size() + qm::kAuthOverhead);
-    const std::int32_t written = qm::EncryptBufferAuthenticated(1, 0, password, length, input.get(), sealed.data(), key);
+    const std::int32_t written =
+        qm::EncryptBufferAuthenticated(1, 0, password, length, input.get(), sealed.data(), key);
     if (written >= 0) {
         FUZZ_CHECK(written == length + qm::kAuthOverhead);
         FUZZ_CHECK(key.consumed == consumed + static_cast<std::uint32_t>(length) + qm::kAuthKeyPadSize);

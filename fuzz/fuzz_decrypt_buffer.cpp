@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t written = qm::EncryptBuffer(1, 0, password, length, input.get(), cipher.data(), key);
     if (written >= 0) {
         FUZZ_CHECK(written == length + 4);
-        FUZZ_CHECK(key.consumed == std::min<std::uint64_t>(std::uint64_t{consumed} + static_cast<std::uint32_t>(length),
-                                                           UINT32_MAX));
+        FUZZ_CHECK(key.consumed ==
+                   std::min<std::uint64_t>(std::uint64_t{consumed} + static_cast<std::uint32_t>(length), UINT32_MAX));
         const auto sealed = Copy(cipher.data(), cipher.size());
         std::vector<std::uint8_t> back(static_cast<std::size_t>(length) + 1);
         FUZZ_CHECK(qm::EncryptBuffer(0, 0, password, written, sealed.get(), back.data(), key) == length);

@@ -18,9 +18,9 @@ bool SameSettings(const qm::Settings& a, const qm::Settings& b)
     bool same = a.DragDropFileMask == b.DragDropFileMask && a.IncludeSubDirs == b.IncludeSubDirs &&
                 a.CipherSuffix == b.CipherSuffix && a.AsciiSuffix == b.AsciiSuffix &&
                 a.DecodePrefix == b.DecodePrefix && a.DeleteafterOperation == b.DeleteafterOperation &&
-                a.ConsumeKey == b.ConsumeKey && a.Authenticate == b.Authenticate && a.RndSeed == b.RndSeed && a.RndNum == b.RndNum &&
-                a.RndMul == b.RndMul && a.RndAdd == b.RndAdd && a.MixWindowSize == b.MixWindowSize &&
-                a.MixNumExchg == b.MixNumExchg && a.MixNumPass == b.MixNumPass &&
+                a.ConsumeKey == b.ConsumeKey && a.Authenticate == b.Authenticate && a.RndSeed == b.RndSeed &&
+                a.RndNum == b.RndNum && a.RndMul == b.RndMul && a.RndAdd == b.RndAdd &&
+                a.MixWindowSize == b.MixWindowSize && a.MixNumExchg == b.MixNumExchg && a.MixNumPass == b.MixNumPass &&
                 a.RepLimWindowSize == b.RepLimWindowSize && a.keyCount == b.keyCount;
     for (std::size_t i = 0; same && i < qm::kMaxKeys; ++i)
         same = SameKey(a.keys[i], b.keys[i]);

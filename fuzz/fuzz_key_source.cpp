@@ -4,8 +4,8 @@
 
 #include "FuzzTempFile.h"
 
-#include "ops/KeyHistory.h"
 #include "keygen/KeySource.h"
+#include "ops/KeyHistory.h"
 
 #include <string>
 #include <string_view>

@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     std::vector<std::thread> workers;
     for (long t = 0; t < threads; ++t) {
         const long share = keys / threads + (t < keys % threads ? 1 : 0);
-        workers.emplace_back([&tallies, t, share, bytes] { tallies[static_cast<std::size_t>(t)] = checkKeys(share, bytes); });
+        workers.emplace_back(
+            [&tallies, t, share, bytes] { tallies[static_cast<std::size_t>(t)] = checkKeys(share, bytes); });
     }
     Tally total;
     for (long t = 0; t < threads; ++t) {

@@ -38,8 +38,7 @@ bool WriteFileAtomically(const std::string& linkOrPath, std::string_view text)
 
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::string temporary =
-            path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const std::string temporary = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         BinaryFile file;
         errno = 0;
         if (!file.open(temporary, BinaryFile::Mode::CreateExclusive)) {

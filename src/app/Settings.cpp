@@ -8,9 +8,9 @@
 #include "app/HistoryMerge.h"
 #include "app/IniFile.h"
 #include "app/IniText.h"
-#include "platform/FileLock.h"
 #include "app/WindowPosText.h"
 #include "engine/Random.h"
+#include "platform/FileLock.h"
 
 namespace qm {
 
@@ -28,11 +28,23 @@ constexpr std::uint32_t kDefaultRepLimWindowSize = 64;
 
 constexpr char kWindowPosKey[] = "WindowPos";
 
-std::string Unsigned(std::uint32_t value) { return std::to_string(value); }
-std::string Unsigned(std::int32_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
+std::string Unsigned(std::uint32_t value)
+{
+    return std::to_string(value);
+}
+std::string Unsigned(std::int32_t value)
+{
+    return std::to_string(static_cast<std::uint32_t>(value));
+}
 
-std::string IndexKey(int n) { return "Index" + std::to_string(n); }
-std::string FNameKey(int n) { return "FName" + std::to_string(n); }
+std::string IndexKey(int n)
+{
+    return "Index" + std::to_string(n);
+}
+std::string FNameKey(int n)
+{
+    return "FName" + std::to_string(n);
+}
 
 std::int32_t ReadFlag(const IniFile& ini, const char* key, std::int32_t defaultValue)
 {
@@ -183,8 +195,7 @@ void LoadSettings(Settings& settings, const std::string& settingsPath)
     settings.DecodePrefix = ini.readString(section, "DecodePrefix", defaults.DecodePrefix, kMaxSettingText);
     settings.CipherSuffix = ini.readString(section, "CipherSuffix", defaults.CipherSuffix, kMaxSettingText);
     settings.AsciiSuffix = ini.readString(section, "AsciiSuffix", defaults.AsciiSuffix, kMaxSettingText);
-    settings.DragDropFileMask =
-        ini.readString(section, "DragDropFileMask", defaults.DragDropFileMask, kMaxSettingText);
+    settings.DragDropFileMask = ini.readString(section, "DragDropFileMask", defaults.DragDropFileMask, kMaxSettingText);
 
     LoadKeyHistory(ini, settings);
     NoteHistorySeen(settingsPath, settings);
@@ -252,8 +263,8 @@ bool SaveWindowPos(const std::string& settingsPath, const WindowRect& rect)
     LoadKeyHistory(ini, onFile);
     AdoptOthersChoices(settingsPath, onFile);
     ini.writeString(kSettingsSection, kWindowPosKey,
-                    std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
-                        std::to_string(rect.width) + " " + std::to_string(rect.height));
+                    std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.width) +
+                        " " + std::to_string(rect.height));
     return ini.save();
 }
 

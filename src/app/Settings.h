@@ -11,7 +11,7 @@
 namespace qm {
 
 inline constexpr std::size_t kMaxKeys = 8;
-inline constexpr std::size_t kMaxSettingText = 31;   // prefix, suffixes and drop mask
+inline constexpr std::size_t kMaxSettingText = 31;    // prefix, suffixes and drop mask
 inline constexpr std::size_t kMaxStoredKeyPath = 255; // an FName value read from the file
 inline constexpr std::size_t kMaxWindowPosText = 127;
 inline constexpr std::size_t kMaxSettingsPath = 259;
@@ -62,9 +62,9 @@ void LoadSettings(Settings& settings, const std::string& settingsPath);
 
 // Writes every setting and the key history in one atomic file write, keeping the file's other
 // lines. The history is merged with the file's: keys that another program made current since
-// this process last read or wrote the file are kept, newest first (HistoryMerge.h). A key position is never lowered: where the file already holds a higher consumed for the
-// same key path (saved by another instance meanwhile), that value stays. False when the file could
-// not be written (the old file is then left intact).
+// this process last read or wrote the file are kept, newest first (HistoryMerge.h). A key position is never lowered:
+// where the file already holds a higher consumed for the same key path (saved by another instance meanwhile), that
+// value stays. False when the file could not be written (the old file is then left intact).
 bool SaveSettings(const Settings& settings, const std::string& settingsPath);
 
 // Raises each history key's consumed to the value the file holds for the same path, when that is
@@ -72,8 +72,6 @@ bool SaveSettings(const Settings& settings, const std::string& settingsPath);
 // directory, so another instance may have spent pad bytes of the same key meanwhile; called
 // before pad bytes are spent.
 void RaiseKeyPositions(Settings& settings, const std::string& settingsPath);
-
-
 
 // The main window's outer rectangle in screen pixels.
 struct WindowRect {

@@ -10,7 +10,7 @@ constexpr char kAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv
 
 constexpr std::array<std::uint8_t, 256> makeReverse()
 {
-    std::array<std::uint8_t, 256> table {};
+    std::array<std::uint8_t, 256> table{};
     table.fill(0xFF);
     for (std::uint8_t value = 0; value < 64; ++value)
         table[static_cast<unsigned char>(kAlphabet[value])] = value;
@@ -101,8 +101,7 @@ void Ascii6ToText(const char* alphabet, std::int32_t count, const std::uint8_t* 
         text[i] = alphabet[values[i] & 63];
 }
 
-std::int32_t Ascii6FromText(const std::uint8_t* reverse, std::int32_t count, const char* text,
-                            std::uint8_t* values)
+std::int32_t Ascii6FromText(const std::uint8_t* reverse, std::int32_t count, const char* text, std::uint8_t* values)
 {
     std::int32_t written = 0;
     for (std::int32_t i = 0; i < count; ++i) {

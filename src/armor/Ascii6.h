@@ -29,7 +29,6 @@ std::int32_t Ascii6Unpack(std::int32_t count, const std::uint8_t* values, std::u
 void Ascii6ToText(const char* alphabet, std::int32_t count, const std::uint8_t* values, char* text);
 
 // Appends the value of every alphabet character of text, skipping all others; returns how many.
-std::int32_t Ascii6FromText(const std::uint8_t* reverse, std::int32_t count, const char* text,
-                            std::uint8_t* values);
+std::int32_t Ascii6FromText(const std::uint8_t* reverse, std::int32_t count, const char* text, std::uint8_t* values);
 
 } // namespace qm

@@ -14,12 +14,10 @@ namespace qm {
 
 // Encodes the input file into laid-out text (lines of 40 characters, CR LF). True on success.
 // Refused before anything is opened when the output names the input itself.
-bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPath,
-                      const BlockProgress& progress = {});
+bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPath, const BlockProgress& progress = {});
 
 // Decodes any ASCII-6-bit text file, ignoring characters outside the alphabet. True on success.
 // Refused before anything is opened when the output names the input itself.
-bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath,
-                      const BlockProgress& progress = {});
+bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPath, const BlockProgress& progress = {});
 
 } // namespace qm

@@ -11,7 +11,7 @@ namespace {
 
 // Two characters for every 12-bit half of a 24-bit group: one lookup and one store per half.
 struct PairTable {
-    std::array<char, 2 * 4096> chars {};
+    std::array<char, 2 * 4096> chars{};
     PairTable()
     {
         const char* alphabet = Ascii6Alphabet();
@@ -43,7 +43,7 @@ void encodeFullLine(const std::uint8_t* bytes, char* text, const char* pairs)
 constexpr std::uint32_t kNotInAlphabet = 1u << 31;
 
 struct DecodeTables {
-    std::uint32_t shifted[4][256] {};
+    std::uint32_t shifted[4][256]{};
     DecodeTables()
     {
         const std::uint8_t* reverse = Ascii6Reverse();

@@ -9,8 +9,8 @@ namespace {
 
 const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_view name)
 {
-    const auto it = std::find_if(options.begin(), options.end(),
-                                 [name](const OptionSpec& option) { return option.name == name; });
+    const auto it =
+        std::find_if(options.begin(), options.end(), [name](const OptionSpec& option) { return option.name == name; });
     return it == options.end() ? nullptr : &*it;
 }
 

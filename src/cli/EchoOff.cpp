@@ -17,7 +17,7 @@ int g_fd = -1;
 termios g_saved{};
 termios g_quiet{};
 volatile std::sig_atomic_t g_echoIsOff = 0;
-struct sigaction g_previous[kGuardedCount]{};
+struct sigaction g_previous[kGuardedCount] {};
 bool g_installed[kGuardedCount]{};
 
 std::size_t IndexOf(int signal)

@@ -1,14 +1,14 @@
 // encrypt, decrypt, encode, decode and selftest: the desktop program's file commands run over
 // the files named on the command line.
 
-#include "ops/KeyHistory.h"
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
 #include "cli/TerminalBatchUi.h"
 #include "files/BatchSteps.h"
 #include "files/ConvertBatch.h"
-#include "ops/CryptBatch.h"
 #include "files/OutputNaming.h"
+#include "ops/CryptBatch.h"
+#include "ops/KeyHistory.h"
 #include "ops/SelfTest.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileKind.h"
@@ -72,11 +72,8 @@ constexpr char kSelfTestHelp[] =
     "byte for byte. The files are only read; no key byte is erased, but the key's used count\n"
     "moves on as for any encryption.\n";
 
-constexpr OptionSpec kCryptOptions[] = {{"armor", false},
-                                        {"authenticate", false},
-                                        {"no-authenticate", false},
-                                        {"delete", false},
-                                        {"password-file", true}};
+constexpr OptionSpec kCryptOptions[] = {
+    {"armor", false}, {"authenticate", false}, {"no-authenticate", false}, {"delete", false}, {"password-file", true}};
 constexpr OptionSpec kDecryptOptions[] = {
     {"armor", false}, {"delete", false}, {"force", false}, {"password-file", true}};
 constexpr OptionSpec kConvertOptions[] = {{"delete", false}};
@@ -94,8 +91,8 @@ BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources)
 {
     const Settings& s = context.settings;
     // The deletion question is answered by --delete, whatever the desktop program's setting.
-    return {s.CipherSuffix, s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey, deleteSources ? 1 : 0, s.Authenticate,
-            KeyPaths(s)};
+    return {s.CipherSuffix,        s.AsciiSuffix,  s.DecodePrefix, s.ConsumeKey,
+            deleteSources ? 1 : 0, s.Authenticate, KeyPaths(s)};
 }
 
 bool Exists(const std::string& path)
@@ -182,8 +179,9 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
     };
     TerminalBatchUi ui(context, std::move(options));
 
-    const CryptCommand command = armor ? (mode == 1 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
-                                       : (mode == 1 ? CryptCommand::EncryptFiles : CryptCommand::DecryptFiles);
+    const CryptCommand command = armor
+                                     ? (mode == 1 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
+                                     : (mode == 1 ? CryptCommand::EncryptFiles : CryptCommand::DecryptFiles);
     RunCryptBatch(CryptCommandTable(command), settings, key, ui);
     const bool reported = ReportOutputs(ui, deleteSources, outputFor);
     return ui.troubled() || !reported ? kExitFailed : kExitOk;

@@ -1,12 +1,12 @@
 // key check: grades a key file's bytes (by default its unused part) and prints the figures.
 
-#include "ops/KeyLookup.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
 #include "cli/ProgressLine.h"
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
+#include "ops/KeyLookup.h"
 
 namespace qm {
 

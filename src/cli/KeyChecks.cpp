@@ -1,8 +1,8 @@
 #include "cli/KeyChecks.h"
 
-#include "ops/KeyHistory.h"
 #include "cli/CliContext.h"
 #include "cli/TerminalBatchUi.h"
+#include "ops/KeyHistory.h"
 #include "ops/LedgerMessages.h"
 
 #include <cerrno>

@@ -2,21 +2,21 @@
 // default to the settings, and what is given is stored there, as the desktop program's dialogs do.
 
 #include "cli/Commands.h"
-#include "ops/PadLedger.h"
-#include "platform/FileIdentity.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
 #include "cli/KeySourceArgs.h"
 #include "cli/ProgressLine.h"
-#include "ops/KeyHistory.h"
-#include "ops/KeyLookup.h"
+#include "files/FileUtil.h"
 #include "keygen/AssembleKey.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/KeySource.h"
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
-#include "files/FileUtil.h"
+#include "ops/KeyHistory.h"
+#include "ops/KeyLookup.h"
+#include "ops/PadLedger.h"
+#include "platform/FileIdentity.h"
 
 #include <cstdio>
 #include <limits>
@@ -62,8 +62,7 @@ constexpr char kKeyHelp[] =
     "the generator state that mixing and normalizing advance and save.\n";
 
 constexpr OptionSpec kCreateOptions[] = {{"force", false}};
-constexpr OptionSpec kMixOptions[] = {
-    {"passes", true}, {"window", true}, {"exchanges", true}, {"seed", true}};
+constexpr OptionSpec kMixOptions[] = {{"passes", true}, {"window", true}, {"exchanges", true}, {"seed", true}};
 constexpr OptionSpec kNormalizeOptions[] = {{"window", true}, {"seed", true}};
 
 constexpr auto kMaxSigned = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
@@ -154,7 +153,8 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
         return kExitFailed;
     }
     if (const auto self = SourceThatIsTheKey(sources.entries, keyPath)) {
-        PrintError("the source '" + *self + "' is the key file itself; a key cannot be made from itself, and the "
+        PrintError("the source '" + *self +
+                   "' is the key file itself; a key cannot be made from itself, and the "
                    "key file was not touched");
         return kExitFailed;
     }
@@ -168,7 +168,8 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
     // A key that served messages, or that the key history knows, is never replaced by a new one:
     // every message made with it would decrypt to garbage without a word.
     if (!extend && exists && (KeyHasRecordedUse(keyPath) || IsAnyOfFiles(keyPath, KeyPaths(context.settings)))) {
-        PrintError("the key file '" + keyPath + "' is a key in use (on record or in the key history); files made "
+        PrintError("the key file '" + keyPath +
+                   "' is a key in use (on record or in the key history); files made "
                    "with it could no longer be decrypted. Remove the file first if that is really meant");
         return kExitFailed;
     }
@@ -182,12 +183,15 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
 
     ProgressLine progress(context.quiet);
     AssemblyFailure failure = AssemblyFailure::None;
-    const bool assembled = AssembleKey(extend, keyPath, sources.entries, [&](const AssemblyProgress& p) {
-        progress.show("source " + std::to_string(p.sourceNumber) + "/" + std::to_string(p.sourceCount) + ": " +
-                      std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
-                      Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
-        return InterruptRequested();
-    }, &failure);
+    const bool assembled = AssembleKey(
+        extend, keyPath, sources.entries,
+        [&](const AssemblyProgress& p) {
+            progress.show("source " + std::to_string(p.sourceNumber) + "/" + std::to_string(p.sourceCount) + ": " +
+                          std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
+                          Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
+            return InterruptRequested();
+        },
+        &failure);
     progress.finish();
     // The seed and count of the runs are remembered whatever became of the file.
     const bool saved = !sources.changedSettings || SaveKeyState(context);
@@ -222,16 +226,14 @@ int RunMix(CliContext& context, CommandArgs args)
 
     const std::string& keyPath = parsed->operands[0];
     ProgressLine progress(context.quiet);
-    const bool mixed = MixKey(keyPath, static_cast<std::int32_t>(s.MixNumPass), static_cast<std::int32_t>(s.MixWindowSize),
-                              static_cast<std::int32_t>(s.MixNumExchg), s.RndSeed, [&](const MixProgress& p) {
-                                  progress.show("pass " + std::to_string(p.pass) + "/" + std::to_string(p.passes) +
-                                                ": window at " + std::to_string(p.windowStart) + " of " +
-                                                std::to_string(p.fileSize) + " bytes (" +
-                                                Percent(static_cast<double>(p.windowStart),
-                                                        static_cast<double>(p.fileSize)) +
-                                                ")");
-                                  return InterruptRequested();
-                              });
+    const bool mixed =
+        MixKey(keyPath, static_cast<std::int32_t>(s.MixNumPass), static_cast<std::int32_t>(s.MixWindowSize),
+               static_cast<std::int32_t>(s.MixNumExchg), s.RndSeed, [&](const MixProgress& p) {
+                   progress.show("pass " + std::to_string(p.pass) + "/" + std::to_string(p.passes) + ": window at " +
+                                 std::to_string(p.windowStart) + " of " + std::to_string(p.fileSize) + " bytes (" +
+                                 Percent(static_cast<double>(p.windowStart), static_cast<double>(p.fileSize)) + ")");
+                   return InterruptRequested();
+               });
     progress.finish();
     // The parameters and the advanced generator state are kept whether or not the mixing worked.
     const bool saved = SaveKeyState(context);

@@ -31,7 +31,8 @@ SourceParse AddFileSource(const std::string& path, const std::string& keyPath, c
         return SourceParse::Failed;
     }
     if (!folder && !IsRegularFileSource(path)) {
-        PrintError("the source '" + path + "' is not a regular file: a device or a pipe has no bytes of its own "
+        PrintError("the source '" + path +
+                   "' is not a regular file: a device or a pipe has no bytes of its own "
                    "to copy; for system random bytes use sys:COUNT");
         return SourceParse::Failed;
     }
@@ -61,8 +62,10 @@ SourceParse AddRandomSource(std::string_view sourceText, Settings& settings, Key
     const auto seed = seedText.empty() ? std::optional(settings.RndSeed) : ParseUnsigned32(seedText);
     const auto count = countText.empty() ? std::optional(settings.RndNum) : ParseUnsigned32(countText);
     if (!seed || !count || *count > kMaxCount) {
-        UsageError(kCommand, "a pseudo-random source is rnd:SEED:COUNT with a seed below 2^32 and a count below "
-                             "2^31, not 'rnd:" + std::string(sourceText) + "'");
+        UsageError(kCommand,
+                   "a pseudo-random source is rnd:SEED:COUNT with a seed below 2^32 and a count below "
+                   "2^31, not 'rnd:" +
+                       std::string(sourceText) + "'");
         return SourceParse::UsageError;
     }
     settings.RndSeed = *seed;
@@ -106,8 +109,8 @@ SourceParse ParseKeySources(std::span<const std::string> args, const std::string
         else if (arg.starts_with("rnd:"))
             result = AddRandomSource(std::string_view(arg).substr(4), settings, sources);
         else if (arg == "sys" || arg.starts_with("sys:"))
-            result = AddSystemSource(arg == "sys" ? std::string_view() : std::string_view(arg).substr(4), settings,
-                                     sources);
+            result =
+                AddSystemSource(arg == "sys" ? std::string_view() : std::string_view(arg).substr(4), settings, sources);
         else {
             UsageError(kCommand, "unknown key source '" + arg + "'; use sys:COUNT, file:PATH or rnd:SEED:COUNT");
             result = SourceParse::UsageError;

@@ -171,8 +171,10 @@ bool ReadPassword(const std::optional<std::string>& passwordFile, PasswordEntry 
     std::size_t bad = 0;
     if (!Utf8ToWin1252(raw.view(), password.bytes(), &bad)) {
         password.wipe();
-        PrintError("the password is not valid UTF-8 or holds a character that Windows-1252 cannot represent"
-                   " (at byte " + std::to_string(bad + 1) + ")");
+        PrintError(
+            "the password is not valid UTF-8 or holds a character that Windows-1252 cannot represent"
+            " (at byte " +
+            std::to_string(bad + 1) + ")");
         return false;
     }
     if (password.size() > kMaxPasswordLength) {

@@ -127,7 +127,8 @@ std::string EnglishText(BatchText id, const std::string& argument)
 }
 
 TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions options)
-    : LedgerBatchUi([&context]() -> Settings& { return context.settings; }, [&context] { return context.settingsPath; }),
+    : LedgerBatchUi([&context]() -> Settings& { return context.settings; },
+                    [&context] { return context.settingsPath; }),
       m_context(context), m_options(std::move(options)), m_progress(context.quiet)
 {
 }
@@ -167,9 +168,10 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
         return m_options.deleteSources;
     // Whether to decrypt a file whose header points beyond the key: --force has answered it.
     if (icon == BatchIcon::Warning) {
-        constexpr char kDoubt[] = "its header points beyond the end of the key, or its data runs past it: most "
-                                  "likely a wrong password or the wrong key, or a sender whose key ran past its "
-                                  "end and went on at its start (which reused key)";
+        constexpr char kDoubt[] =
+            "its header points beyond the end of the key, or its data runs past it: most "
+            "likely a wrong password or the wrong key, or a sender whose key ran past its "
+            "end and went on at its start (which reused key)";
         const std::string input = m_outcomes.empty() ? std::string() : m_outcomes.back().input;
         if (!m_options.force) {
             recordFailure(input, std::string(kDoubt) + " (--force decrypts it all the same)");
@@ -212,8 +214,8 @@ void TerminalBatchUi::progressSetText(const std::string& text)
         m_outcomes.push_back({*m_announced});
         m_announced.reset();
     }
-    m_progressText = text + " (" + std::to_string(m_outcomes.size()) + " of " +
-                     std::to_string(m_options.files.size()) + ")";
+    m_progressText =
+        text + " (" + std::to_string(m_outcomes.size()) + " of " + std::to_string(m_options.files.size()) + ")";
     m_progress.show(m_progressText, true);
     m_blockThrottle.restart();
 }
@@ -295,7 +297,7 @@ void TerminalBatchUi::recordFailure(const std::string& input, std::optional<std:
 {
     m_troubled = true;
     m_progress.finish();
-    const std::string reason = knownReason                 ? *knownReason
+    const std::string reason = knownReason               ? *knownReason
                                : m_options.failureReason ? m_options.failureReason(input)
                                                          : std::string();
     PrintError(WithReason("failed: " + input, reason));

@@ -73,6 +73,7 @@ public:
     // True when anything went wrong: a failed file, a refused key, no password, an interruption,
     // or settings that could not be saved.
     bool troubled() const { return m_troubled; }
+
 protected:
     void reportLedgerFailure(const ReserveResult& result, std::int64_t needed) override;
     void reportSettingsNotSaved(const std::string& settingsPath) override;
@@ -88,9 +89,9 @@ private:
     ProgressLine m_progress;
     SecretText m_password;
     ProgressThrottle m_blockThrottle;
-    std::string m_progressText;               // the current file's line, without its percentage
+    std::string m_progressText; // the current file's line, without its percentage
     std::vector<FileOutcome> m_outcomes;
-    std::optional<std::string> m_announced;   // the file the next progress text is about
+    std::optional<std::string> m_announced; // the file the next progress text is about
     bool m_troubled = false;
     bool m_interrupted = false;
 };

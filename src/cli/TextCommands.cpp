@@ -7,10 +7,10 @@
 #include "cli/PasswordInput.h"
 #include "cli/TerminalBatchUi.h"
 #include "files/EditorCipher.h"
-#include "ops/TextCrypt.h"
+#include "files/KeyOffsetCheck.h"
 #include "files/PadFaultText.h"
 #include "ops/PadReservation.h"
-#include "files/KeyOffsetCheck.h"
+#include "ops/TextCrypt.h"
 #include "platform/SecureWipe.h"
 
 #include <cerrno>
@@ -32,8 +32,7 @@ constexpr char kDoubtfulHeader[] =
     "wrong password or the wrong key, or a sender whose key ran past its end and went on at its start (which "
     "reused key)";
 
-constexpr OptionSpec kTextOptions[] = {
-    {"authenticate", false}, {"no-authenticate", false}, {"password-file", true}};
+constexpr OptionSpec kTextOptions[] = {{"authenticate", false}, {"no-authenticate", false}, {"password-file", true}};
 constexpr OptionSpec kTextDecryptOptions[] = {{"force", false}, {"password-file", true}};
 
 constexpr char kTextEncryptHelp[] =
@@ -179,7 +178,8 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
 int RunTextDecryptCommand(CliContext& context, CommandArgs args)
 {
     int exitCode = kExitOk;
-    const auto parsed = ParseCommandArgs(context, "text-decrypt", args, kTextDecryptOptions, kTextDecryptHelp, exitCode);
+    const auto parsed =
+        ParseCommandArgs(context, "text-decrypt", args, kTextDecryptOptions, kTextDecryptHelp, exitCode);
     if (!parsed)
         return exitCode;
     if (!parsed->operands.empty())

@@ -1,9 +1,9 @@
 // quillmark-cli: the desktop program's encryption, conversion, key generation and tests for
 // scripts and terminals, sharing its settings file and key history.
 
+#include "Version.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
-#include "Version.h"
 #include "platform/OwnFile.h"
 #include "platform/ProcessHardening.h"
 
@@ -70,7 +70,8 @@ bool SettingsFileTrusted(const std::string& path)
         PrintError("the settings file '" + path + "' belongs to another user; it is not used");
         return false;
     case FileTrust::WritableByOthers:
-        PrintError("the settings file '" + path + "' can be changed by other users; it is not used"
+        PrintError("the settings file '" + path +
+                   "' can be changed by other users; it is not used"
                    " (make it writable by its owner only: chmod go-w)");
         return false;
     case FileTrust::Missing:

@@ -63,8 +63,8 @@ bool PlausibleStart(const CipherContext& context, std::int64_t dataLength)
 {
     const std::uint32_t offset =
         DecodeKeyHeader(context.header, context.digest, context.headerStateA, context.headerStateB);
-    return offset < kPadStartLimit && context.padOffset == std::int64_t{offset}
-           && std::int64_t{offset} + AuthenticatedPadNeed(dataLength) <= context.padSize;
+    return offset < kPadStartLimit && context.padOffset == std::int64_t{offset} &&
+           std::int64_t{offset} + AuthenticatedPadNeed(dataLength) <= context.padSize;
 }
 
 // Checks marker, version and length of data of size bytes, whose first
@@ -82,11 +82,11 @@ AuthError CheckPrefix(const std::uint8_t* data, std::int64_t size)
     return AuthError::None;
 }
 
-std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int32_t length,
-                               const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
+std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
+                               std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
-    if (length < 0 || length > std::numeric_limits<std::int32_t>::max() - kAuthOverhead || !output
-        || (length > 0 && !input)) {
+    if (length < 0 || length > std::numeric_limits<std::int32_t>::max() - kAuthOverhead || !output ||
+        (length > 0 && !input)) {
         Report(failure, AuthError::Failed);
         return -1;
     }
@@ -94,8 +94,8 @@ std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int3
     CipherContext context;
     // One window for the data and the tag's key: the key is read, claimed as fresh pad and (with
     // consumption on) overwritten together with the data's pad.
-    bool ok = InitCipherContext(kModeEncrypt, password, key, need, context) && OpenPad(context, consume)
-              && CheckPadRoom(context, need) && FillPadWindow(context) && ClaimPadWindow(context, need);
+    bool ok = InitCipherContext(kModeEncrypt, password, key, need, context) && OpenPad(context, consume) &&
+              CheckPadRoom(context, need) && FillPadWindow(context) && ClaimPadWindow(context, need);
     const std::uint8_t* tagKey = context.window ? context.window.get() + length : nullptr;
     if (ok && SpentKey(tagKey)) {
         context.fault = {PadFault::Kind::PadSpent, context.windowPosition + length};
@@ -105,16 +105,16 @@ std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int3
     if (ok) {
         WritePrefix(context.header, output);
         CipherBytes(length, input, output + kAuthPrefixSize, context);
-        ok = mac.init(tagKey) && mac.update(output, static_cast<std::size_t>(kAuthPrefixSize + length))
-             && mac.final(output + kAuthPrefixSize + length);
+        ok = mac.init(tagKey) && mac.update(output, static_cast<std::size_t>(kAuthPrefixSize + length)) &&
+             mac.final(output + kAuthPrefixSize + length);
     }
     Report(failure, ok ? AuthError::None : AuthError::Failed, context.fault);
     CloseCipherContext(context);
     return ok ? length + static_cast<std::int32_t>(kAuthOverhead) : -1;
 }
 
-std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int32_t length,
-                               const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
+std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
+                               std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
     if (!input || length < 0) {
         Report(failure, AuthError::Failed);
@@ -130,8 +130,8 @@ std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int3
         return -1;
     }
     CipherContext context;
-    bool ok = InitCipherContext(kModeDecrypt, password, key, count + static_cast<std::int32_t>(kAuthKeyPadSize),
-                                context);
+    bool ok =
+        InitCipherContext(kModeDecrypt, password, key, count + static_cast<std::int32_t>(kAuthKeyPadSize), context);
     if (ok) {
         std::memcpy(context.header, input + kAuthHeaderOffset, 4);
         ok = OpenPadEraseLater(context, consume);
@@ -145,8 +145,8 @@ std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int3
         const std::uint8_t* tagKey = context.window.get() + count;
         Secret32 tag;
         Poly1305 mac;
-        if (!mac.init(tagKey) || !mac.update(input, static_cast<std::size_t>(kAuthPrefixSize + count))
-            || !mac.final(tag.bytes))
+        if (!mac.init(tagKey) || !mac.update(input, static_cast<std::size_t>(kAuthPrefixSize + count)) ||
+            !mac.final(tag.bytes))
             error = AuthError::Failed;
         else if (SpentKey(tagKey) || CRYPTO_memcmp(tag.bytes, input + kAuthPrefixSize + count, kAuthTagSize) != 0)
             error = AuthError::TagMismatch;
@@ -163,8 +163,8 @@ std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int3
 }
 
 bool EncryptFileAuth(int consume, std::string_view password, const std::string& inputPath,
-                     const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                     AuthFailure* failure, std::int64_t inputLimit)
+                     const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure,
+                     std::int64_t inputLimit)
 {
     Report(failure, AuthError::Failed);
     if (SameFile(inputPath, outputPath))
@@ -187,8 +187,8 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
         Report(failure, AuthError::Failed, {PadFault::Kind::InputGrew, inputLimit});
         return false;
     }
-    ok = ok && InitCipherContext(kModeEncrypt, password, key, kCipherBlock, context) && OpenPad(context, consume)
-         && CheckPadRoom(context, AuthenticatedPadNeed(total));
+    ok = ok && InitCipherContext(kModeEncrypt, password, key, kCipherBlock, context) && OpenPad(context, consume) &&
+         CheckPadRoom(context, AuthenticatedPadNeed(total));
     // The tag's key lies behind the data's pad, but the tag runs along with the data: it is read
     // ahead here, and overwritten (consumption on) when the blocks' windows pass it.
     const std::int64_t keyPosition = context.padOffset + total;
@@ -202,8 +202,8 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
     std::uint8_t prefix[kAuthPrefixSize];
     if (ok) {
         WritePrefix(context.header, prefix);
-        ok = mac.init(tagKey.bytes) && mac.update(prefix, sizeof prefix)
-             && output.write(prefix, sizeof prefix) == sizeof prefix;
+        ok = mac.init(tagKey.bytes) && mac.update(prefix, sizeof prefix) &&
+             output.write(prefix, sizeof prefix) == sizeof prefix;
     }
 
     ChunkedInput blocksIn(input, inBuffer.memory.get());
@@ -238,8 +238,7 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
 }
 
 bool DecryptFileAuth(int consume, std::string_view password, const std::string& inputPath,
-                     const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                     AuthFailure* failure)
+                     const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure)
 {
     Report(failure, AuthError::Failed);
     if (SameFile(inputPath, outputPath))
@@ -264,8 +263,8 @@ bool DecryptFileAuth(int consume, std::string_view password, const std::string& 
     SafeOutput safeOutput(outputPath);
     BinaryFile& output = safeOutput.file();
     CipherContext context;
-    bool ok = inBuffer.memory && outBuffer.memory && output.isOpen()
-              && InitCipherContext(kModeDecrypt, password, key, kCipherBlock, context);
+    bool ok = inBuffer.memory && outBuffer.memory && output.isOpen() &&
+              InitCipherContext(kModeDecrypt, password, key, kCipherBlock, context);
     if (ok) {
         std::memcpy(context.header, prefix + kAuthHeaderOffset, 4);
         ok = OpenPadEraseLater(context, consume);
@@ -287,9 +286,8 @@ bool DecryptFileAuth(int consume, std::string_view password, const std::string& 
     ChunkedOutput blocksOut(output, outBuffer.memory.get());
     std::int64_t done = 0;
     const CipherTap tap = [&mac](const std::uint8_t* data, std::size_t n) { return mac.update(data, n); };
-    if (error == AuthError::None
-        && !(RunFileBlocks(context, blocksIn, blocksOut, count, count, progress, tap, done) && done == count
-             && blocksOut.flush()))
+    if (error == AuthError::None && !(RunFileBlocks(context, blocksIn, blocksOut, count, count, progress, tap, done) &&
+                                      done == count && blocksOut.flush()))
         error = AuthError::Failed;
     if (error == AuthError::None) {
         const std::uint8_t* stored = nullptr;

@@ -49,7 +49,7 @@ inline constexpr std::int64_t kAuthHeaderOffset = kAuthMarkerSize + 1; // the ke
 inline constexpr std::int64_t kAuthPrefixSize = kAuthHeaderOffset + 4; // marker, version, header
 inline constexpr std::int64_t kAuthTagSize = 16;
 inline constexpr std::int64_t kAuthOverhead = kAuthPrefixSize + kAuthTagSize; // 32 bytes more than the plaintext
-inline constexpr std::int64_t kAuthKeyPadSize = 32; // pad bytes of the tag's one-time key
+inline constexpr std::int64_t kAuthKeyPadSize = 32;                           // pad bytes of the tag's one-time key
 
 // Why an operation in the authenticated form failed.
 enum class AuthError {
@@ -86,7 +86,10 @@ const std::uint8_t* KeyHeaderOf(std::span<const std::uint8_t> start);
 
 // Pad bytes that a message of dataLength bytes must find fresh from its start: the data's and
 // the tag key's. Encryption refuses when they run past the key file's end.
-inline std::int64_t AuthenticatedPadNeed(std::int64_t dataLength) { return dataLength + kAuthKeyPadSize; }
+inline std::int64_t AuthenticatedPadNeed(std::int64_t dataLength)
+{
+    return dataLength + kAuthKeyPadSize;
+}
 
 // Where the tag's key lies in the pad for a message starting at key offset start.
 inline std::int64_t AuthenticatedKeyPosition(std::uint32_t start, std::int64_t dataLength)

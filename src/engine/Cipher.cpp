@@ -16,8 +16,8 @@ std::uint32_t BigEndianWord(const Md5Digest& d, int i)
 
 std::uint32_t LittleEndianWord(const Md5Digest& d, int i)
 {
-    return std::uint32_t{d[i]} | std::uint32_t{d[i + 1]} << 8 | std::uint32_t{d[i + 2]} << 16
-           | std::uint32_t{d[i + 3]} << 24;
+    return std::uint32_t{d[i]} | std::uint32_t{d[i + 1]} << 8 | std::uint32_t{d[i + 2]} << 16 |
+           std::uint32_t{d[i + 3]} << 24;
 }
 
 void ExchangeSboxEntries(CipherContext& context, RandomState& first, RandomState& second)
@@ -129,7 +129,8 @@ void WipeCipherContext(CipherContext& context)
 {
     context.padFile.close();
     if (context.window)
-        OPENSSL_cleanse(context.window.get(), static_cast<std::size_t>(context.windowSize > 0 ? context.windowSize : 0));
+        OPENSSL_cleanse(context.window.get(),
+                        static_cast<std::size_t>(context.windowSize > 0 ? context.windowSize : 0));
     context.window.reset();
     if (context.padAhead)
         OPENSSL_cleanse(context.padAhead.get(), context.padAheadSize);
@@ -142,8 +143,8 @@ void WipeCipherContext(CipherContext& context)
     OPENSSL_cleanse(context.sbox, sizeof context.sbox);
     OPENSSL_cleanse(context.sboxInverse, sizeof context.sboxInverse);
     OPENSSL_cleanse(context.boxStates, sizeof context.boxStates);
-    for (RandomState* state : {&context.swapStateA, &context.swapStateB, &context.headerStateA,
-                               &context.headerStateB, &context.maskState})
+    for (RandomState* state :
+         {&context.swapStateA, &context.swapStateB, &context.headerStateA, &context.headerStateB, &context.maskState})
         OPENSSL_cleanse(state, sizeof *state);
     context.mode = context.consume = context.eraseLater = 0;
     context.key = nullptr;

@@ -41,7 +41,6 @@ std::uint32_t HeaderKeyOffset(std::string_view password, const std::uint8_t head
 // Returns the number of bytes written to output (length + 4 encrypting, length - 4 decrypting) or -1.
 // output must not overlap input. fault as for EncryptFile.
 std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,
-                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
-                           PadFault* fault = nullptr);
+                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, PadFault* fault = nullptr);
 
 } // namespace qm

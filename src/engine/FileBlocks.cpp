@@ -50,8 +50,7 @@ bool ChunkedOutput::flush()
 }
 
 bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
-                   std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap,
-                   std::int64_t& done)
+                   std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done)
 {
     const bool encrypting = context.mode == kModeEncrypt;
     done = 0;

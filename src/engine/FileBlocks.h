@@ -70,7 +70,6 @@ using CipherTap = std::function<bool(const std::uint8_t* data, std::size_t count
 // plain cipher file, the measured file size, header included, as the cipher file has always been
 // read). done receives the data bytes processed; progress sees done against progressTotal.
 bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
-                   std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap,
-                   std::int64_t& done);
+                   std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done);
 
 } // namespace qm

@@ -59,8 +59,8 @@ void FoldDigest(std::uint8_t h[4], const Md5Digest& digest)
         h[i % 4] ^= digest[i];
 }
 
-void EncodeKeyHeader(std::uint32_t offset, const Md5Digest& digest, RandomState headerStateA,
-                     RandomState headerStateB, std::uint8_t header[4])
+void EncodeKeyHeader(std::uint32_t offset, const Md5Digest& digest, RandomState headerStateA, RandomState headerStateB,
+                     std::uint8_t header[4])
 {
     std::uint8_t h[4];
     WriteBigEndian(offset, h);

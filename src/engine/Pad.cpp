@@ -198,8 +198,8 @@ bool FillPadWindow(CipherContext& context)
         std::size_t want = size - filled;
         // Encrypting stops at the pad's end; ClaimPadWindow refuses the data that would need more.
         if (encrypting)
-            want = static_cast<std::size_t>(std::clamp<std::int64_t>(context.padSize - position, 0,
-                                                                     static_cast<std::int64_t>(want)));
+            want = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(context.padSize - position, 0, static_cast<std::int64_t>(want)));
         if (want == 0)
             return ok;
         const std::size_t n = ReadPad(context, window + filled, want);

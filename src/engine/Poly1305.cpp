@@ -30,8 +30,8 @@ bool Poly1305::update(const std::uint8_t* data, std::size_t count)
 bool Poly1305::final(std::uint8_t tag[kPoly1305TagSize])
 {
     std::size_t length = 0;
-    const bool ok = m_context && EVP_MAC_final(m_context, tag, &length, kPoly1305TagSize) == 1
-                    && length == kPoly1305TagSize;
+    const bool ok =
+        m_context && EVP_MAC_final(m_context, tag, &length, kPoly1305TagSize) == 1 && length == kPoly1305TagSize;
     EVP_MAC_CTX_free(m_context);
     m_context = nullptr;
     return ok;

@@ -26,42 +26,42 @@ enum class BatchText : int {
     DeleteCaption = 10032,
     Ready = 10043,
     EncryptingFilesTitle = 10049,
-    EncryptingFile = 10050,        // "%s": the input path
+    EncryptingFile = 10050, // "%s": the input path
     OperationCancelled = 10051,
     DecryptingFilesTitle = 10052,
-    DecryptingFile = 10053,        // "%s": the input path
-    ContinueAfterError = 10054,    // "%s": the input path
+    DecryptingFile = 10053,     // "%s": the input path
+    ContinueAfterError = 10054, // "%s": the input path
     CipherFilesDescription = 10057,
     Ascii6FilesDescription = 10058,
     SelfTestTitle = 10059,
-    TestingFile = 10060,           // "%s": the tested path
-    TestFailedForFile = 10061,     // "%s": the tested path
+    TestingFile = 10060,       // "%s": the tested path
+    TestFailedForFile = 10061, // "%s": the tested path
     TestResultCaption = 10063,
     TestPassed = 10064,
-    PadStartBeyondLimit = 11100, // "%s": the key position
-    PadEnded = 11101,            // "%s": the pad's length
-    PadShrank = 11102,           // "%s": the pad's length
-    PadSpent = 11103,            // "%s": where the spent pad begins
-    EncodingFile = 11700,          // "%s": the input path
-    DecodingFile = 11701,          // "%s": the input path
+    PadStartBeyondLimit = 11100,       // "%s": the key position
+    PadEnded = 11101,                  // "%s": the pad's length
+    PadShrank = 11102,                 // "%s": the pad's length
+    PadSpent = 11103,                  // "%s": where the spent pad begins
+    EncodingFile = 11700,              // "%s": the input path
+    DecodingFile = 11701,              // "%s": the input path
     NamingSettingHasSeparator = 11402, // "%s": the setting and its value
     AttentionCaption = 10034,
-    NotRegularFile = 11300,        // "%s": the input path; asks whether to go on
-    SourceIsLink = 11301,          // "%s": the input path, kept
-    SourceHardLinked = 11302,      // "%s": the input path, kept
-    ImplausibleKeyOffset = 11303,  // "%s": the input path; asks whether to decrypt anyway
+    NotRegularFile = 11300,           // "%s": the input path; asks whether to go on
+    SourceIsLink = 11301,             // "%s": the input path, kept
+    SourceHardLinked = 11302,         // "%s": the input path, kept
+    ImplausibleKeyOffset = 11303,     // "%s": the input path; asks whether to decrypt anyway
     ImplausibleTextKeyOffset = 11304, // the editor's text; asks whether to decrypt anyway
     KeyShortage = 10033,
-    SettingsNotSaved = 10068,      // "%s": the settings file
-    KeyPositionNotSaved = 11200,   // "%s": the file that could not be written
+    SettingsNotSaved = 10068,    // "%s": the settings file
+    KeyPositionNotSaved = 11200, // "%s": the file that could not be written
     KeyPositionLockBusy = 11201,
-    KeyPositionRecordDamaged = 11202, // "%s": the record
+    KeyPositionRecordDamaged = 11202,   // "%s": the record
     KeyPositionFolderUntrusted = 11203, // "%s": the state folder
-    PadReused = 11204,             // "%s": the shared ranges; the data was decrypted all the same
+    PadReused = 11204,                  // "%s": the shared ranges; the data was decrypted all the same
     WarningCaption = 11205,
-    InputGrew = 11106,             // "%s": the size reserved for
-    AuthMismatch = 11107,          // "%s": the input path; wrong password or changed data
-    AuthVerified = 11108,          // "%s": how many files were verified
+    InputGrew = 11106,    // "%s": the size reserved for
+    AuthMismatch = 11107, // "%s": the input path; wrong password or changed data
+    AuthVerified = 11108, // "%s": how many files were verified
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };
@@ -126,10 +126,10 @@ public:
     // After encryptions: the settings file gets the key's position from the ledger at once, so
     // that a crash cannot lose it; tells the user itself when that fails.
     virtual void saveKeyState() = 0;
-    // Before a decryption reads readLength bytes of pad from start (its data: dataLength bytes): the ledger records the range,
-    // so that no reply is encrypted with it. False, with the user told why, when it could not be
-    // recorded: then nothing is decrypted. reused receives the ranges of one's own encryptions
-    // that the message shares (empty for none), to be warned about after the decryption.
+    // Before a decryption reads readLength bytes of pad from start (its data: dataLength bytes): the ledger records the
+    // range, so that no reply is encrypted with it. False, with the user told why, when it could not be recorded: then
+    // nothing is decrypted. reused receives the ranges of one's own encryptions that the message shares (empty for
+    // none), to be warned about after the decryption.
     virtual bool recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
                                   std::uint64_t readLength, std::string& reused)
     {

@@ -42,7 +42,8 @@ bool convert(ConvertDirection direction, const std::string& input, const std::st
 bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
                   bool deleteSources, BatchUi& ui)
 {
-    const BatchText fileText = direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
+    const BatchText fileText =
+        direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
     for (const std::string& input : paths) {
         const std::optional<std::string> output = outputPathFor(direction, settings, input);
         ui.progressSetText(ui.text(fileText, input));
@@ -77,9 +78,8 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
     if (!paths)
         return;
     const bool deleteSources = AskDeleteSources(settings, ui);
-    ui.progressOpen(ui.text(direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title
-                                                                      : BatchText::DecodeAscii6Title,
-                            {}));
+    ui.progressOpen(ui.text(
+        direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title : BatchText::DecodeAscii6Title, {}));
     ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
     ui.beginWaitCursor();
     const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui);

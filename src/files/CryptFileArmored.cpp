@@ -45,8 +45,8 @@ bool ThroughTemporary(int mode, const std::string& inputPath, const std::string&
 } // namespace
 
 bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
-                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                      PadFault* fault, std::int64_t inputLimit)
+                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
+                      std::int64_t inputLimit)
 {
     return ThroughTemporary(mode, inputPath, outputPath, progress,
                             [&](const std::string& in, const std::string& out, const BlockProgress& pass) {

@@ -25,8 +25,8 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
 // output appears and before any pad is overwritten; failure says why (TagMismatch: wrong
 // password or changed text; NotAuthenticated: the text holds the plain form).
 bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
-                                   const std::string& outputPath, KeyRecord& key,
-                                   const BlockProgress& progress = {}, AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
+                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
+                                   AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
 
 // Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
 // (DecryptFileEitherForm); authenticated says which form it was.

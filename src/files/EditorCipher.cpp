@@ -49,9 +49,8 @@ bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view pass
     }
     const auto length = static_cast<std::int32_t>(plain.size());
     std::vector<std::uint8_t> cipher(plain.size() + kAuthOverhead);
-    const std::int32_t written =
-        EncryptBufferAuthenticated(1, consume, password, length, reinterpret_cast<const std::uint8_t*>(plain.data()),
-                                   cipher.data(), key, failure);
+    const std::int32_t written = EncryptBufferAuthenticated(
+        1, consume, password, length, reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, failure);
     if (written != length + kAuthOverhead)
         return false;
     text = Ascii6EncodeBytes(cipher);
@@ -70,9 +69,9 @@ bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::str
     // Sized once and decrypted in place, as DecryptCipherBytes does, so the caller's wipe reaches
     // all of the plaintext.
     plain.resize(cipher.size());
-    const std::int32_t written = DecryptBufferEitherForm(consume, password, length, cipher.data(),
-                                                         reinterpret_cast<std::uint8_t*>(plain.data()), key, failure,
-                                                         authenticated);
+    const std::int32_t written =
+        DecryptBufferEitherForm(consume, password, length, cipher.data(), reinterpret_cast<std::uint8_t*>(plain.data()),
+                                key, failure, authenticated);
     if (written < 0) {
         WipeContainer(plain);
         return false;
@@ -105,17 +104,16 @@ bool IsAuthenticatedText(std::string_view text)
     return IsAuthenticatedForm({bytes.data(), std::min<std::size_t>(bytes.size(), kAuthMarkerSize)});
 }
 
-bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
-                      std::string& text, PadFault* fault)
+bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key, std::string& text,
+                      PadFault* fault)
 {
     text.clear();
     if (static_cast<std::int64_t>(plain.size()) > kMaxBuffer)
         return false;
     const auto length = static_cast<std::int32_t>(plain.size());
     std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
-    const std::int32_t written = EncryptBuffer(1, consume, password, length,
-                                               reinterpret_cast<const std::uint8_t*>(plain.data()),
-                                               cipher.data(), key, fault);
+    const std::int32_t written = EncryptBuffer(
+        1, consume, password, length, reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, fault);
     if (written != length + kHeaderSize)
         return false;
     text = Ascii6EncodeBytes(cipher);
@@ -129,14 +127,13 @@ bool TextHeaderWithinKey(std::string_view text, std::string_view password, const
     return !header || HeaderWithinKey(password, header, key);
 }
 
-bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key,
-                      std::string& plain)
+bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key, std::string& plain)
 {
     return DecryptCipherBytes(Ascii6DecodeText(text), password, consume, key, plain);
 }
 
-bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
-                        KeyRecord& key, std::string& plain)
+bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume, KeyRecord& key,
+                        std::string& plain)
 {
     WipeContainer(plain);
     if (cipher.size() < kHeaderSize || static_cast<std::int64_t>(cipher.size()) > kMaxBuffer)
@@ -145,8 +142,8 @@ bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view p
     // Decrypted straight into the caller's buffer, which is sized once: the plaintext is never
     // copied or moved, so the caller's wipe reaches all of it.
     plain.resize(cipher.size());
-    const std::int32_t written = EncryptBuffer(0, consume, password, length, cipher.data(),
-                                               reinterpret_cast<std::uint8_t*>(plain.data()), key);
+    const std::int32_t written =
+        EncryptBuffer(0, consume, password, length, cipher.data(), reinterpret_cast<std::uint8_t*>(plain.data()), key);
     if (written < 0 || written != length - kHeaderSize) {
         WipeContainer(plain);
         return false;

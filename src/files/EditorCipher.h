@@ -24,13 +24,13 @@ std::int64_t EditorCipherTextLength(std::int64_t plainLength);
 // Encrypts plain with the key; text receives the laid-out cipher text. False when the
 // encryption failed (the key's consumed offset may still have moved on); fault then says why when
 // the key's pad was refused.
-bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
-                      std::string& text, PadFault* fault = nullptr);
+bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key, std::string& text,
+                      PadFault* fault = nullptr);
 
 // Decrypts cipher bytes already taken out of their ASCII-6-bit text; plain receives the
 // decrypted bytes. False when decryption failed or there is less than a key header.
-bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
-                        KeyRecord& key, std::string& plain);
+bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume, KeyRecord& key,
+                        std::string& plain);
 
 // True when the text's key header (of either form) decodes to an offset inside the key file with
 // this password, or holds no whole header (its decryption fails by itself).

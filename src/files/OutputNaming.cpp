@@ -50,8 +50,7 @@ std::string StripSuffix(std::string_view name, std::string_view suffix)
     return std::string(name);
 }
 
-std::optional<std::string> MakeDecodedName(std::string_view input, std::string_view prefix,
-                                            std::string_view suffix)
+std::optional<std::string> MakeDecodedName(std::string_view input, std::string_view prefix, std::string_view suffix)
 {
     const std::string stripped = StripSuffix(input, suffix);
     const std::size_t split = directoryLength(stripped);

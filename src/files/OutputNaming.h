@@ -20,8 +20,7 @@ std::string StripSuffix(std::string_view name, std::string_view suffix);
 
 // Drive, directory, prefix, base name and extension of input after StripSuffix, or nothing when the
 // result would exceed kMaxPath.
-std::optional<std::string> MakeDecodedName(std::string_view input, std::string_view prefix,
-                                            std::string_view suffix);
+std::optional<std::string> MakeDecodedName(std::string_view input, std::string_view prefix, std::string_view suffix);
 
 // File-dialog mask for all files ending in suffix: "*" + suffix.
 std::string MakeSuffixMask(std::string_view suffix);

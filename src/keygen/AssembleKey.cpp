@@ -72,8 +72,7 @@ Result appendRandomRun(BinaryFile& key, const KeySource& run, AssemblyProgress& 
 Result appendSystemRandom(BinaryFile& key, const KeySource& source, AssemblyProgress& progress,
                           const ProgressSink<AssemblyProgress>& sink, Block& block)
 {
-    return appendGenerated(key, source.count, AssemblyFailure::SystemRandom, progress, sink, block,
-                           FillSystemRandom);
+    return appendGenerated(key, source.count, AssemblyFailure::SystemRandom, progress, sink, block, FillSystemRandom);
 }
 
 Result appendFile(BinaryFile& key, const KeySource& source, AssemblyProgress& progress,

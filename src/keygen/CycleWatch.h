@@ -11,10 +11,7 @@ namespace qm {
 
 class CycleWatch {
 public:
-    explicit CycleWatch(RandomState start)
-        : m_saved(start)
-    {
-    }
+    explicit CycleWatch(RandomState start) : m_saved(start) {}
 
     // Feed the states one after the other (or every k-th, for a search that tests k at a time).
     bool repeats(RandomState state)

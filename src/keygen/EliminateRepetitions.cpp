@@ -21,11 +21,7 @@ constexpr std::size_t kChunkSize = 128 * kBlockSize;
 // The chunk of the key file in memory: the blocks read ahead and how many of them are rewritten.
 class KeyChunk {
 public:
-    explicit KeyChunk(BinaryFile& file)
-        : m_file(file)
-        , m_bytes(kChunkSize)
-    {
-    }
+    explicit KeyChunk(BinaryFile& file) : m_file(file), m_bytes(kChunkSize) {}
 
     // The next block of up to 8192 bytes at done, reading a new chunk when this one is spent; an
     // empty block at the end of the file. False on a read or write error.
@@ -61,9 +57,9 @@ public:
 private:
     BinaryFile& m_file;
     std::vector<std::uint8_t> m_bytes;
-    std::int64_t m_start = 0;  // file offset of the chunk
-    std::size_t m_length = 0;  // bytes read into the chunk
-    std::size_t m_used = 0;    // bytes of it rewritten
+    std::int64_t m_start = 0; // file offset of the chunk
+    std::size_t m_length = 0; // bytes read into the chunk
+    std::size_t m_used = 0;   // bytes of it rewritten
 };
 
 } // namespace
@@ -118,11 +114,13 @@ bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, R
 
 std::string FormatEliminationProgress(const EliminationProgress& progress)
 {
-    return "\nSchlüsseldatei: " + std::string(progress.keyPath) + "\n\nFenstergrösse: " +
-           std::to_string(progress.windowSize) + " Bytes\n\nBlock: " + std::to_string(progress.blockStart) + " von " +
-           std::to_string(progress.fileSize) + " (" +
-           FormatFixed(ProgressPercent(static_cast<double>(progress.blockStart), static_cast<double>(progress.fileSize)),
-                       0, 2) +
+    return "\nSchlüsseldatei: " + std::string(progress.keyPath) +
+           "\n\nFenstergrösse: " + std::to_string(progress.windowSize) +
+           " Bytes\n\nBlock: " + std::to_string(progress.blockStart) + " von " + std::to_string(progress.fileSize) +
+           " (" +
+           FormatFixed(
+               ProgressPercent(static_cast<double>(progress.blockStart), static_cast<double>(progress.fileSize)), 0,
+               2) +
            " %)";
 }
 

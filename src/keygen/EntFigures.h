@@ -13,13 +13,13 @@ namespace qm {
 
 struct EntFigures {
     std::int64_t bytes = 0;
-    double entropy = 0;           // bits per byte
-    double chiSquare = 0;         // of the 256 byte counts against an even spread
-    double chiSquareUpper = 1;    // P(a random file exceeds chiSquare): ent's "would exceed" percent / 100
-    double mean = 0;              // arithmetic mean of the byte values
-    std::int64_t piPoints = 0;    // Monte Carlo points (6 bytes each)
-    std::int64_t piInside = 0;    // points inside the quarter circle
-    double pi = 0;                // 4 * inside / points
+    double entropy = 0;                      // bits per byte
+    double chiSquare = 0;                    // of the 256 byte counts against an even spread
+    double chiSquareUpper = 1;               // P(a random file exceeds chiSquare): ent's "would exceed" percent / 100
+    double mean = 0;                         // arithmetic mean of the byte values
+    std::int64_t piPoints = 0;               // Monte Carlo points (6 bytes each)
+    std::int64_t piInside = 0;               // points inside the quarter circle
+    double pi = 0;                           // 4 * inside / points
     std::optional<double> serialCorrelation; // empty when every byte is equal (ent: "undefined")
 };
 

@@ -35,7 +35,10 @@ struct RunTally {
     std::uint64_t zeros = 0;
 };
 
-constexpr bool bitAt(int byte, int i) { return (byte >> (7 - i)) & 1; } // i = 0 is the top bit
+constexpr bool bitAt(int byte, int i)
+{
+    return (byte >> (7 - i)) & 1;
+} // i = 0 is the top bit
 
 constexpr int leadingRun(int byte)
 {
@@ -53,7 +56,10 @@ constexpr int trailingRun(int byte)
     return n;
 }
 
-constexpr bool uniform(int byte) { return byte == 0 || byte == 0xFF; }
+constexpr bool uniform(int byte)
+{
+    return byte == 0 || byte == 0xFF;
+}
 
 constexpr int stateOf(int byte)
 {

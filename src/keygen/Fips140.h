@@ -11,9 +11,9 @@ namespace qm {
 inline constexpr std::size_t kFipsBlockBytes = 2500;
 
 struct FipsBlockResult {
-    int setBits = 0;                // monobit: ones among the 20 000 bits
-    double pokerStatistic = 0;      // of the 5000 nibbles
-    std::array<int, 6> oneRuns{};   // runs of ones of length 1 .. 5 and 6 or more
+    int setBits = 0;              // monobit: ones among the 20 000 bits
+    double pokerStatistic = 0;    // of the 5000 nibbles
+    std::array<int, 6> oneRuns{}; // runs of ones of length 1 .. 5 and 6 or more
     std::array<int, 6> zeroRuns{};
     bool monobit = true;
     bool poker = true;

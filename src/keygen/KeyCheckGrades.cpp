@@ -94,13 +94,13 @@ void GradeKeyCheck(KeyCheckResult& r)
     set(CheckTest::SerialCorrelation, serialCorrelationGrade(r.ent));
     set(CheckTest::Fips140, fipsGrade(r.fips));
     set(CheckTest::RepeatedBlocks, r.bytes < kMinBytesForRepeats ? Grade::TooShort
-                                   : r.repeats.repeats > 0     ? Grade::Bad
-                                                               : Grade::Good);
-    set(CheckTest::OwnGenerator, r.generator.samples == 0       ? Grade::TooShort
+                                   : r.repeats.repeats > 0       ? Grade::Bad
+                                                                 : Grade::Good);
+    set(CheckTest::OwnGenerator, r.generator.samples == 0      ? Grade::TooShort
                                  : r.generator.predictable > 0 ? Grade::Bad
                                                                : Grade::Good);
-    set(CheckTest::FfRuns, r.bytes < kSpentRunBytes             ? Grade::TooShort
-                           : r.longestFfRun >= kSpentRunBytes   ? Grade::Bad
+    set(CheckTest::FfRuns, r.bytes < kSpentRunBytes               ? Grade::TooShort
+                           : r.longestFfRun >= kSpentRunBytes     ? Grade::Bad
                            : r.longestFfRun >= kSuspectFfRunBytes ? Grade::Suspect
                                                                   : Grade::Good);
     r.overall = Grade::TooShort;

@@ -31,9 +31,9 @@ const KeyCheckWords& EnglishKeyCheckWords()
 {
     static const KeyCheckWords words{
         "Key check of %lld bytes from offset %lld:",
-        {"Entropy (bits per byte)", "Chi-square (p)", "Arithmetic mean", "Monte Carlo pi (error)",
-         "Serial correlation", "FIPS 140-2 (failed blocks)", "Repeated 32-byte blocks",
-         "Own generator rnd: (samples)", "Longest run of 0xFF bytes"},
+        {"Entropy (bits per byte)", "Chi-square (p)", "Arithmetic mean", "Monte Carlo pi (error)", "Serial correlation",
+         "FIPS 140-2 (failed blocks)", "Repeated 32-byte blocks", "Own generator rnd: (samples)",
+         "Longest run of 0xFF bytes"},
         {"good", "suspect", "bad", "too short"},
         "Verdict: ",
         "Statistics can show that a key is bad, but never prove that it is secret.",
@@ -79,20 +79,20 @@ std::string KeyCheckFigure(const KeyCheckResult& r, CheckTest test)
 
 std::string FormatKeyCheck(const KeyCheckResult& r, const KeyCheckWords& words)
 {
-    std::string text = replaceFirst(replaceFirst(words.heading, "%lld", std::to_string(r.bytes)), "%lld",
-                                    std::to_string(r.from)) +
-                       "\n";
+    std::string text =
+        replaceFirst(replaceFirst(words.heading, "%lld", std::to_string(r.bytes)), "%lld", std::to_string(r.from)) +
+        "\n";
     std::size_t width = 0;
     for (const std::string& name : words.testNames)
         width = std::max(width, name.size());
     for (std::size_t i = 0; i < kCheckTestCount; ++i) {
         std::string figure = KeyCheckFigure(r, static_cast<CheckTest>(i));
         if (!words.columns) {
-            text += words.testNames[i] + ": " + figure + " - " + words.grades[static_cast<std::size_t>(r.grades[i])] + "\n";
+            text +=
+                words.testNames[i] + ": " + figure + " - " + words.grades[static_cast<std::size_t>(r.grades[i])] + "\n";
             continue;
         }
-        std::string line = "  " + words.testNames[i] + std::string(width + 2 - words.testNames[i].size(), ' ') +
-                           figure;
+        std::string line = "  " + words.testNames[i] + std::string(width + 2 - words.testNames[i].size(), ' ') + figure;
         line += std::string(line.size() < width + 40 ? width + 40 - line.size() : 1, ' ');
         text += line + words.grades[static_cast<std::size_t>(r.grades[i])] + "\n";
     }

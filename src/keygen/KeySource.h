@@ -19,9 +19,9 @@ inline constexpr std::string_view kSystemSourcePrefix = "sys: ";
 struct KeySource {
     enum class Kind { File, Random, System };
     Kind kind = Kind::File;
-    std::string path;        // file source
-    std::uint32_t seed = 0;  // pseudo-random run
-    std::int32_t count = 0;  // pseudo-random run or system random; 0 or less contributes nothing
+    std::string path;       // file source
+    std::uint32_t seed = 0; // pseudo-random run
+    std::int32_t count = 0; // pseudo-random run or system random; 0 or less contributes nothing
 };
 
 // The entry without its annotation: cut at the last " (" (a path may itself contain " (").

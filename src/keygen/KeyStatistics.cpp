@@ -123,9 +123,11 @@ std::int64_t AccumulateStatistics(std::int64_t n, const double* xs, const double
         return 0;
     const auto xAt = [xs](std::int64_t i) { return xs[i]; };
     if (ys)
-        accumulate<true>(n, xAt, [ys](std::int64_t i) { return ys[i]; }, record);
+        accumulate<true>(
+            n, xAt, [ys](std::int64_t i) { return ys[i]; }, record);
     else
-        accumulate<false>(n, xAt, [](std::int64_t) { return 0.0; }, record);
+        accumulate<false>(
+            n, xAt, [](std::int64_t) { return 0.0; }, record);
     return n;
 }
 

@@ -88,12 +88,14 @@ bool MixKey(const std::string& keyPath, std::int32_t passes, std::int32_t window
 
 std::string FormatMixProgress(const MixProgress& progress)
 {
-    return "\nSchlüsseldatei: " + std::string(progress.keyPath) + "\nFenstergröße: " +
-           std::to_string(progress.windowSize) + " Bytes\nAnzahl Vertauschungen: " + std::to_string(progress.exchanges) +
+    return "\nSchlüsseldatei: " + std::string(progress.keyPath) +
+           "\nFenstergröße: " + std::to_string(progress.windowSize) +
+           " Bytes\nAnzahl Vertauschungen: " + std::to_string(progress.exchanges) +
            "\nDurchlauf: " + std::to_string(progress.pass) + " von " + std::to_string(progress.passes) +
            "\nBlock: " + std::to_string(progress.windowStart) + " von " + std::to_string(progress.fileSize) + " (" +
-           FormatFixed(ProgressPercent(static_cast<double>(progress.windowStart), static_cast<double>(progress.fileSize)),
-                       0, 2) +
+           FormatFixed(
+               ProgressPercent(static_cast<double>(progress.windowStart), static_cast<double>(progress.fileSize)), 0,
+               2) +
            " %)";
 }
 

@@ -13,13 +13,13 @@ namespace qm {
 
 // Handed to the progress sink before each window.
 struct MixProgress {
-    std::int32_t pass = 0;         // current pass, counted from 1
+    std::int32_t pass = 0; // current pass, counted from 1
     std::int32_t passes = 0;
-    std::int64_t windowStart = 0;  // file offset of the current window
-    std::int64_t fileSize = 0;     // measured when the file was opened
+    std::int64_t windowStart = 0; // file offset of the current window
+    std::int64_t fileSize = 0;    // measured when the file was opened
     std::int32_t windowSize = 0;
-    std::int32_t exchanges = 0;    // exchanges per window
-    std::string_view keyPath;      // valid during the call
+    std::int32_t exchanges = 0; // exchanges per window
+    std::string_view keyPath;   // valid during the call
 };
 
 // The state advances in place with every draw, so the next mixing continues the sequence.

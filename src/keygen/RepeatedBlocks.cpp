@@ -67,8 +67,8 @@ void RepeatedBlockFinder::add(const std::uint8_t* data, std::size_t size)
     while (i < size) {
         // The byte at which an anchor is due for lack of one (or the end of the piece).
         const std::int64_t dueEnd = std::max(m_lastAnchor + m_dueDistance, kWindow);
-        const auto due = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(dueEnd - 1 - m_position, static_cast<std::int64_t>(i), static_cast<std::int64_t>(size)));
+        const auto due = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            dueEnd - 1 - m_position, static_cast<std::int64_t>(i), static_cast<std::int64_t>(size)));
         bool anchored = false;
         for (; i < due; ++i) {
             hash = (hash << 2) + kGear[data[i]];
@@ -111,9 +111,8 @@ void RepeatedBlockFinder::sortByHash()
     for (const Anchor& a : m_anchors)
         sorted[fill[bucketOf(a)]++] = a;
     for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
-        std::sort(sorted.begin() + starts[b], sorted.begin() + starts[b + 1], [](const Anchor& x, const Anchor& y) {
-            return x.hash != y.hash ? x.hash < y.hash : x.end < y.end;
-        });
+        std::sort(sorted.begin() + starts[b], sorted.begin() + starts[b + 1],
+                  [](const Anchor& x, const Anchor& y) { return x.hash != y.hash ? x.hash < y.hash : x.end < y.end; });
     }
     m_anchors = std::move(sorted);
 }

@@ -44,7 +44,7 @@ private:
     std::uint64_t m_hash = 0;
     std::int64_t m_position = 0;
     std::int64_t m_lastAnchor = -1;
-    int m_shift = 57;               // an anchor where the hash's top bits (from here up) are zero
+    int m_shift = 57;                   // an anchor where the hash's top bits (from here up) are zero
     std::uint64_t m_below = 1ull << 57; // the same: an anchor where the hash is below 2^m_shift
     std::int64_t m_dueDistance = 4096;  // bytes without an anchor after which one is set
 };

@@ -21,9 +21,7 @@ void RepetitionWindow::DrawAhead::fill(const LocalRandom& random, RandomState fr
         values[j] = static_cast<std::uint8_t>(LocalRandom::scale(states[j], 256));
 }
 
-RepetitionWindow::RepetitionWindow(std::int32_t size)
-    : m_size(size)
-    , m_wide(size)
+RepetitionWindow::RepetitionWindow(std::int32_t size) : m_size(size), m_wide(size)
 {
     m_lastWritten.fill(kNever);
     m_lastWritten[0] = -1; // the W zero bytes before the file

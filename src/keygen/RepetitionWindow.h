@@ -38,10 +38,7 @@ private:
         RandomState stateAfter(std::size_t taken) const { return taken ? states[taken - 1] : base; }
     };
 
-    bool inWindow(std::uint8_t value, std::int64_t position) const
-    {
-        return position - m_lastWritten[value] <= m_size;
-    }
+    bool inWindow(std::uint8_t value, std::int64_t position) const { return position - m_lastWritten[value] <= m_size; }
     bool selectFromDrawsAhead(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state);
     std::size_t takeMoreDraws(std::uint8_t& b, std::int64_t position, const LocalRandom& random, std::size_t taken);
 

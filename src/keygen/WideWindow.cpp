@@ -7,8 +7,7 @@
 
 namespace qm {
 
-WideWindow::WideWindow(std::int32_t size)
-    : m_size(size)
+WideWindow::WideWindow(std::int32_t size) : m_size(size)
 {
     // The W zero bytes before the file; the ring's zeros stand for them until they leave.
     m_count[0] = static_cast<std::uint16_t>(size);
@@ -43,8 +42,7 @@ int WideWindow::drawOneByOne(const LocalRandom& random, RandomState& state) cons
     }
 }
 
-bool WideWindow::eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random,
-                             RandomState& state)
+bool WideWindow::eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
 {
     const DrawSearch search;
     std::array<StateRange, DrawSearch::kMaxRanges> ranges;

@@ -31,11 +31,11 @@ private:
     int drawOneByOne(const LocalRandom& random, RandomState& state) const;
 
     std::int64_t m_size;
-    std::int64_t m_position = 0;               // file offset of the next output byte
-    std::array<std::uint16_t, 256> m_count{};  // occurrences of each value in the window
-    std::array<std::uint8_t, 256> m_recent{};  // output bytes by position modulo 256
-    std::array<std::uint64_t, 4> m_present{};  // values with a non-zero count, as bits
-    int m_distinct = 0;                        // values with a non-zero count
+    std::int64_t m_position = 0;              // file offset of the next output byte
+    std::array<std::uint16_t, 256> m_count{}; // occurrences of each value in the window
+    std::array<std::uint8_t, 256> m_recent{}; // output bytes by position modulo 256
+    std::array<std::uint64_t, 4> m_present{}; // values with a non-zero count, as bits
+    int m_distinct = 0;                       // values with a non-zero count
 };
 
 } // namespace qm

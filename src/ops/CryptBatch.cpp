@@ -74,10 +74,9 @@ bool runOperation(const CryptCommandParameters& command, const BatchSettings& se
                  ? CryptFileArmoredAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit)
                  : EncryptFileAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit);
     } else if (command.mode == 1) {
-        ok = command.ascii6 ? CryptFileArmored(1, consume, password, input, output, key, progress, &outcome.fault,
-                                               inputLimit)
-                            : EncryptFile(1, consume, password, input, output, key, progress, &outcome.fault,
-                                          inputLimit);
+        ok = command.ascii6
+                 ? CryptFileArmored(1, consume, password, input, output, key, progress, &outcome.fault, inputLimit)
+                 : EncryptFile(1, consume, password, input, output, key, progress, &outcome.fault, inputLimit);
         return ok;
     } else {
         // Either form is recognised by its marker; the plain form decrypts exactly as ever.
@@ -95,8 +94,8 @@ enum class Plausibility { Plausible, Overridden, Declined };
 
 // A cipher file whose header points beyond the key was most likely made with another password or
 // key: the user decides whether to decrypt it all the same.
-Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_view password,
-                            const std::string& input, const KeyRecord& key, BatchUi& ui)
+Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_view password, const std::string& input,
+                            const KeyRecord& key, BatchUi& ui)
 {
     if (command.mode == 1 || CipherFileWithinKey(password, input, command.ascii6, key))
         return Plausibility::Plausible;
@@ -109,8 +108,7 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
 
 // The files in turn; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui,
-                  int& verified)
+                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui, int& verified)
 {
     for (const std::string& input : paths) {
         const std::optional<std::string> output = outputPathFor(command, settings, input);
@@ -135,8 +133,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
-            const std::int64_t padBytes = settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit)
-                                                                : FilePadReservation(inputLimit);
+            const std::int64_t padBytes =
+                settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit) : FilePadReservation(inputLimit);
             if (!ui.reservePad(key, needed, padBytes))
                 return false;
             reserved = ReservedConsumed(key.consumed, padBytes);

@@ -9,9 +9,9 @@
 
 #include "app/HistoryMerge.h"
 #include "app/IniText.h"
-#include "ops/PadLedger.h"
 #include "app/Messages.h"
 #include "files/FileUtil.h"
+#include "ops/PadLedger.h"
 
 namespace qm {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ops/KeyUi.h"
 #include "app/Settings.h"
+#include "ops/KeyUi.h"
 
 namespace qm {
 

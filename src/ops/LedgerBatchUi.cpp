@@ -33,7 +33,7 @@ void LedgerBatchUi::saveKeyState()
 }
 
 bool LedgerBatchUi::recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                  std::uint64_t readLength, std::string& reused)
+                                     std::uint64_t readLength, std::string& reused)
 {
     const DecryptionRecord record = RecordDecryption(key, start, dataLength, readLength);
     reused = RangesText(record.reused);

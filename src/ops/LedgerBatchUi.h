@@ -20,8 +20,8 @@ public:
 
     bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     void saveKeyState() override;
-    bool recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                  std::uint64_t readLength, std::string& reused) override;
+    bool recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength, std::uint64_t readLength,
+                          std::string& reused) override;
 
 protected:
     // Tells the person why a reservation or record failed (a beep and an error box by default).

@@ -1,9 +1,9 @@
 #include "ops/PadLedger.h"
 
-#include "ops/KeyHistory.h"
 #include "engine/Pad.h"
 #include "engine/PadFault.h"
 #include "engine/SpentPad.h"
+#include "ops/KeyHistory.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileLock.h"
 
@@ -302,11 +302,11 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std
     const std::uint64_t dataEnd = start + dataLength;
     bool ownMessage = false;
     for (const PadRange& range : entry.ranges)
-        ownMessage = ownMessage || (range.use == RangeUse::Encrypted && range.start == pieces[0].start &&
-                                    range.end == pieces[0].end);
+        ownMessage = ownMessage ||
+                     (range.use == RangeUse::Encrypted && range.start == pieces[0].start && range.end == pieces[0].end);
     for (const PadRange& range : entry.ranges) {
-        const bool sharesData = Overlaps(range, start, std::min(dataEnd, size)) ||
-                                (dataEnd > size && Overlaps(range, 0, dataEnd - size));
+        const bool sharesData =
+            Overlaps(range, start, std::min(dataEnd, size)) || (dataEnd > size && Overlaps(range, 0, dataEnd - size));
         if (range.use == RangeUse::Encrypted && sharesData && !ownMessage)
             result.reused.push_back(range);
     }

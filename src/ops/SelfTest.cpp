@@ -92,8 +92,7 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB, const Bloc
     return true;
 }
 
-bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key,
-                  const BlockProgress& progress)
+bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, const BlockProgress& progress)
 {
     constexpr int kNoConsumption = 0;
     using Paths = const std::string&;

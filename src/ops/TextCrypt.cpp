@@ -21,8 +21,8 @@ TextOutcome Finished(TextResult result)
 
 } // namespace
 
-TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath,
-                        TextCryptUi& ui, std::string& cipherText, bool authenticate)
+TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath, TextCryptUi& ui,
+                        std::string& cipherText, bool authenticate)
 {
     KeyRecord& key = settings.keys[0];
     // The authenticated form needs the 32 pad bytes of its tag's key after the text.
@@ -67,8 +67,7 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
     return outcome;
 }
 
-TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui,
-                        std::string& plain)
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui, std::string& plain)
 {
     KeyRecord& key = settings.keys[0];
     if (cipher.size() < static_cast<std::size_t>(kEditorCipherHeaderSize))
@@ -83,8 +82,8 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
     if (!header)
         return Finished(TextResult::Failed);
     const bool authenticated = header != cipher.data();
-    const auto length = static_cast<std::int64_t>(cipher.size()) -
-                        (authenticated ? kAuthOverhead : kEditorCipherHeaderSize);
+    const auto length =
+        static_cast<std::int64_t>(cipher.size()) - (authenticated ? kAuthOverhead : kEditorCipherHeaderSize);
     TextOutcome outcome;
     // A message that does not lie inside the key means another password or key (or a sender who
     // went on at the key's start): decrypting would give garbage and, with consumption on, erase
@@ -93,10 +92,11 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
     if (outcome.doubtful && !ui.decryptDespiteDoubt())
         return Finished(TextResult::Cancelled);
     MeasureKey(key);
-    const std::int64_t readLength = authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
-    const DecryptionRecord record =
-        RecordDecryption(key, HeaderKeyOffset(*password, header), static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
-                         static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
+    const std::int64_t readLength =
+        authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
+    const DecryptionRecord record = RecordDecryption(key, HeaderKeyOffset(*password, header),
+                                                     static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
+                                                     static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
     if (record.status != ReserveStatus::Reserved) {
         ui.reportLedgerFailure({record.status, record.failedPath, 0});
         return Finished(TextResult::Failed);
@@ -104,10 +104,10 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
     outcome.reused = RangesText(record.reused);
     const int consume = outcome.doubtful ? 0 : settings.ConsumeKey;
     AuthFailure failure;
-    outcome.result = DecryptCipherBytesEitherForm(cipher, *password, consume, key, plain, &failure,
-                                                  &outcome.authenticated)
-                         ? TextResult::Done
-                         : TextResult::Failed;
+    outcome.result =
+        DecryptCipherBytesEitherForm(cipher, *password, consume, key, plain, &failure, &outcome.authenticated)
+            ? TextResult::Done
+            : TextResult::Failed;
     outcome.auth = failure.error;
     return outcome;
 }

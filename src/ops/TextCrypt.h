@@ -38,21 +38,20 @@ enum class TextResult { Done, Cancelled, Failed };
 
 struct TextOutcome {
     TextResult result = TextResult::Failed;
-    PadFault fault;        // why an encryption refused the key's pad
-    std::string reused;    // decrypting: the ranges of one's own encryptions the message shares
-    bool doubtful = false; // decrypted against the doubt
+    PadFault fault;                   // why an encryption refused the key's pad
+    std::string reused;               // decrypting: the ranges of one's own encryptions the message shares
+    bool doubtful = false;            // decrypted against the doubt
     AuthError auth = AuthError::None; // TagMismatch: a wrong password or changed text
     bool authenticated = false;       // the authenticated form (decrypting: and its tag matched)
 };
 
 // Encrypts plain with entry 0 of settings into the editor's ASCII-6-bit cipher text, in the
 // authenticated form when authenticate is set.
-TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath,
-                        TextCryptUi& ui, std::string& cipherText, bool authenticate);
+TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath, TextCryptUi& ui,
+                        std::string& cipherText, bool authenticate);
 
 // Decrypts cipher bytes of either form (already taken out of their ASCII-6-bit text; at least
 // the 4-byte header) with entry 0 of settings into plain.
-TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui,
-                        std::string& plain);
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui, std::string& plain);
 
 } // namespace qm

@@ -76,7 +76,8 @@ std::size_t FaultAllowedWrite(std::FILE* file, std::size_t size)
     const auto it = s.files.find(file);
     if (it == s.files.end())
         return size;
-    const auto allowed = it->second ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(s.budget, static_cast<std::int64_t>(size)));
+    const auto allowed =
+        it->second ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(s.budget, static_cast<std::int64_t>(size)));
     s.budget -= static_cast<std::int64_t>(allowed);
     if (allowed < size) {
         it->second = true;

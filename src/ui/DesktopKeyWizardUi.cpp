@@ -12,7 +12,8 @@ namespace qm {
 
 QString DesktopKeyWizardUi::chooseKeyFile(QWidget* parent, const QString& initialPath)
 {
-    QFileDialog dialog(parent, Text(Str::ChooseKeyTitle), QString(), FileDialogFilter(QString::fromUtf8(kKeyFileFilter)));
+    QFileDialog dialog(parent, Text(Str::ChooseKeyTitle), QString(),
+                       FileDialogFilter(QString::fromUtf8(kKeyFileFilter)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pad"));

@@ -35,7 +35,7 @@ private:
     CommandHost& m_host;
     SecretBuffer m_password;
     bool m_reported = false; // the person was told why the run failed
-    bool m_declined = false;  // the person chose not to decrypt a doubtful text
+    bool m_declined = false; // the person chose not to decrypt a doubtful text
 };
 
 } // namespace qm

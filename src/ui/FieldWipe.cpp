@@ -28,7 +28,8 @@ void WipeField(QLineEdit& field)
         // tail with deleted characters included, is overwritten where it lies.
         const QString shared = field.text();
         if (shared.capacity() > 0)
-            WipeBytes(const_cast<QChar*>(shared.constData()), static_cast<std::size_t>(shared.capacity()) * sizeof(QChar));
+            WipeBytes(const_cast<QChar*>(shared.constData()),
+                      static_cast<std::size_t>(shared.capacity()) * sizeof(QChar));
     }
     const int maxLength = field.maxLength();
     field.setText(QString()); // empties the history, keeping its storage

@@ -1,10 +1,10 @@
 #include "ui/FileCommands.h"
 
-#include "ops/KeyHistory.h"
-#include "ops/PadLedger.h"
 #include "app/Settings.h"
 #include "files/ConvertBatch.h"
 #include "files/GivenFiles.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
 #include "ops/SelfTest.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
@@ -195,8 +195,8 @@ void FileCommands::runCryptOn(CryptCommand command, std::vector<std::string> pat
 std::optional<CryptCommand> FileCommands::askEncryptionKind()
 {
     QMessageBox box(QMessageBox::Question, Text(Str::EncryptFilesTitle),
-                    Text(Str::GivenFilesEncryptQuestion, FromUtf8(m_host.settings().CipherSuffix)), QMessageBox::NoButton,
-                    m_host.ownerWindow());
+                    Text(Str::GivenFilesEncryptQuestion, FromUtf8(m_host.settings().CipherSuffix)),
+                    QMessageBox::NoButton, m_host.ownerWindow());
     box.setTextFormat(Qt::PlainText);
     QPushButton* binary = box.addButton(Text(Str::GivenFilesBinaryButton), QMessageBox::AcceptRole);
     QPushButton* ascii6 = box.addButton(Text(Str::GivenFilesAscii6Button), QMessageBox::AcceptRole);

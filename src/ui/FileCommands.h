@@ -3,9 +3,9 @@
 // 2007) and the self-test (2026). The procedures themselves live below the windows and reach
 // the user only through the BatchUi port that this class implements with Qt dialogs.
 
+#include "files/ProgressThrottle.h"
 #include "ops/CryptBatch.h"
 #include "ops/LedgerBatchUi.h"
-#include "files/ProgressThrottle.h"
 #include "ui/ProgressWindow.h"
 #include "ui/SecretBuffer.h"
 

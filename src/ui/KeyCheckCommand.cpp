@@ -1,8 +1,8 @@
 #include "ui/KeyCheckCommand.h"
 
-#include "ops/KeyLookup.h"
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
+#include "ops/KeyLookup.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/Strings.h"
@@ -25,9 +25,9 @@ KeyCheckWords GermanKeyCheckWords()
 {
     KeyCheckWords words;
     words.heading = text(Str::KeyCheckHeading);
-    words.testNames = {text(Str::KeyCheckEntropy), text(Str::KeyCheckChiSquare), text(Str::KeyCheckMean),
+    words.testNames = {text(Str::KeyCheckEntropy), text(Str::KeyCheckChiSquare),         text(Str::KeyCheckMean),
                        text(Str::KeyCheckPi),      text(Str::KeyCheckSerialCorrelation), text(Str::KeyCheckFips),
-                       text(Str::KeyCheckRepeats), text(Str::KeyCheckOwnGenerator), text(Str::KeyCheckFfRuns)};
+                       text(Str::KeyCheckRepeats), text(Str::KeyCheckOwnGenerator),      text(Str::KeyCheckFfRuns)};
     words.grades = {text(Str::GradeGood), text(Str::GradeSuspect), text(Str::GradeBad), text(Str::GradeTooShort)};
     words.verdict = text(Str::KeyCheckVerdict);
     words.disclaimer = text(Str::KeyCheckDisclaimer);
@@ -43,17 +43,14 @@ void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, const Settings& settings, cons
     {
         ProgressScope progress(owner->window(), Text(Str::KeyCheckProgressTitle), kProgressWidth, kProgressHeight);
         const QString path = QString::fromStdString(keyPath);
-        checked = CheckKey(keyPath, from, result,
-                           ProgressSinkFor<KeyCheckProgress>(progress.window(), [path](const KeyCheckProgress& p) {
-                               const double percent = p.total > 0 ? 100.0 * static_cast<double>(p.done) /
-                                                                        static_cast<double>(p.total)
-                                                                  : 0.0;
-                               return Text(Str::KeyCheckProgressText, path) +
-                                      QStringLiteral("\n%1 / %2 (%3 %)")
-                                          .arg(p.done)
-                                          .arg(p.total)
-                                          .arg(percent, 0, 'f', 0);
-                           }));
+        checked =
+            CheckKey(keyPath, from, result,
+                     ProgressSinkFor<KeyCheckProgress>(progress.window(), [path](const KeyCheckProgress& p) {
+                         const double percent =
+                             p.total > 0 ? 100.0 * static_cast<double>(p.done) / static_cast<double>(p.total) : 0.0;
+                         return Text(Str::KeyCheckProgressText, path) +
+                                QStringLiteral("\n%1 / %2 (%3 %)").arg(p.done).arg(p.total).arg(percent, 0, 'f', 0);
+                     }));
     }
     if (!checked) {
         ui.beep();

@@ -3,8 +3,8 @@
 #include "ops/PadLedger.h"
 #include "platform/FileIdentity.h"
 
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
+#include "ops/KeyHistory.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
@@ -47,8 +47,9 @@ void KeyFilePage::browse()
 {
     const Settings& settings = m_wizard.settings();
     // The current key's folder, not its name: a new key made under that name would replace it.
-    const QString current =
-        settings.keyCount > 0 ? QFileInfo(QString::fromStdString(settings.keys[0].path)).absolutePath() + "/" : QString();
+    const QString current = settings.keyCount > 0
+                                ? QFileInfo(QString::fromStdString(settings.keys[0].path)).absolutePath() + "/"
+                                : QString();
     const QString chosen = m_wizard.ui().chooseKeyFile(this, current);
     if (chosen.isEmpty())
         return;

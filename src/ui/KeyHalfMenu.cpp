@@ -51,8 +51,9 @@ void InstallKeyHalfMenu(MainDialog& window)
         QMenu menu(box);
         auto* group = new QActionGroup(&menu);
         const PadHalf current = KeyHalf(window.settings().keys[0]);
-        const std::pair<PadHalf, Str> choices[] = {
-            {PadHalf::Whole, Str::KeyHalfWhole}, {PadHalf::First, Str::KeyHalfFirst}, {PadHalf::Second, Str::KeyHalfSecond}};
+        const std::pair<PadHalf, Str> choices[] = {{PadHalf::Whole, Str::KeyHalfWhole},
+                                                   {PadHalf::First, Str::KeyHalfFirst},
+                                                   {PadHalf::Second, Str::KeyHalfSecond}};
         for (const auto& [half, text] : choices) {
             QAction* action = menu.addAction(Text(text));
             action->setCheckable(true);

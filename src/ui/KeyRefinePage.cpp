@@ -1,11 +1,11 @@
 #include "ui/KeyRefinePage.h"
 
-#include "ops/KeyHistory.h"
-#include "ops/KeyLookup.h"
 #include "app/Settings.h"
 #include "files/FileUtil.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/MixKey.h"
+#include "ops/KeyHistory.h"
+#include "ops/KeyLookup.h"
 #include "ui/KeyCheckCommand.h"
 #include "ui/KeyStatisticsBoxes.h"
 #include "ui/KeyWizard.h"
@@ -98,12 +98,12 @@ void KeyRefinePage::mix()
     ProgressScope progress(window(), Text(Str::MixKeyTitle), kProgressWidth, kProgressHeight);
     // The settings are taken as the operation's signed numbers; RndSeed advances in place, so the
     // next mixing or normalizing continues the sequence.
-    const bool mixed = MixKey(keyPath, static_cast<std::int32_t>(settings.MixNumPass),
-                              static_cast<std::int32_t>(settings.MixWindowSize),
-                              static_cast<std::int32_t>(settings.MixNumExchg), settings.RndSeed,
-                              ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
-                                  return QString::fromStdString(FormatMixProgress(p));
-                              }));
+    const bool mixed =
+        MixKey(keyPath, static_cast<std::int32_t>(settings.MixNumPass),
+               static_cast<std::int32_t>(settings.MixWindowSize), static_cast<std::int32_t>(settings.MixNumExchg),
+               settings.RndSeed, ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
+                   return QString::fromStdString(FormatMixProgress(p));
+               }));
     // A stop is no failure, but the key is only partly mixed: the outcome says so.
     if (mixed)
         showOutcome(Text(progress.window()->cancelled() ? Str::OperationCancelled : Str::KeyMixed));

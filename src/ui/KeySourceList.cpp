@@ -110,7 +110,8 @@ void KeySourceList::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // Handled once the drop has finished: the folder question must not keep the other program
     // waiting for the end of its drag.
-    QMetaObject::invokeMethod(this, [this, paths] { emit pathsDropped(paths); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { emit pathsDropped(paths); }, Qt::QueuedConnection);
 }
 
 } // namespace qm

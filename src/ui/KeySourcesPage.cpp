@@ -1,20 +1,20 @@
 #include "ui/KeySourcesPage.h"
 
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "files/CollectFiles.h"
 #include "files/FileUtil.h"
 #include "keygen/AssembleKey.h"
 #include "keygen/KeySource.h"
+#include "ops/KeyHistory.h"
 #include "ui/FolderSearchPrompt.h"
 #include "ui/KeySourceList.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/RandomNumbersDialog.h"
-#include "ui/SystemRandomDialog.h"
 #include "ui/SeedProposal.h"
 #include "ui/Strings.h"
+#include "ui/SystemRandomDialog.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -198,9 +198,9 @@ bool KeySourcesPage::mayAdd(const std::string& entry)
         return true;
     for (const std::string& listed : m_list->entries()) {
         const auto other = ParseKeySource(CutAnnotation(listed));
-        const bool same = other && other->kind == source->kind &&
-                          (source->kind == KeySource::Kind::File ? other->path == source->path
-                                                                 : other->seed == source->seed);
+        const bool same =
+            other && other->kind == source->kind &&
+            (source->kind == KeySource::Kind::File ? other->path == source->path : other->seed == source->seed);
         if (same)
             return m_wizard.ui().askYesNo(this, Text(Str::SourceTwiceQuestion, QString::fromStdString(listed)),
                                           Text(Str::AttentionCaption));
@@ -244,11 +244,12 @@ void KeySourcesPage::writeKey(bool extend)
     // The whole wizard is the owner, so that its Back, Next and Cancel take no input meanwhile.
     ProgressScope progress(window(), Text(Str::CreateKeyTitle), kProgressWidth, kProgressHeight);
     AssemblyFailure failure = AssemblyFailure::None;
-    const bool written = AssembleKey(extend, keyPath, entries,
-                                     ProgressSinkFor<AssemblyProgress>(progress.window(), [](const AssemblyProgress& p) {
-                                         return QString::fromStdString(FormatAssemblyProgress(p));
-                                     }),
-                                     &failure);
+    const bool written =
+        AssembleKey(extend, keyPath, entries,
+                    ProgressSinkFor<AssemblyProgress>(
+                        progress.window(),
+                        [](const AssemblyProgress& p) { return QString::fromStdString(FormatAssemblyProgress(p)); }),
+                    &failure);
     if (!written) {
         showOutcome(QString());
         reportAssemblyFailure(failure);

@@ -1,22 +1,22 @@
 #include "ui/MainDialog.h"
 #include "ops/PadLedger.h"
 
-#include "ops/KeyHistory.h"
 #include "app/Messages.h"
 #include "engine/Random.h"
+#include "ops/KeyHistory.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/FileCommands.h"
-#include "ui/KeyHalfMenu.h"
+#include "ui/FileDrop.h"
 #include "ui/GeneratorTestCommand.h"
 #include "ui/HelpDialog.h"
 #include "ui/Icons.h"
 #include "ui/KeyBox.h"
+#include "ui/KeyHalfMenu.h"
 #include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
-#include "ui/FileDrop.h"
 #include "ui/TextEditor.h"
 
 #include <QAbstractButton>
@@ -100,8 +100,9 @@ QString FileDialogFilter(const QString& pairs)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];
         const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString entry = description.contains(QLatin1Char('(')) ? description
-                                                               : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QString entry = description.contains(QLatin1Char('('))
+                            ? description
+                            : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
         // "*.*" stands for every name; the toolkit's pattern "*.*" would hide names without a dot.
         entry.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
         filters << entry;
@@ -192,7 +193,8 @@ void MainDialog::buildControls()
 
 void MainDialog::buildMenu()
 {
-    m_actions = BuildMainMenu(m_menuBar, [this](int id) { runCommand(id); }, [this] { updateMenuState(); });
+    m_actions = BuildMainMenu(
+        m_menuBar, [this](int id) { runCommand(id); }, [this] { updateMenuState(); });
 }
 
 void MainDialog::routeCommands()
@@ -222,8 +224,10 @@ void MainDialog::routeCommands()
         {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this); }},
         {CtlBrowseButton, [this] { browseKeyFile(); }},
     };
-    const std::pair<QPushButton*, int> buttons[] = {
-        {m_encrypt, CtlEncryptButton}, {m_decrypt, CtlDecryptButton}, {m_exit, CtlExitButton}, {m_browse, CtlBrowseButton}};
+    const std::pair<QPushButton*, int> buttons[] = {{m_encrypt, CtlEncryptButton},
+                                                    {m_decrypt, CtlDecryptButton},
+                                                    {m_exit, CtlExitButton},
+                                                    {m_browse, CtlBrowseButton}};
     for (const auto& [button, id] : buttons)
         connect(button, &QPushButton::clicked, this, [this, id = id] { runCommand(id); });
     connect(m_keyBox, &QComboBox::currentIndexChanged, this, &MainDialog::keyLineChosen);
@@ -455,7 +459,8 @@ void MainDialog::beep()
 
 void MainDialog::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, this);
+    QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    this);
     // A key path may hold "<" or "&lt;"; the text is shown exactly as it stands, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -518,8 +523,9 @@ void MainDialog::keyLineChosen(int index)
 {
     if (index < 0)
         return;
-    const std::string line = static_cast<std::size_t>(index) < m_keyLines.size() ? m_keyLines[static_cast<std::size_t>(index)]
-                                                                                 : m_keyBox->itemText(index).toStdString();
+    const std::string line = static_cast<std::size_t>(index) < m_keyLines.size()
+                                 ? m_keyLines[static_cast<std::size_t>(index)]
+                                 : m_keyBox->itemText(index).toStdString();
     SelectKeyBoxLine(m_settings, line, *this);
 }
 

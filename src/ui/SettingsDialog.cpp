@@ -66,16 +66,17 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent) : QDialog(pa
     auto* grid = new QGridLayout;
     m_decodePrefix = AddField(grid, 0, QString::fromUtf8("Dateipräfix für &Entschlüsselung/Dekodierung:"),
                               settings.DecodePrefix, this);
-    m_cipherSuffix = AddField(grid, 1, QString::fromUtf8("Dateiendung für &Verschlüsselung:"),
-                              settings.CipherSuffix, this);
-    m_asciiSuffix = AddField(grid, 2, QString::fromUtf8("Dateiendung für &ASCII-6-Bit Kodierung:"),
-                             settings.AsciiSuffix, this);
+    m_cipherSuffix =
+        AddField(grid, 1, QString::fromUtf8("Dateiendung für &Verschlüsselung:"), settings.CipherSuffix, this);
+    m_asciiSuffix =
+        AddField(grid, 2, QString::fromUtf8("Dateiendung für &ASCII-6-Bit Kodierung:"), settings.AsciiSuffix, this);
     m_multiplier = AddField(grid, 3, QStringLiteral("Zufallszahlengenerator: &Multiplikand:"),
                             std::to_string(settings.RndMul), this);
-    m_addend = AddField(grid, 4, QStringLiteral("Zufallszahlengenerator: &Summand:"),
-                        std::to_string(settings.RndAdd), this);
+    m_addend =
+        AddField(grid, 4, QStringLiteral("Zufallszahlengenerator: &Summand:"), std::to_string(settings.RndAdd), this);
     for (QLineEdit* number : {m_multiplier, m_addend})
-        number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), number));
+        number->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), number));
 
     m_consumeKey = new QCheckBox(QString::fromUtf8("Schlüssel nach dem Verbrauchen löschen"), this);
     m_consumeKey->setChecked(settings.ConsumeKey != 0);
@@ -83,12 +84,12 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent) : QDialog(pa
     m_deleteSources->setChecked(settings.DeleteafterOperation != 0);
     m_authenticate = new QCheckBox(
         QString::fromUtf8("Verschlüsselte Daten au&thentisieren (nicht mit dem Standardformat lesbar)"), this);
-    m_authenticate->setToolTip(QString::fromUtf8(
-        "Hängt an jede Verschlüsselung eine Prüfsumme (Poly1305) an: Beim Entschlüsseln wird jede\n"
-        "Änderung der Daten erkannt, bevor etwas gespeichert oder Schlüssel gelöscht wird.\n"
-        "Kostet 32 Schlüsselbytes je Nachricht. Der Empfänger braucht Quillmark mit dieser Form;\n"
-        "Programme, die nur das Standardformat lesen, können die Daten nicht entschlüsseln.\n"
-        "Das Entschlüsseln erkennt beide Formen von selbst."));
+    m_authenticate->setToolTip(
+        QString::fromUtf8("Hängt an jede Verschlüsselung eine Prüfsumme (Poly1305) an: Beim Entschlüsseln wird jede\n"
+                          "Änderung der Daten erkannt, bevor etwas gespeichert oder Schlüssel gelöscht wird.\n"
+                          "Kostet 32 Schlüsselbytes je Nachricht. Der Empfänger braucht Quillmark mit dieser Form;\n"
+                          "Programme, die nur das Standardformat lesen, können die Daten nicht entschlüsseln.\n"
+                          "Das Entschlüsseln erkennt beide Formen von selbst."));
     m_authenticate->setChecked(settings.Authenticate != 0);
     grid->addWidget(m_consumeKey, 5, 0, 1, 2);
     grid->addWidget(m_deleteSources, 6, 0, 1, 2);

@@ -9,8 +9,7 @@
 
 namespace qm {
 
-SystemRandomDialog::SystemRandomDialog(std::uint32_t& count, QWidget* parent)
-    : QDialog(parent), m_countValue(count)
+SystemRandomDialog::SystemRandomDialog(std::uint32_t& count, QWidget* parent) : QDialog(parent), m_countValue(count)
 {
     setWindowTitle(Text(Str::SystemRandomTitle));
     auto* grid = new QGridLayout;

@@ -39,8 +39,7 @@ public:
     quint64 replacementCount() const { return m_replacements; }
 
     // The text's bytes; false (bad receives the character) when the code page lacks a character.
-    bool textBytes(std::string& bytes, QString* bad = nullptr,
-                   TextEncoding encoding = TextEncoding::Windows1252) const;
+    bool textBytes(std::string& bytes, QString* bad = nullptr, TextEncoding encoding = TextEncoding::Windows1252) const;
     // Replaces the whole text with bytes (up to a zero byte) as one step that "Rückgängig"
     // takes back; the new text counts as kept.
     void setTextBytes(std::string_view bytes, TextEncoding encoding = TextEncoding::Windows1252);

@@ -50,8 +50,9 @@ TEST(IniFile, ReadsIntegersAsTheProfileFunctionsDo)
 TEST(IniFile, MatchesSectionsAndKeysWithoutCaseAndSkipsComments)
 {
     qmtest::TempDir dir;
-    qmtest::writeFile(dir.file("a.ini"), "Top=outside\n; Key=comment\n[ alpha ]\nKEY =  spaced value  \n"
-                                         "[beta]\nkey=second\n[Alpha]\nkey=duplicate section\n");
+    qmtest::writeFile(dir.file("a.ini"),
+                      "Top=outside\n; Key=comment\n[ alpha ]\nKEY =  spaced value  \n"
+                      "[beta]\nkey=second\n[Alpha]\nkey=duplicate section\n");
     const IniFile ini(dir.file("a.ini"));
     EXPECT_TRUE(ini.exists());
     EXPECT_EQ(ini.readString("ALPHA", "key", "-", 255), "spaced value");
@@ -118,7 +119,8 @@ TEST(IniFile, FailedSaveLeavesOldFileIntact)
         ::chmod(folder.c_str(), 0755);
         ::chmod(path.c_str(), 0644);
         EXPECT_EQ(ReadText(path), old) << c.name;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}), 1) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}), 1)
+            << c.name;
     }
 }
 

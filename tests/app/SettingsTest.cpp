@@ -76,23 +76,24 @@ Settings SampleSettings(int keyCount)
     return s;
 }
 
-const char* const kSampleSection = "[Quillmark]\r\n"
-                                   "RndSeed=4294967295\r\n"
-                                   "RndNum=2\r\n"
-                                   "RndMul=69069\r\n"
-                                   "RndAdd=1\r\n"
-                                   "MixWindowSize=4096\r\n"
-                                   "MixNumExchg=100\r\n"
-                                   "MixNumPass=7\r\n"
-                                   "RepLimWindowSize=32\r\n"
-                                   "DeleteafterOperation=1\r\n"
-                                   "ConsumeKey=1\r\n"
-                                   "DecodePrefix=plain_\r\n"
-                                   "CipherSuffix=.enc\r\n"
-                                   "AsciiSuffix=.txt\r\n"
-                                   "IncludeSubDirs=0\r\n"
-                                   "DragDropFileMask=*.txt\r\n"
-                                   "Authenticate=1\r\n";
+const char* const kSampleSection =
+    "[Quillmark]\r\n"
+    "RndSeed=4294967295\r\n"
+    "RndNum=2\r\n"
+    "RndMul=69069\r\n"
+    "RndAdd=1\r\n"
+    "MixWindowSize=4096\r\n"
+    "MixNumExchg=100\r\n"
+    "MixNumPass=7\r\n"
+    "RepLimWindowSize=32\r\n"
+    "DeleteafterOperation=1\r\n"
+    "ConsumeKey=1\r\n"
+    "DecodePrefix=plain_\r\n"
+    "CipherSuffix=.enc\r\n"
+    "AsciiSuffix=.txt\r\n"
+    "IncludeSubDirs=0\r\n"
+    "DragDropFileMask=*.txt\r\n"
+    "Authenticate=1\r\n";
 
 std::string HistoryLines(int keyCount)
 {
@@ -188,21 +189,22 @@ TEST_F(SettingsFile, HistoryGapsCompactOnLoadAndSave)
 // The form another installation writes: CR LF or LF, other letter case, blanks, comments, extra keys.
 TEST_F(SettingsFile, LoadsAForeignFileAndKeepsItsUnknownLines)
 {
-    const std::string foreign = "; written elsewhere\r\n"
-                                "[quillmark]\r\n"
-                                "rndmul = 69069\r\n"
-                                "RNDADD=1\r\n"
-                                "CipherSuffix =  .enc  \r\n"
-                                "MixNumPass=abc\r\n"
-                                "Theme=dark\r\n"
-                                "WindowPos=10 20 600 400\r\n"
-                                "\r\n"
-                                "[KEY-HISTORY]\r\n"
-                                "index1=100\r\n"
-                                "fname1=  \"C:\\k\\a.pad\"\r\n"
-                                "\r\n"
-                                "[Other]\r\n"
-                                "x=1\r\n";
+    const std::string foreign =
+        "; written elsewhere\r\n"
+        "[quillmark]\r\n"
+        "rndmul = 69069\r\n"
+        "RNDADD=1\r\n"
+        "CipherSuffix =  .enc  \r\n"
+        "MixNumPass=abc\r\n"
+        "Theme=dark\r\n"
+        "WindowPos=10 20 600 400\r\n"
+        "\r\n"
+        "[KEY-HISTORY]\r\n"
+        "index1=100\r\n"
+        "fname1=  \"C:\\k\\a.pad\"\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "x=1\r\n";
     for (const bool crlf : {true, false}) {
         std::string text = foreign;
         if (!crlf)
@@ -223,33 +225,36 @@ TEST_F(SettingsFile, LoadsAForeignFileAndKeepsItsUnknownLines)
         EXPECT_EQ(loaded.keys[0].path, "C:\\k\\a.pad");
 
         ASSERT_TRUE(SaveSettings(loaded, path));
-        EXPECT_EQ(ReadText(path), "; written elsewhere\r\n"
-                                  "[quillmark]\r\n"
-                                  "rndmul=69069\r\n"
-                                  "RNDADD=1\r\n"
-                                  "CipherSuffix=.enc\r\n"
-                                  "MixNumPass=0\r\n"
-                                  "Theme=dark\r\n"
-                                  "WindowPos=10 20 600 400\r\n"
-                                  "RndSeed=" + std::to_string(kDefaultRndSeed) + "\r\n"
-                                  "RndNum=1048576\r\n"
-                                  "MixWindowSize=8192\r\n"
-                                  "MixNumExchg=16384\r\n"
-                                  "RepLimWindowSize=64\r\n"
-                                  "DeleteafterOperation=0\r\n"
-                                  "ConsumeKey=0\r\n"
-                                  "DecodePrefix=~\r\n"
-                                  "AsciiSuffix=.asc\r\n"
-                                  "IncludeSubDirs=1\r\n"
-                                  "DragDropFileMask=*.*\r\n"
-                                  "Authenticate=0\r\n"
-                                  "\r\n"
-                                  "[KEY-HISTORY]\r\n"
-                                  "index1=100\r\n"
-                                  "fname1=\"C:\\k\\a.pad\"\r\n"
-                                  "\r\n"
-                                  "[Other]\r\n"
-                                  "x=1\r\n")
+        EXPECT_EQ(ReadText(path),
+                  "; written elsewhere\r\n"
+                  "[quillmark]\r\n"
+                  "rndmul=69069\r\n"
+                  "RNDADD=1\r\n"
+                  "CipherSuffix=.enc\r\n"
+                  "MixNumPass=0\r\n"
+                  "Theme=dark\r\n"
+                  "WindowPos=10 20 600 400\r\n"
+                  "RndSeed=" +
+                      std::to_string(kDefaultRndSeed) +
+                      "\r\n"
+                      "RndNum=1048576\r\n"
+                      "MixWindowSize=8192\r\n"
+                      "MixNumExchg=16384\r\n"
+                      "RepLimWindowSize=64\r\n"
+                      "DeleteafterOperation=0\r\n"
+                      "ConsumeKey=0\r\n"
+                      "DecodePrefix=~\r\n"
+                      "AsciiSuffix=.asc\r\n"
+                      "IncludeSubDirs=1\r\n"
+                      "DragDropFileMask=*.*\r\n"
+                      "Authenticate=0\r\n"
+                      "\r\n"
+                      "[KEY-HISTORY]\r\n"
+                      "index1=100\r\n"
+                      "fname1=\"C:\\k\\a.pad\"\r\n"
+                      "\r\n"
+                      "[Other]\r\n"
+                      "x=1\r\n")
             << (crlf ? "CR LF" : "LF");
     }
 }

@@ -77,8 +77,7 @@ TEST_P(Ascii6Examples, EncodeAndDecodeBack)
 INSTANTIATE_TEST_SUITE_P(Worked, Ascii6Examples,
                          testing::Values(CodecCase{bytesOf("abc"), "hJ2Y"}, CodecCase{bytesOf("ab"), "hJG"},
                                          CodecCase{bytesOf("a"), "hB"}, CodecCase{bytesOf("abcd"), "hJ2YkB"},
-                                         CodecCase{Bytes{0, 0, 0}, "AAAA"},
-                                         CodecCase{Bytes{0xFF, 0xFF, 0xFF}, "////"},
+                                         CodecCase{Bytes{0, 0, 0}, "AAAA"}, CodecCase{Bytes{0xFF, 0xFF, 0xFF}, "////"},
                                          CodecCase{Bytes{0xFF}, "/D"}, CodecCase{Bytes{0xFF, 0xFF}, "//P"},
                                          CodecCase{Bytes{}, ""}));
 
@@ -108,16 +107,16 @@ TEST_P(Ascii6Damaged, DecodesAsOneSequence)
     EXPECT_EQ(qm::Ascii6DecodeText(GetParam().text), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Text, Ascii6Damaged,
-    testing::Values(DecodeCase{"", {}}, DecodeCase{" \r\n\t=*\x80\xff", {}},
-                    // high bits that no encoder sets are dropped
-                    DecodeCase{"//", {0xFF}},
-                    // a lone last value is a byte of its own
-                    DecodeCase{"h", {33}}, DecodeCase{"hJ2Yk", {'a', 'b', 'c', 36}},
-                    DecodeCase{"hJ\r\n2Y\r\n", bytesOf("abc")}, DecodeCase{"  hJ 2Y  ", bytesOf("abc")},
-                    // padded standard Base64 is accepted, with this codec's own bytes
-                    DecodeCase{"YWI=", fromTextUnpack("YWI")}));
+INSTANTIATE_TEST_SUITE_P(Text, Ascii6Damaged,
+                         testing::Values(DecodeCase{"", {}}, DecodeCase{" \r\n\t=*\x80\xff", {}},
+                                         // high bits that no encoder sets are dropped
+                                         DecodeCase{"//", {0xFF}},
+                                         // a lone last value is a byte of its own
+                                         DecodeCase{"h", {33}}, DecodeCase{"hJ2Yk", {'a', 'b', 'c', 36}},
+                                         DecodeCase{"hJ\r\n2Y\r\n", bytesOf("abc")},
+                                         DecodeCase{"  hJ 2Y  ", bytesOf("abc")},
+                                         // padded standard Base64 is accepted, with this codec's own bytes
+                                         DecodeCase{"YWI=", fromTextUnpack("YWI")}));
 
 TEST(Ascii6Layout, LinesOfFortyWithCrLf)
 {

@@ -157,8 +157,8 @@ TEST_F(Ascii6FileTest, NeverWritesOverItsOwnInput)
     ASSERT_EQ(::link(plain.c_str(), dir.file("hardlink").c_str()), 0);
     ASSERT_EQ(::symlink(plain.c_str(), dir.file("symlink").c_str()), 0);
     for (const std::string& output :
-         {plain, dir.path() + "/./plain.bin", dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() +
-                                                  "/plain.bin",
+         {plain, dir.path() + "/./plain.bin",
+          dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + "/plain.bin",
           dir.file("hardlink"), dir.file("symlink")}) {
         EXPECT_FALSE(qm::Ascii6EncodeFile(plain, output)) << output;
         EXPECT_FALSE(qm::Ascii6DecodeFile(plain, output)) << output;

@@ -98,8 +98,7 @@ CliResult RunCli(const std::string& folder, const CliRun& run)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     result.out = ReadAll(outPath);
@@ -153,8 +152,7 @@ CliResult RunCliOnTerminal(const std::string& folder, std::vector<std::string> a
         }
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     ::close(master);
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);

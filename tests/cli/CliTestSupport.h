@@ -1,9 +1,9 @@
 #pragma once
 // A private folder with a key file, a password file and the settings file of quillmark-cli.
 
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
 #include "cli/CliRunner.h"
+#include "ops/KeyHistory.h"
 #include "support/SampleBytes.h"
 #include "support/TempDir.h"
 
@@ -17,8 +17,12 @@
 namespace qmtest {
 
 // "Grüße €" typed as UTF-8, and the Windows-1252 bytes the desktop program makes of it.
-inline const std::string kPasswordUtf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
-inline const std::string kPasswordWin1252 = "Gr\xFC\xDF" "e \x80";
+inline const std::string kPasswordUtf8 =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xE2\x82\xAC";
+inline const std::string kPasswordWin1252 =
+    "Gr\xFC\xDF"
+    "e \x80";
 
 class CliTest : public ::testing::Test {
 protected:
@@ -27,7 +31,8 @@ protected:
         ASSERT_FALSE(m_dir.path().empty());
         writeFile(m_dir.file("pw"), kPasswordUtf8 + "\n");
         // Owner-only, as a password file should be: the program warns about one that others can read.
-        std::filesystem::permissions(m_dir.file("pw"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(m_dir.file("pw"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     std::string path(const std::string& name) const { return m_dir.file(name); }

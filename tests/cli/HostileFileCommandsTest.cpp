@@ -79,10 +79,8 @@ TEST_F(HostileFileCommandsTest, LinkedSourcesAreKeptUnderDelete)
     ASSERT_EQ(::link(path("linked").c_str(), path("second").c_str()), 0);
     const CliResult result = cli({"encrypt", "--delete", "--password-file", "pw", "link", "linked"});
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_NE(result.err.find("kept the source link: it is a symbolic link"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("kept the source linked: it has other hard links"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("kept the source link: it is a symbolic link"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("kept the source linked: it has other hard links"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "link.qmk\nlinked.qmk\n");
     EXPECT_TRUE(fs::is_symlink(path("link")));
     EXPECT_EQ(readFile(path("target")), SampleBytes(100, 1));

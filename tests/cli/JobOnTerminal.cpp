@@ -81,8 +81,7 @@ JobOnTerminal::JobOnTerminal(const std::string& folder, std::vector<std::string>
         int status = -1;
         if (::write(report[1], &job, sizeof job) != sizeof job)
             ::_exit(1);
-        while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {}
         ::_exit(::write(report[1], &status, sizeof status) == sizeof status ? 0 : 1);
     }
     ::close(report[1]);
@@ -170,8 +169,7 @@ int JobOnTerminal::finish()
         ::kill(m_pid, SIGKILL); // a hanging program fails the test instead of hanging it
     if (!ReadExactly(m_report, &status, sizeof status))
         status = -1;
-    while (::waitpid(m_leader, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(m_leader, nullptr, 0) < 0 && errno == EINTR) {}
     readAvailable(0);
     m_leader = -1;
     return status;

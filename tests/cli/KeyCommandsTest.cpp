@@ -2,12 +2,12 @@
 
 #include "cli/CliTestSupport.h"
 
-#include "ops/KeyHistory.h"
 #include "engine/Random.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
+#include "ops/KeyHistory.h"
 
 #include <filesystem>
 
@@ -192,9 +192,10 @@ TEST_F(KeyCommandsTest, KeyIsNeverItsOwnSource)
     writeFile(path("src/a.bin"), a);
     writeFile(path("k.pad"), pad);
     std::filesystem::create_hard_link(path("k.pad"), path("src/k.bin"));
-    for (const std::vector<std::string>& command : {std::vector<std::string>{"key", "create", "--force", "k.pad", "file:k.pad"},
-                                                    std::vector<std::string>{"key", "extend", "k.pad", "file:./k.pad"},
-                                                    std::vector<std::string>{"key", "extend", "k.pad", "file:src/k.bin"}}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"key", "create", "--force", "k.pad", "file:k.pad"},
+          std::vector<std::string>{"key", "extend", "k.pad", "file:./k.pad"},
+          std::vector<std::string>{"key", "extend", "k.pad", "file:src/k.bin"}}) {
         const CliResult result = cli(command);
         EXPECT_EQ(result.exitCode, 1) << command.back();
         EXPECT_NE(result.err.find("is the key file itself"), std::string::npos) << result.err;

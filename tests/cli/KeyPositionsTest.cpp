@@ -4,11 +4,11 @@
 
 #include "cli/CliTestSupport.h"
 
-#include "ops/PadLedger.h"
-#include "ops/PadRecord.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Cipher.h"
 #include "engine/KeyHeader.h"
+#include "ops/PadLedger.h"
+#include "ops/PadRecord.h"
 #include "platform/FileLock.h"
 
 #include <algorithm>
@@ -48,7 +48,9 @@ TEST_F(KeyPositionsTest, ProgramsStartedTogetherNeverShareKey)
     std::vector<std::uint32_t> starts;
     for (int pair = 0; pair < kPairs; ++pair) {
         CliResult results[2];
-        std::thread other([&] { results[1] = RunCli(path("b"), {"text-encrypt", "--password-file", passwordFile}, plain); });
+        std::thread other([&] {
+            results[1] = RunCli(path("b"), {"text-encrypt", "--password-file", passwordFile}, plain);
+        });
         results[0] = RunCli(path("a"), {"text-encrypt", "--password-file", passwordFile}, plain);
         other.join();
         for (const CliResult& result : results) {
@@ -58,7 +60,8 @@ TEST_F(KeyPositionsTest, ProgramsStartedTogetherNeverShareKey)
     }
     std::sort(starts.begin(), starts.end());
     for (std::size_t i = 1; i < starts.size(); ++i)
-        ASSERT_GE(starts[i], starts[i - 1] + kTextBytes) << "runs starting at " << starts[i - 1] << " and " << starts[i];
+        ASSERT_GE(starts[i], starts[i - 1] + kTextBytes)
+            << "runs starting at " << starts[i - 1] << " and " << starts[i];
 }
 
 // A program that cannot get the lock waits a few seconds, then stops without spending pad.
@@ -70,8 +73,7 @@ TEST_F(KeyPositionsTest, BusyLockStopsTheEncryption)
     ASSERT_TRUE(other.held());
     const CliResult result = cli({"text-encrypt", "--password-file", "pw"}, "text");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("another Quillmark program is reserving key right now"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("another Quillmark program is reserving key right now"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(savedSettings().keys[0].consumed, 0u);
 }
@@ -97,8 +99,7 @@ TEST_F(KeyPositionsTest, UnsavablePositionEncryptsNothing)
         SCOPED_TRACE(args[0] + " " + args[1]);
         const CliResult result = cli(args, "some text");
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.err.find("cannot save the key position to '" + path("quillmark.INI") + "'"),
-                  std::string::npos)
+        EXPECT_NE(result.err.find("cannot save the key position to '" + path("quillmark.INI") + "'"), std::string::npos)
             << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_FALSE(std::filesystem::exists(path("doc.qmk")) || std::filesystem::exists(path("doc.asc")));

@@ -18,7 +18,10 @@ TEST_F(TerminalPasswordTest, TypedTwiceWithoutEchoAndComparedExactly)
     writeFile(path("a.txt"), std::string("typed"));
 
     CliResult result = RunCliOnTerminal(folder(), {"encrypt", "a.txt"},
-                                        {{"Password: ", kPasswordUtf8}, {"Repeat password: ", "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"}});
+                                        {{"Password: ", kPasswordUtf8},
+                                         {"Repeat password: ",
+                                          "gr\xC3\xBC\xC3\x9F"
+                                          "e \xE2\x82\xAC"}});
     EXPECT_EQ(result.exitCode, 1) << result.out;
     EXPECT_NE(result.out.find("the two passwords differ"), std::string::npos) << result.out;
     EXPECT_FALSE(std::filesystem::exists(path("a.txt.qmk")));

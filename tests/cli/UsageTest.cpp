@@ -46,10 +46,19 @@ TEST_F(UsageTest, WrongUsageExitsWithTwoAndWritesNothing)
 
 TEST_F(UsageTest, HelpForTheProgramAndEveryCommand)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"encrypt", "--help"}, {"decrypt", "-h"}, {"encode", "--help"}, {"decode", "--help"},
-             {"text-encrypt", "--help"}, {"text-decrypt", "--help"}, {"keys", "--help"}, {"use-key", "--help"},
-             {"key", "--help"}, {"key", "mix", "--help"}, {"selftest", "--help"}, {"generator-test", "--help"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                                      {"encrypt", "--help"},
+                                                                                      {"decrypt", "-h"},
+                                                                                      {"encode", "--help"},
+                                                                                      {"decode", "--help"},
+                                                                                      {"text-encrypt", "--help"},
+                                                                                      {"text-decrypt", "--help"},
+                                                                                      {"keys", "--help"},
+                                                                                      {"use-key", "--help"},
+                                                                                      {"key", "--help"},
+                                                                                      {"key", "mix", "--help"},
+                                                                                      {"selftest", "--help"},
+                                                                                      {"generator-test", "--help"}}) {
         SCOPED_TRACE(args[0]);
         const CliResult result = cli(args);
         EXPECT_EQ(result.exitCode, 0);

@@ -42,7 +42,8 @@ TEST(Authenticated, FileAndBufferRoundTripAndAgreeByteForByte)
         writeFile(dir.file("plain"), plain);
         qm::KeyRecord fileKey = qmtest::WriteKey(dir.file("k.pad"), pad, kStart);
         AuthFailure failure;
-        ASSERT_TRUE(qm::EncryptFileAuthenticated(1, 0, "pw", dir.file("plain"), dir.file("cipher"), fileKey, {}, &failure));
+        ASSERT_TRUE(
+            qm::EncryptFileAuthenticated(1, 0, "pw", dir.file("plain"), dir.file("cipher"), fileKey, {}, &failure));
         EXPECT_EQ(failure.error, AuthError::None);
         const Bytes cipher = readFile(dir.file("cipher"));
         ASSERT_EQ(cipher.size(), length + 32);
@@ -130,8 +131,8 @@ TEST(Authenticated, PadUseWithConsumption)
     EXPECT_EQ(readFile(dir.file("b.pad")), expected);
     qm::KeyRecord bufferReceiver = qmtest::WriteKey(dir.file("b2.pad"), pad, 0);
     Bytes back(plain.size());
-    ASSERT_EQ(qm::DecryptBufferEitherForm(1, "pw", static_cast<std::int32_t>(cipher.size()), cipher.data(),
-                                          back.data(), bufferReceiver),
+    ASSERT_EQ(qm::DecryptBufferEitherForm(1, "pw", static_cast<std::int32_t>(cipher.size()), cipher.data(), back.data(),
+                                          bufferReceiver),
               3000);
     EXPECT_EQ(back, plain);
     EXPECT_EQ(readFile(dir.file("b2.pad")), expected);
@@ -157,7 +158,8 @@ TEST(Authenticated, EncryptionNeedsFreshPadForTheTagKey)
         writeFile(dir.file("plain"), qmtest::FormulaPlaintext(length));
         qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, kStart);
         AuthFailure failure;
-        EXPECT_EQ(qm::EncryptFileAuthenticated(1, 0, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &failure), fits);
+        EXPECT_EQ(qm::EncryptFileAuthenticated(1, 0, "pw", dir.file("plain"), dir.file("cipher"), key, {}, &failure),
+                  fits);
         EXPECT_EQ(failure.pad.kind, c.fault);
         EXPECT_EQ(std::filesystem::exists(dir.file("cipher")), fits);
         qm::KeyRecord bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, kStart);
@@ -212,8 +214,8 @@ TEST(Authenticated, EveryChangeIsRefusedWithoutOutputOrPadErased)
         SCOPED_TRACE(v.what);
         writeFile(dir.file("changed"), v.data);
         AuthFailure failure;
-        EXPECT_FALSE(qm::DecryptFileEitherForm(1, v.password, dir.file("changed"), dir.file("back"), receiver, {},
-                                               &failure));
+        EXPECT_FALSE(
+            qm::DecryptFileEitherForm(1, v.password, dir.file("changed"), dir.file("back"), receiver, {}, &failure));
         // Cut below the key header, the data fails as plain data does; anything else says why.
         if (v.data.size() >= 4) {
             EXPECT_TRUE(failure.error == AuthError::TagMismatch || failure.error == AuthError::UnknownVersion)
@@ -245,9 +247,10 @@ TEST(Authenticated, FormIsToldByItsMarker)
         Bytes start;
         bool authenticated;
     };
-    for (const Case& c : {Case{marker, true}, Case{flipped({0, 9, 40, 87}), true}, Case{flipped({0, 9, 40, 80, 87}), false},
-                          Case{Bytes(marker.begin(), marker.begin() + 4), true},
-                          Case{Bytes(marker.begin(), marker.begin() + 3), false}, Case{Bytes(11, 0), false}}) {
+    for (const Case& c :
+         {Case{marker, true}, Case{flipped({0, 9, 40, 87}), true}, Case{flipped({0, 9, 40, 80, 87}), false},
+          Case{Bytes(marker.begin(), marker.begin() + 4), true}, Case{Bytes(marker.begin(), marker.begin() + 3), false},
+          Case{Bytes(11, 0), false}}) {
         EXPECT_EQ(qm::IsAuthenticatedForm(c.start), c.authenticated) << qmtest::ToHex(c.start);
     }
 }

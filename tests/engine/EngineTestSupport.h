@@ -83,8 +83,7 @@ inline std::vector<std::uint8_t> FormulaPlaintext(std::size_t size)
     return text;
 }
 
-inline qm::KeyRecord WriteKey(const std::string& path, const std::vector<std::uint8_t>& pad,
-                              std::uint32_t consumed = 0)
+inline qm::KeyRecord WriteKey(const std::string& path, const std::vector<std::uint8_t>& pad, std::uint32_t consumed = 0)
 {
     writeFile(path, pad);
     qm::KeyRecord key;

@@ -46,7 +46,8 @@ TEST(KeyHeader, RoundTripsEveryOffsetShape)
     const std::uint32_t offsets[] = {0, 1, 20, 8192, 0x7FFFFFFF, 0x80000000u, 0xDEADBEEF, 0xFFFFFFFF};
     for (const std::uint32_t multiplier : {qm::kDefaultRndMul, 69069u}) {
         ParametersGuard parameters(multiplier, 1);
-        for (const char* password : {"", "a", "A", "Geheimnis \xC4\xDF\x80", "long password with many digest nibbles"}) {
+        for (const char* password :
+             {"", "a", "A", "Geheimnis \xC4\xDF\x80", "long password with many digest nibbles"}) {
             HeaderCodec codec(password);
             EXPECT_NE(codec.encode(0), "00000000") << password;
             for (const std::uint32_t offset : offsets)

@@ -13,8 +13,8 @@ std::uint32_t BigEndianWord(const qm::Md5Digest& d, int i)
 
 std::uint32_t LittleEndianWord(const qm::Md5Digest& d, int i)
 {
-    return std::uint32_t{d[i]} | std::uint32_t{d[i + 1]} << 8 | std::uint32_t{d[i + 2]} << 16
-           | std::uint32_t{d[i + 3]} << 24;
+    return std::uint32_t{d[i]} | std::uint32_t{d[i + 1]} << 8 | std::uint32_t{d[i + 2]} << 16 |
+           std::uint32_t{d[i + 3]} << 24;
 }
 
 std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count, const std::uint8_t* first,

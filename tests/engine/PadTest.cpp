@@ -221,7 +221,7 @@ TEST(Pad, DecryptingUsesTheHeaderAndKeepsConsumed)
     }
     EXPECT_EQ(header, HeaderFor(4));
     EXPECT_EQ(key.consumed, 8u);
-    key.consumed = 3; // the decrypting side follows the header, not the key
+    key.consumed = 3;                              // the decrypting side follows the header, not the key
     for (const std::uint32_t offset : {4u, 20u}) { // 20 on a 16-byte pad is read from 4 as well
         PadRun decrypt(0, key, 4, 1, HeaderFor(offset).data());
         EXPECT_EQ(decrypt.fill(), PadAt(pad, {4, 5, 6, 7})) << offset;
@@ -269,8 +269,8 @@ TEST(Pad, AKeyThatShrankFailsTheRun)
         bool filled;
     };
     constexpr std::int32_t kWindow = 65536;
-    for (const Case c : {Case{1, 100000, false}, Case{1, kWindow, false}, Case{0, kWindow, false},
-                         Case{0, 100000, true}}) {
+    for (const Case c :
+         {Case{1, 100000, false}, Case{1, kWindow, false}, Case{0, kWindow, false}, Case{0, 100000, true}}) {
         qmtest::TempDir dir;
         qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), CountingPad(4 * kWindow), 0);
         // Consumption on: no read-ahead, so the pad is read window by window.

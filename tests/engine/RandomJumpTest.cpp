@@ -36,7 +36,8 @@ TEST(RandomJump, LongJumpsEqualSingleSteps)
 {
     std::mt19937 random(9);
     for (int trial = 0; trial < 50; ++trial) {
-        const qm::RandomParameters parameters{static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random())};
+        const qm::RandomParameters parameters{static_cast<std::uint32_t>(random()),
+                                              static_cast<std::uint32_t>(random())};
         qmtest::ParametersGuard guard(parameters.multiplier, parameters.addend);
         const std::uint32_t seed = random();
         qm::RandomState stepped = seed;

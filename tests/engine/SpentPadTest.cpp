@@ -1,5 +1,5 @@
-#include "engine/PadFault.h"
 #include "engine/SpentPad.h"
+#include "engine/PadFault.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ TEST(SpentPad, FindsExactlyTheRunsOfTheThresholdAcrossPieces)
         std::optional<std::int64_t> found;
         std::int64_t carry = 0;
         for (std::size_t done = 0; done < pad.size() && !found;) {
-            const std::size_t piece = std::min<std::size_t>(pad.size() - done, random() % 3 == 0 ? random() % 3 : random() % 9000);
+            const std::size_t piece =
+                std::min<std::size_t>(pad.size() - done, random() % 3 == 0 ? random() % 3 : random() % 9000);
             if (const auto run = qm::FindSpentRun(pad.data() + done, piece, carry))
                 found = static_cast<std::int64_t>(done) + *run;
             done += piece;

@@ -41,10 +41,7 @@ protected:
         m_tmpEnv.emplace("TMP", m_tmp);
         useKey(256 * 1024);
     }
-    void TearDown() override
-    {
-        m_tmpEnv.reset();
-    }
+    void TearDown() override { m_tmpEnv.reset(); }
 
     void useKey(std::size_t size, const std::string& name = "key.pad")
     {

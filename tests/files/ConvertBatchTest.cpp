@@ -55,7 +55,8 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     EXPECT_EQ(readFile(file("~b")), originals[1]);
 
     EXPECT_EQ(encoding.progressTitles, std::vector<std::string>{"#10011"});
-    EXPECT_EQ(encoding.progressTexts, (std::vector<std::string>{"#11700(" + plains[0] + ")", "#11700(" + plains[1] + ")"}));
+    EXPECT_EQ(encoding.progressTexts,
+              (std::vector<std::string>{"#11700(" + plains[0] + ")", "#11700(" + plains[1] + ")"}));
     EXPECT_EQ(decoding.progressTitles, std::vector<std::string>{"#10010"});
     EXPECT_EQ(decoding.progressTexts,
               (std::vector<std::string>{"#11701(" + file("a.bin.asc") + ")", "#11701(" + file("b.asc") + ")"}));
@@ -140,8 +141,7 @@ TEST_F(ConvertBatchTest, OutputOverAKeyFileIsRefused)
         FakeBatchUi ui;
         ui.files = std::vector<std::string>{input};
         RunConvertBatch(direction, settings, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}}))
-            << name;
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}})) << name;
         EXPECT_EQ(readFile(key), pad) << name;
     }
 }

@@ -23,11 +23,11 @@ struct ShownBox {
 class FakeBatchUi : public qm::BatchUi {
 public:
     // The script.
-    std::optional<std::vector<std::string>> files;  // nothing: the file dialog is cancelled
-    std::optional<std::string> password;            // nothing: the password dialog is cancelled
-    std::deque<bool> answers;                       // yes/no answers in turn; none left: no
-    int cancelFromPump = 0;                         // the first pump (counted from 1) that reports a cancel; 0: never
-    double cancelAtShare = 0;                       // a per-block report at this share of a file or later cancels; 0: never
+    std::optional<std::vector<std::string>> files; // nothing: the file dialog is cancelled
+    std::optional<std::string> password;           // nothing: the password dialog is cancelled
+    std::deque<bool> answers;                      // yes/no answers in turn; none left: no
+    int cancelFromPump = 0;                        // the first pump (counted from 1) that reports a cancel; 0: never
+    double cancelAtShare = 0; // a per-block report at this share of a file or later cancels; 0: never
 
     // What the commands did.
     struct FileDialog {
@@ -45,13 +45,13 @@ public:
     int pumps = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> blocks; // per-block reports: done, total
     int openProgressWindows = 0;
-    int waitCursor = 0;   // begun and not ended
+    int waitCursor = 0; // begun and not ended
     std::vector<std::string> statuses;
     std::vector<std::int64_t> shortages; // sizes for which a shortage was reported
     std::vector<std::int64_t> keyChecks; // sizes checked
     int keyBoxFills = 0;
     int saves = 0;
-    std::function<void()> onRefresh; // stands for another instance that spent pad bytes meanwhile
+    std::function<void()> onRefresh;        // stands for another instance that spent pad bytes meanwhile
     std::vector<std::int64_t> reservations; // pad bytes asked for, in order
     bool refuseReservations = false;        // stands for a lock held elsewhere or a disk that refuses
 

@@ -19,9 +19,9 @@ qm::BatchSettings Suffixes(std::string cipher, std::string ascii6)
 
 TEST(GivenFiles, SortsBySuffixKeepingTheOrderWithinEachGroup)
 {
-    const qm::GivenFiles sorted = qm::SortGivenFiles(
-        {"/d/b.qmk", "/d/notes.txt", "/d/A.ASC", "/d/a.QMK", "/d/qmk", "/d/x.asc.txt", "/d/.asc"},
-        Suffixes(".qmk", ".asc"));
+    const qm::GivenFiles sorted =
+        qm::SortGivenFiles({"/d/b.qmk", "/d/notes.txt", "/d/A.ASC", "/d/a.QMK", "/d/qmk", "/d/x.asc.txt", "/d/.asc"},
+                           Suffixes(".qmk", ".asc"));
     EXPECT_EQ(sorted.cipher, (Paths{"/d/b.qmk", "/d/a.QMK"}));
     EXPECT_EQ(sorted.ascii6, (Paths{"/d/A.ASC", "/d/.asc"}));
     EXPECT_EQ(sorted.plain, (Paths{"/d/notes.txt", "/d/qmk", "/d/x.asc.txt"}));

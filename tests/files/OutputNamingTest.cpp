@@ -23,24 +23,22 @@ TEST_P(DecodedName, StripsTheSuffixAndPrefixesTheBaseName)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, DecodedName,
-    testing::Values(DecodedCase{R"(C:\docs\letter.txt.qmk)", "~", ".qmk", R"(C:\docs\~letter.txt)"},
-                    DecodedCase{R"(C:\docs\LETTER.TXT.QMK)", "~", ".qmk", R"(C:\docs\~LETTER.TXT)"},
-                    DecodedCase{R"(C:\docs\letter.txt)", "~", ".qmk", R"(C:\docs\~letter.txt)"},
-                    DecodedCase{R"(C:\my.dir\notes)", "~", ".asc", R"(C:\my.dir\~notes)"},
-                    DecodedCase{R"(D:\a.tar.asc)", "~", ".asc", R"(D:\~a.tar)"},
-                    DecodedCase{"/home/u/letter.txt.qmk", "~", ".qmk", "/home/u/~letter.txt"},
-                    DecodedCase{"/home/my.dir/notes", "~", ".asc", "/home/my.dir/~notes"},
-                    DecodedCase{R"(C:\mixed/dir\file.asc)", "~", ".asc", R"(C:\mixed/dir\~file)"},
-                    DecodedCase{R"(C:/docs\x.asc)", "~", ".asc", R"(C:/docs\~x)"},
-                    DecodedCase{"C:file.qmk", "~", ".qmk", "C:~file"},
-                    DecodedCase{"letter.txt.qmk", "~", ".qmk", "~letter.txt"},
-                    DecodedCase{"a.qmk.qmk", "~", ".qmk", "~a.qmk"},
-                    DecodedCase{"/d/letter.txt.qmk", "", ".qmk", "/d/letter.txt"},
-                    DecodedCase{"/d/letter.txt.qmk", "~", "", "/d/~letter.txt.qmk"},
-                    DecodedCase{"/d/notes-asc", "dec_", "asc", "/d/dec_notes-"},
-                    DecodedCase{"/d/x.Qmk", "~", ".qmK", "/d/~x"},
-                    // only A-Z fold; other bytes compare as they are
-                    DecodedCase{"/d/x.\xC4", "~", ".\xE4", "/d/~x.\xC4"}));
+    testing::Values(
+        DecodedCase{R"(C:\docs\letter.txt.qmk)", "~", ".qmk", R"(C:\docs\~letter.txt)"},
+        DecodedCase{R"(C:\docs\LETTER.TXT.QMK)", "~", ".qmk", R"(C:\docs\~LETTER.TXT)"},
+        DecodedCase{R"(C:\docs\letter.txt)", "~", ".qmk", R"(C:\docs\~letter.txt)"},
+        DecodedCase{R"(C:\my.dir\notes)", "~", ".asc", R"(C:\my.dir\~notes)"},
+        DecodedCase{R"(D:\a.tar.asc)", "~", ".asc", R"(D:\~a.tar)"},
+        DecodedCase{"/home/u/letter.txt.qmk", "~", ".qmk", "/home/u/~letter.txt"},
+        DecodedCase{"/home/my.dir/notes", "~", ".asc", "/home/my.dir/~notes"},
+        DecodedCase{R"(C:\mixed/dir\file.asc)", "~", ".asc", R"(C:\mixed/dir\~file)"},
+        DecodedCase{R"(C:/docs\x.asc)", "~", ".asc", R"(C:/docs\~x)"},
+        DecodedCase{"C:file.qmk", "~", ".qmk", "C:~file"}, DecodedCase{"letter.txt.qmk", "~", ".qmk", "~letter.txt"},
+        DecodedCase{"a.qmk.qmk", "~", ".qmk", "~a.qmk"}, DecodedCase{"/d/letter.txt.qmk", "", ".qmk", "/d/letter.txt"},
+        DecodedCase{"/d/letter.txt.qmk", "~", "", "/d/~letter.txt.qmk"},
+        DecodedCase{"/d/notes-asc", "dec_", "asc", "/d/dec_notes-"}, DecodedCase{"/d/x.Qmk", "~", ".qmK", "/d/~x"},
+        // only A-Z fold; other bytes compare as they are
+        DecodedCase{"/d/x.\xC4", "~", ".\xE4", "/d/~x.\xC4"}));
 
 TEST(StripSuffix, KeepsNamesThatDoNotEndInIt)
 {

@@ -108,14 +108,15 @@ TEST_F(AssembleKeyTest, ConcatenatesSourcesInListOrder)
     writeFile(dir.file("src.bin"), fileBytes);
     writeFile(dir.file("empty.bin"), Bytes{});
     const std::string run = qm::FormatRandomSource(5, 100);
-    ASSERT_TRUE(assemble(false, {"file: " + dir.file("src.bin") + " (20000)", run, "file: " + dir.file("empty.bin") + " (0)", run}));
+    ASSERT_TRUE(assemble(
+        false, {"file: " + dir.file("src.bin") + " (20000)", run, "file: " + dir.file("empty.bin") + " (0)", run}));
     EXPECT_EQ(readFile(key), concat({fileBytes, randomRun(5, 100), randomRun(5, 100)}));
 
     const std::string src = "file: " + dir.file("src.bin");
     const std::string empty = "file: " + dir.file("empty.bin");
     const std::vector<Seen> expected = {
-        {1, 4, src, 0, 20000},     {1, 4, src, 8192, 20000}, {1, 4, src, 16384, 20000},
-        {2, 4, "rnd: 5 100", 0, 100}, {3, 4, empty, 0, 0},    {4, 4, "rnd: 5 100", 0, 100},
+        {1, 4, src, 0, 20000},        {1, 4, src, 8192, 20000}, {1, 4, src, 16384, 20000},
+        {2, 4, "rnd: 5 100", 0, 100}, {3, 4, empty, 0, 0},      {4, 4, "rnd: 5 100", 0, 100},
     };
     EXPECT_EQ(recorder.reports, expected);
 }
@@ -195,7 +196,8 @@ TEST(AssemblyProgressText, FormatsTheRecord)
               "\nParameter: 2 von 5\n\nOperation: \nrnd: 4711 100000\nBlock: 8192 von 100000 ( 8 %)");
     p.done = 0;
     p.total = 0; // an empty source counts as complete
-    EXPECT_EQ(qm::FormatAssemblyProgress(p), "\nParameter: 2 von 5\n\nOperation: \nrnd: 4711 100000\nBlock: 0 von 0 (100 %)");
+    EXPECT_EQ(qm::FormatAssemblyProgress(p),
+              "\nParameter: 2 von 5\n\nOperation: \nrnd: 4711 100000\nBlock: 0 von 0 (100 %)");
 }
 
 } // namespace
@@ -241,8 +243,8 @@ TEST_F(AssembleKeyTest, SystemRandomGivesTheCountInBlocksAndDiffersBetweenRuns)
     EXPECT_EQ(entry, "sys: 16389 (16389)");
     ASSERT_TRUE(assemble(false, {entry}));
     const Bytes first = readFile(key);
-    const std::vector<Seen> expected{{1, 1, "sys: 16389", 0, 16389}, {1, 1, "sys: 16389", 8192, 16389},
-                                     {1, 1, "sys: 16389", 16384, 16389}};
+    const std::vector<Seen> expected{
+        {1, 1, "sys: 16389", 0, 16389}, {1, 1, "sys: 16389", 8192, 16389}, {1, 1, "sys: 16389", 16384, 16389}};
     EXPECT_EQ(recorder.reports, expected);
     ASSERT_TRUE(assemble(false, {entry}));
     const Bytes second = readFile(key);

@@ -33,8 +33,7 @@ TEST(StatesOfByteDraw, MatchRandomBelowAtEveryBoundary)
 TEST(DrawSearch, FindsTheFirstWantedDrawAsDrawingOneByOneWould)
 {
     qmtest::GeneratorParametersGuard restoreDefaults;
-    const std::pair<std::uint32_t, std::uint32_t> parameters[] = {{qm::kDefaultRndMul, qm::kDefaultRndAdd},
-                                                                  {69069, 1}};
+    const std::pair<std::uint32_t, std::uint32_t> parameters[] = {{qm::kDefaultRndMul, qm::kDefaultRndAdd}, {69069, 1}};
     std::mt19937 pick(5);
     for (const auto& [multiplier, addend] : parameters) {
         qm::SetRandomParameters(multiplier, addend);

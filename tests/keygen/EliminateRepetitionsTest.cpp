@@ -56,8 +56,9 @@ bool hasRepeatWithin(const Bytes& bytes, std::size_t span)
 struct EliminateRepetitionsTest : ::testing::Test {
     qmtest::TempDir dir;
     std::string key = dir.file("key.pad");
-    qmtest::Recorder<qm::EliminationProgress, Block> recorder{
-        [](const qm::EliminationProgress& p) { return Block{p.blockStart, p.windowSize}; }};
+    qmtest::Recorder<qm::EliminationProgress, Block> recorder{[](const qm::EliminationProgress& p) {
+        return Block{p.blockStart, p.windowSize};
+    }};
 };
 
 TEST_F(EliminateRepetitionsTest, LeavesNoRepeatWithinTheWindow)
@@ -65,7 +66,8 @@ TEST_F(EliminateRepetitionsTest, LeavesNoRepeatWithinTheWindow)
     const struct {
         std::int32_t setting;
         std::int32_t used;
-    } cases[] = {{0, 0}, {1, 1}, {64, 64}, {128, 128}, {129, 129}, {247, 247}, {248, 248}, {254, 254}, {255, 255}, {256, 255}, {1000, 255}, {-5, 255}};
+    } cases[] = {{0, 0},     {1, 1},     {64, 64},   {128, 128}, {129, 129},  {247, 247},
+                 {248, 248}, {254, 254}, {255, 255}, {256, 255}, {1000, 255}, {-5, 255}};
     const Bytes original = repetitiveBytes(9000);
     std::map<std::int32_t, std::pair<Bytes, qm::RandomState>> models; // by window size used
     for (const auto& c : cases) {

@@ -33,9 +33,10 @@ TEST(EntFiguresTest, HandComputedSmallFiles)
         std::optional<double> correlation;
     } cases[] = {
         {{0, 1, 2, 3}, 2.0, 1.5, 0, 0, -0.2},
-        {Bytes(6, 0), 0.0, 0.0, 1, 1, std::nullopt},   // (0, 0) lies inside the circle
+        {Bytes(6, 0), 0.0, 0.0, 1, 1, std::nullopt},     // (0, 0) lies inside the circle
         {Bytes(6, 255), 0.0, 255.0, 1, 0, std::nullopt}, // (2^24 - 1, 2^24 - 1) lies outside
-        {{0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}, 1.0, 127.5, 2, 2, 2.0 / 3.0}, // (0, R) and (R, 0) on the circle
+        {{0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}, 1.0, 127.5, 2, 2, 2.0 / 3.0}, // (0, R) and (R, 0) on the
+                                                                                         // circle
     };
     for (const auto& c : cases) {
         const qm::EntFigures f = figuresOf(c.bytes, 5); // pieces that split the Monte Carlo points

@@ -91,10 +91,12 @@ TEST(Fips140Test, ByteTablesCountAsTheBitByBitTests)
         for (std::size_t length : {std::size_t{5}, std::size_t{7}, std::size_t{16}, std::size_t{25}, std::size_t{26}}) {
             for (std::size_t shift = 0; shift < 8; ++shift) {
                 for (std::size_t first : {shift, 8000 + shift, 20000 - length - shift}) {
-                    const std::string name = std::to_string(length) + (bit ? " ones at " : " zeros at ") + std::to_string(first);
+                    const std::string name =
+                        std::to_string(length) + (bit ? " ones at " : " zeros at ") + std::to_string(first);
                     blocks.emplace_back(name, withRun(random, first, length, bit));
-                    blocks.emplace_back(name + " between others",
-                                        withRun(withRun(random, first == 0 ? 0 : first - 1, length + 2, !bit), first, length, bit));
+                    blocks.emplace_back(
+                        name + " between others",
+                        withRun(withRun(random, first == 0 ? 0 : first - 1, length + 2, !bit), first, length, bit));
                 }
             }
         }

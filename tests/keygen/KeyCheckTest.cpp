@@ -1,5 +1,5 @@
-#include "keygen/GeneratorRecognition.h"
 #include "keygen/KeyCheck.h"
+#include "keygen/GeneratorRecognition.h"
 #include "keygen/KeyCheckText.h"
 
 #include "KeygenTestSupport.h"
@@ -85,8 +85,13 @@ TEST(KeyCheckTest, FaultyKeysAreBadInTheTestThatShowsTheFault)
         Bytes bytes;
         std::vector<CheckTest> bad;
     } cases[] = {
-        {"ramp", ramp, {CheckTest::ChiSquare, CheckTest::SerialCorrelation, CheckTest::Fips140, CheckTest::RepeatedBlocks}},
-        {"constant", Bytes(size, 0x41), {CheckTest::Entropy, CheckTest::ChiSquare, CheckTest::Mean, CheckTest::SerialCorrelation, CheckTest::Fips140, CheckTest::RepeatedBlocks}},
+        {"ramp",
+         ramp,
+         {CheckTest::ChiSquare, CheckTest::SerialCorrelation, CheckTest::Fips140, CheckTest::RepeatedBlocks}},
+        {"constant",
+         Bytes(size, 0x41),
+         {CheckTest::Entropy, CheckTest::ChiSquare, CheckTest::Mean, CheckTest::SerialCorrelation, CheckTest::Fips140,
+          CheckTest::RepeatedBlocks}},
         {"100-byte pattern repeated", pattern, {CheckTest::RepeatedBlocks}},
         {"rnd: run", qmtest::randomRun(19660809, size), {CheckTest::OwnGenerator}},
         {"file then rnd: run", mixedSources, {CheckTest::OwnGenerator}},
@@ -154,8 +159,8 @@ TEST(KeyCheckTest, FileCheckStartsAtFromAndStops)
     Bytes bytes(100000, 0xFF); // spent part
     const Bytes fresh = qmtest::SampleBytes(1 << 20, 5);
     bytes.insert(bytes.end(), fresh.begin(), fresh.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     qm::KeyCheckResult r;
     ASSERT_TRUE(qm::CheckKey(path, 100000, r, nullptr));
     EXPECT_EQ(r.from, 100000);
@@ -173,8 +178,8 @@ TEST(KeyCheckTest, FileCheckStartsAtFromAndStops)
 TEST(GeneratorRecognitionTest, RecoversTheStateUnderAnyParameters)
 {
     qmtest::GeneratorParametersGuard guard;
-    for (auto [multiplier, addend] : {std::pair{qm::kDefaultRndMul, qm::kDefaultRndAdd}, std::pair{69069u, 1u},
-                                      std::pair{2u * 12345u, 7u}}) {
+    for (auto [multiplier, addend] :
+         {std::pair{qm::kDefaultRndMul, qm::kDefaultRndAdd}, std::pair{69069u, 1u}, std::pair{2u * 12345u, 7u}}) {
         qm::SetRandomParameters(multiplier, addend);
         const qm::GeneratorRecognizer recognizer;
         for (qm::RandomState seed : {1u, 4711u, 2147483646u}) {

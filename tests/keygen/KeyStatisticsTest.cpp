@@ -18,13 +18,14 @@ using Bytes = std::vector<std::uint8_t>;
 std::string printfData(const qm::KeyStatistics& r)
 {
     char text[2048];
-    std::snprintf(text, sizeof text,
-                  "N \t= %d \nXMin \t= %0.1f \nXMax \t= %0.1f \nXSum \t= %0.1f \nXXSum \t= %0.1f\nYMin \t= %0.1f\nYMax "
-                  "\t= %0.1f\nYSum \t= %0.1f\nYYSum \t= %0.1f\nXYSum \t= %0.1f\nXM \t= %0.1f\nYM \t= %0.1f\nStdX \t= "
-                  "%0.1f\nStdY \t= %0.1f\nVarX \t= %0.1f\nVarY \t= %0.1f\nKov \t= %0.1f\nKorr \t= %0.5f\nM \t= %0.5f\nT "
-                  "\t= %0.1f\n\n",
-                  static_cast<int>(r.N), r.XMin, r.XMax, r.XSum, r.XXSum, r.YMin, r.YMax, r.YSum, r.YYSum, r.XYSum, r.XM,
-                  r.YM, r.StdX, r.StdY, r.VarX, r.VarY, r.Kov, r.Korr, r.M, r.T);
+    std::snprintf(
+        text, sizeof text,
+        "N \t= %d \nXMin \t= %0.1f \nXMax \t= %0.1f \nXSum \t= %0.1f \nXXSum \t= %0.1f\nYMin \t= %0.1f\nYMax "
+        "\t= %0.1f\nYSum \t= %0.1f\nYYSum \t= %0.1f\nXYSum \t= %0.1f\nXM \t= %0.1f\nYM \t= %0.1f\nStdX \t= "
+        "%0.1f\nStdY \t= %0.1f\nVarX \t= %0.1f\nVarY \t= %0.1f\nKov \t= %0.1f\nKorr \t= %0.5f\nM \t= %0.5f\nT "
+        "\t= %0.1f\n\n",
+        static_cast<int>(r.N), r.XMin, r.XMax, r.XSum, r.XXSum, r.YMin, r.YMax, r.YSum, r.YYSum, r.XYSum, r.XM, r.YM,
+        r.StdX, r.StdY, r.VarX, r.VarY, r.Kov, r.Korr, r.M, r.T);
     return text;
 }
 
@@ -57,8 +58,9 @@ TEST_F(KeyStatisticsTest, EmptyFile)
 {
     collect({});
     EXPECT_EQ(qm::FormatDataStatistics(data), printfData(qm::KeyStatistics{}));
-    EXPECT_EQ(qm::FormatHistogramStatistics(histogram), "N \t= 256 \nMin \t= 0.0 \nMax \t= 0.0 \nSum \t= 0.0 \nSum^2 \t= "
-                                                        "0.0\nMean \t= 0.0\nStd \t= 0.0\nVar \t= 0.0\n\n");
+    EXPECT_EQ(qm::FormatHistogramStatistics(histogram),
+              "N \t= 256 \nMin \t= 0.0 \nMax \t= 0.0 \nSum \t= 0.0 \nSum^2 \t= "
+              "0.0\nMean \t= 0.0\nStd \t= 0.0\nVar \t= 0.0\n\n");
 }
 
 TEST_F(KeyStatisticsTest, OneByte)
@@ -103,8 +105,9 @@ TEST_F(KeyStatisticsTest, EveryValueTwice)
         for (int v = 0; v < 256; ++v)
             bytes.push_back(static_cast<std::uint8_t>(v));
     collect(bytes);
-    EXPECT_EQ(qm::FormatHistogramStatistics(histogram), "N \t= 256 \nMin \t= 2.0 \nMax \t= 2.0 \nSum \t= 512.0 \nSum^2 "
-                                                        "\t= 1024.0\nMean \t= 2.0\nStd \t= 0.0\nVar \t= 0.0\n\n");
+    EXPECT_EQ(qm::FormatHistogramStatistics(histogram),
+              "N \t= 256 \nMin \t= 2.0 \nMax \t= 2.0 \nSum \t= 512.0 \nSum^2 "
+              "\t= 1024.0\nMean \t= 2.0\nStd \t= 0.0\nVar \t= 0.0\n\n");
 }
 
 // Larger than one read, and large enough that the sums of x * x round: reading in pieces must add
@@ -122,11 +125,10 @@ TEST_F(KeyStatisticsTest, BlocksGiveTheSameSumsAsOneSeries)
     qm::AccumulateStatistics(static_cast<std::int64_t>(xs.size()), xs.data(), ys.data(), series);
     qm::FinishStatistics(series);
     EXPECT_EQ(qm::FormatDataStatistics(data), qm::FormatDataStatistics(series));
-    const std::pair<double, double> same[] = {{data.XMin, series.XMin},   {data.XMax, series.XMax},
-                                              {data.XSum, series.XSum},   {data.XXSum, series.XXSum},
-                                              {data.YMin, series.YMin},   {data.YMax, series.YMax},
-                                              {data.YSum, series.YSum},   {data.YYSum, series.YYSum},
-                                              {data.XYSum, series.XYSum}, {data.Kov, series.Kov}};
+    const std::pair<double, double> same[] = {
+        {data.XMin, series.XMin},   {data.XMax, series.XMax}, {data.XSum, series.XSum}, {data.XXSum, series.XXSum},
+        {data.YMin, series.YMin},   {data.YMax, series.YMax}, {data.YSum, series.YSum}, {data.YYSum, series.YYSum},
+        {data.XYSum, series.XYSum}, {data.Kov, series.Kov}};
     for (std::size_t i = 0; i < std::size(same); ++i)
         EXPECT_EQ(same[i].first, same[i].second) << i; // to the last bit
     EXPECT_EQ(data.N, series.N);

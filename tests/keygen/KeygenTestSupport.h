@@ -23,10 +23,7 @@ inline std::vector<std::uint8_t> randomRun(qm::RandomState seed, std::size_t cou
 // (counted from 1; 0 never stops).
 template <class Record, class Copy>
 struct Recorder {
-    explicit Recorder(std::function<Copy(const Record&)> projection)
-        : project(std::move(projection))
-    {
-    }
+    explicit Recorder(std::function<Copy(const Record&)> projection) : project(std::move(projection)) {}
     std::function<Copy(const Record&)> project;
     std::size_t stopAt = 0;
     std::vector<Copy> reports;

@@ -42,8 +42,9 @@ Bytes mixModel(Bytes bytes, int passes, std::int32_t w, std::int32_t exchanges, 
 struct MixKeyTest : ::testing::Test {
     qmtest::TempDir dir;
     std::string key = dir.file("key.pad");
-    qmtest::Recorder<qm::MixProgress, Window> recorder{
-        [](const qm::MixProgress& p) { return Window{p.pass, p.windowStart}; }};
+    qmtest::Recorder<qm::MixProgress, Window> recorder{[](const qm::MixProgress& p) {
+        return Window{p.pass, p.windowStart};
+    }};
 };
 
 TEST_F(MixKeyTest, PermutesTheWindowsAsDrawn)
@@ -148,8 +149,9 @@ TEST_F(MixKeyTest, FailsForMissingOrReadOnlyKeysAndNegativeWindows)
 TEST(MixProgressText, FormatsTheRecord)
 {
     const qm::MixProgress p{2, 4, 4096, 10000, 8192, 16384, "/keys/a.pad"};
-    EXPECT_EQ(qm::FormatMixProgress(p), "\nSchlüsseldatei: /keys/a.pad\nFenstergröße: 8192 Bytes\nAnzahl Vertauschungen: "
-                                        "16384\nDurchlauf: 2 von 4\nBlock: 4096 von 10000 (41 %)");
+    EXPECT_EQ(qm::FormatMixProgress(p),
+              "\nSchlüsseldatei: /keys/a.pad\nFenstergröße: 8192 Bytes\nAnzahl Vertauschungen: "
+              "16384\nDurchlauf: 2 von 4\nBlock: 4096 von 10000 (41 %)");
 }
 
 } // namespace

@@ -10,8 +10,9 @@ using Report = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>; // hits,
 
 struct RunGeneratorTestTest : ::testing::Test {
     qmtest::GeneratorParametersGuard restoreDefaults;
-    qmtest::Recorder<qm::GeneratorTestProgress, Report> recorder{
-        [](const qm::GeneratorTestProgress& p) { return Report{p.hits, p.draws, p.setBits}; }};
+    qmtest::Recorder<qm::GeneratorTestProgress, Report> recorder{[](const qm::GeneratorTestProgress& p) {
+        return Report{p.hits, p.draws, p.setBits};
+    }};
 };
 
 TEST_F(RunGeneratorTestTest, AFullPeriodEndsAfterOneSweep)

@@ -76,8 +76,8 @@ TEST_F(AuthenticatedArmorTest, PlainArmoredDataStillDecryptsAsItWas)
     ASSERT_TRUE(qm::CryptFileArmored(1, 0, "pw", file("plain"), file("plain.asc"), key));
     EXPECT_FALSE(qm::IsAuthenticatedArmoredFile(file("plain.asc")));
     bool authenticated = true;
-    ASSERT_TRUE(qm::DecryptFileArmoredEitherForm(0, "pw", file("plain.asc"), file("back"), m_key, {}, nullptr,
-                                                 &authenticated));
+    ASSERT_TRUE(
+        qm::DecryptFileArmoredEitherForm(0, "pw", file("plain.asc"), file("back"), m_key, {}, nullptr, &authenticated));
     EXPECT_FALSE(authenticated);
     EXPECT_EQ(readFile(file("back")), PatternBytes(100, 4));
 

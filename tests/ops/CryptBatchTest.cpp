@@ -79,10 +79,9 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
         restored.push_back(file("~" + names[i]));
     }
     const std::vector<Bytes> originals = {readFile(plains[0]), readFile(plains[1]), readFile(plains[2])};
-    const std::vector<ShownBox> deleteQuestion =
-        c.deletion == Deletion::SettingOff
-            ? std::vector<ShownBox>{}
-            : std::vector<ShownBox>{{"#10031", "#10032", BatchIcon::Question}};
+    const std::vector<ShownBox> deleteQuestion = c.deletion == Deletion::SettingOff
+                                                     ? std::vector<ShownBox>{}
+                                                     : std::vector<ShownBox>{{"#10031", "#10032", BatchIcon::Question}};
     const auto script = [&](FakeBatchUi& ui, const std::vector<std::string>& files) {
         ui.files = files;
         ui.password = kPassword;
@@ -92,8 +91,8 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
 
     FakeBatchUi encrypting;
     script(encrypting, plains);
-    RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
-                  settings, m_key, encrypting);
+    RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles), settings,
+                  m_key, encrypting);
 
     ASSERT_EQ(encrypting.fileDialogs.size(), 1u);
     EXPECT_EQ(encrypting.fileDialogs[0].title, c.ascii6 ? "#10007" : "#10009");
@@ -127,8 +126,8 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
 
     FakeBatchUi decrypting;
     script(decrypting, ciphers);
-    RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::DecryptFilesAscii6 : CryptCommand::DecryptFiles),
-                  settings, m_key, decrypting);
+    RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::DecryptFilesAscii6 : CryptCommand::DecryptFiles), settings,
+                  m_key, decrypting);
 
     ASSERT_EQ(decrypting.fileDialogs.size(), 1u);
     EXPECT_EQ(decrypting.fileDialogs[0].title, c.ascii6 ? "#10006" : "#10008");
@@ -150,15 +149,14 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CryptBatchRoundTrip,
-    ::testing::Values(RoundTripCase{"BinaryKeepingSources", false, Deletion::SettingOff},
-                      RoundTripCase{"BinaryDeletingSources", false, Deletion::AnsweredYes},
-                      RoundTripCase{"BinaryDeletionDeclined", false, Deletion::AnsweredNo},
-                      RoundTripCase{"Ascii6KeepingSources", true, Deletion::SettingOff},
-                      RoundTripCase{"Ascii6DeletingSources", true, Deletion::AnsweredYes},
-                      RoundTripCase{"Ascii6DeletionDeclined", true, Deletion::AnsweredNo}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, CryptBatchRoundTrip,
+                         ::testing::Values(RoundTripCase{"BinaryKeepingSources", false, Deletion::SettingOff},
+                                           RoundTripCase{"BinaryDeletingSources", false, Deletion::AnsweredYes},
+                                           RoundTripCase{"BinaryDeletionDeclined", false, Deletion::AnsweredNo},
+                                           RoundTripCase{"Ascii6KeepingSources", true, Deletion::SettingOff},
+                                           RoundTripCase{"Ascii6DeletingSources", true, Deletion::AnsweredYes},
+                                           RoundTripCase{"Ascii6DeletionDeclined", true, Deletion::AnsweredNo}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- batches that meet a failure, a cancel request or a short key ----
 
@@ -221,24 +219,76 @@ TEST_P(CryptBatchStops, EndsAsTheUserAndTheKeyDecide)
 
 constexpr std::uint32_t kLargeKey = 256 * 1024;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CryptBatchStops,
-    ::testing::Values(
-        StopCase{"FailingFileThenContinue", true, {true}, 0, kLargeKey, ".qmk", {true, false, true},
-                 {false, true, false}, {1}, {}, "#10043"},
-        StopCase{"FailingFileThenStop", true, {false}, 0, kLargeKey, ".qmk", {true, false, false},
-                 {false, true, true}, {1}, {}, "#10051"},
-        StopCase{"CancelDuringFirstOfThree", false, {}, 2, kLargeKey, ".qmk", {true, false, false},
-                 {false, true, true}, {}, {}, "#10051"},
-        StopCase{"KeyTooShortForSecond", false, {}, 0, 16384 + 8999, ".qmk", {true, false, false},
-                 {false, true, true}, {}, {9000}, "#10051"},
-        // The second file takes exactly the rest; the third finds none.
-        StopCase{"KeyExactlyEnoughForSecond", false, {}, 0, 16384 + 9000, ".qmk", {true, true, false},
-                 {false, false, true}, {}, {50}, "#10051"},
-        // An empty suffix names the input itself: refused, never written over.
-        StopCase{"OutputWouldBeInput", false, {true, false}, 0, kLargeKey, "", {}, {true, true, true}, {0, 1}, {},
-                 "#10051"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CryptBatchStops,
+                         ::testing::Values(StopCase{"FailingFileThenContinue",
+                                                    true,
+                                                    {true},
+                                                    0,
+                                                    kLargeKey,
+                                                    ".qmk",
+                                                    {true, false, true},
+                                                    {false, true, false},
+                                                    {1},
+                                                    {},
+                                                    "#10043"},
+                                           StopCase{"FailingFileThenStop",
+                                                    true,
+                                                    {false},
+                                                    0,
+                                                    kLargeKey,
+                                                    ".qmk",
+                                                    {true, false, false},
+                                                    {false, true, true},
+                                                    {1},
+                                                    {},
+                                                    "#10051"},
+                                           StopCase{"CancelDuringFirstOfThree",
+                                                    false,
+                                                    {},
+                                                    2,
+                                                    kLargeKey,
+                                                    ".qmk",
+                                                    {true, false, false},
+                                                    {false, true, true},
+                                                    {},
+                                                    {},
+                                                    "#10051"},
+                                           StopCase{"KeyTooShortForSecond",
+                                                    false,
+                                                    {},
+                                                    0,
+                                                    16384 + 8999,
+                                                    ".qmk",
+                                                    {true, false, false},
+                                                    {false, true, true},
+                                                    {},
+                                                    {9000},
+                                                    "#10051"},
+                                           // The second file takes exactly the rest; the third finds none.
+                                           StopCase{"KeyExactlyEnoughForSecond",
+                                                    false,
+                                                    {},
+                                                    0,
+                                                    16384 + 9000,
+                                                    ".qmk",
+                                                    {true, true, false},
+                                                    {false, false, true},
+                                                    {},
+                                                    {50},
+                                                    "#10051"},
+                                           // An empty suffix names the input itself: refused, never written over.
+                                           StopCase{"OutputWouldBeInput",
+                                                    false,
+                                                    {true, false},
+                                                    0,
+                                                    kLargeKey,
+                                                    "",
+                                                    {},
+                                                    {true, true, true},
+                                                    {0, 1},
+                                                    {},
+                                                    "#10051"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- single behaviours ----
 

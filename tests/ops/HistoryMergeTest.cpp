@@ -3,8 +3,8 @@
 
 #include "app/HistoryMerge.h"
 #include "app/IniFile.h"
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
+#include "ops/KeyHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +46,36 @@ TEST(HistoryMerge, NewestFirstEachKeyOnceAtMostEight)
     };
     const Settings ab = History({{"a", 10}, {"b", 20}});
     const std::vector<Case> cases = {
-        {"nothing chosen elsewhere: ours as it stands, the file's extra keys stay out", ab,
-         History({{"x", 0}, {"a", 10}, {"b", 20}}), {}, {}, {"a", "b"}},
-        {"chosen elsewhere after our last choice comes first", ab, History({{"x", 0}, {"a", 10}, {"b", 20}}),
-         {{"a", 100}}, {{"x", 200}}, {"x", "a", "b"}},
-        {"our choice after the other program's comes first", History({{"b", 20}, {"a", 10}}),
-         History({{"x", 0}, {"a", 10}, {"b", 20}}), {{"b", 300}}, {{"x", 200}}, {"b", "x", "a"}},
-        {"two keys chosen elsewhere keep their order", ab, History({{"y", 0}, {"x", 0}, {"a", 10}}), {},
-         {{"y", 201}, {"x", 200}}, {"y", "x", "a", "b"}},
+        {"nothing chosen elsewhere: ours as it stands, the file's extra keys stay out",
+         ab,
+         History({{"x", 0}, {"a", 10}, {"b", 20}}),
+         {},
+         {},
+         {"a", "b"}},
+        {"chosen elsewhere after our last choice comes first",
+         ab,
+         History({{"x", 0}, {"a", 10}, {"b", 20}}),
+         {{"a", 100}},
+         {{"x", 200}},
+         {"x", "a", "b"}},
+        {"our choice after the other program's comes first",
+         History({{"b", 20}, {"a", 10}}),
+         History({{"x", 0}, {"a", 10}, {"b", 20}}),
+         {{"b", 300}},
+         {{"x", 200}},
+         {"b", "x", "a"}},
+        {"two keys chosen elsewhere keep their order",
+         ab,
+         History({{"y", 0}, {"x", 0}, {"a", 10}}),
+         {},
+         {{"y", 201}, {"x", 200}},
+         {"y", "x", "a", "b"}},
         {"a ninth key pushes out the oldest",
          History({{"1", 0}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 0}, {"6", 0}, {"7", 0}, {"8", 0}}),
-         History({{"x", 0}}), {}, {{"x", 5}}, {"x", "1", "2", "3", "4", "5", "6", "7"}},
+         History({{"x", 0}}),
+         {},
+         {{"x", 5}},
+         {"x", "1", "2", "3", "4", "5", "6", "7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,8 +5,8 @@
 #include "armor/Ascii6File.h"
 #include "engine/Encrypt.h"
 #include "files/ConvertBatch.h"
-#include "ops/CryptBatch.h"
 #include "files/CryptFileArmored.h"
+#include "ops/CryptBatch.h"
 #include "platform/FaultInjection.h"
 
 #include "files/BatchFixture.h"

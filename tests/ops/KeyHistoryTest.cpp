@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "app/Messages.h"
-#include "support/TempDir.h"
 #include "ops/FakeKeyUi.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -244,8 +244,9 @@ TEST(KeyShortage, ReportsOnlyWhenShort)
         bool shortage;
     };
     const Case cases[] = {
-        {&key, 800, false}, {&key, 801, true}, {&key, 0, false}, {&missing, 0, false}, {&missing, 1, true},
-        {&key, 4294967296LL + 100, true}, // a file of 4 GiB needs more than any key holds
+        {&key, 800, false},  {&key, 801, true},
+        {&key, 0, false},    {&missing, 0, false},
+        {&missing, 1, true}, {&key, 4294967296LL + 100, true}, // a file of 4 GiB needs more than any key holds
     };
     for (const Case& c : cases) {
         qmtest::FakeKeyUi ui;
@@ -324,7 +325,8 @@ TEST(ChooseKeyFile, RefusedPathIsExplainedAndChangesNothing)
     EXPECT_FALSE(ChooseKeyFile(settings, "/k/bad\nname", dir.file("quillmark.INI"), ui));
     EXPECT_EQ(ui.beeps, 1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("Diese Datei kann nicht als Schlüssel verwendet werden:\n/k/bad\nname\n", 0), 0u);
+    EXPECT_EQ(ui.messages[0].text.rfind("Diese Datei kann nicht als Schlüssel verwendet werden:\n/k/bad\nname\n", 0),
+              0u);
     EXPECT_EQ(ui.statuses, std::vector<std::string>{"Bereit."});
     EXPECT_EQ(Paths(settings), std::vector<std::string>{"/k/old"});
     EXPECT_FALSE(std::filesystem::exists(dir.file("quillmark.INI")));

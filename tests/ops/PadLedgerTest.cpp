@@ -2,9 +2,9 @@
 // by any path, from any working directory, after any history change, continues where it was;
 // without its reservation on the disk nothing may be encrypted.
 
+#include "ops/PadLedger.h"
 #include "engine/Encrypt.h"
 #include "ops/KeyHistory.h"
-#include "ops/PadLedger.h"
 #include "ops/PadRecord.h"
 #include "ops/PadReservation.h"
 #include "platform/FileLock.h"
@@ -66,11 +66,10 @@ TEST_F(KeyReservation, OneKeyByAnyPathContinuesWhereItWas)
         std::string path;
     };
     const Use uses[] = {
-        {"a", dir.file("k.pad")},
-        {"b", dir.file("k.pad")},          // another working directory
-        {"a", dir.file("link.pad")},       // a symbolic link
-        {"a", dir.file("hard.pad")},       // a hard link
-        {"b", dir.file("a/../k.pad")},     // another spelling
+        {"a", dir.file("k.pad")},      {"b", dir.file("k.pad")}, // another working directory
+        {"a", dir.file("link.pad")},                             // a symbolic link
+        {"a", dir.file("hard.pad")},                             // a hard link
+        {"b", dir.file("a/../k.pad")},                           // another spelling
         {"a", dir.file("./k.pad")},
     };
     std::uint32_t expected = 0;
@@ -145,7 +144,8 @@ TEST_F(KeyReservation, UnsavableReservationIsRefused)
     const std::vector<Case> cases = {
         {"read-only settings file", [&] { fs::permissions(ini("a"), fs::perms::owner_read); },
          [&] { return ini("a"); }},
-        {"read-only settings folder", [&] { fs::permissions(dir.file("a"), fs::perms::owner_read | fs::perms::owner_exec); },
+        {"read-only settings folder",
+         [&] { fs::permissions(dir.file("a"), fs::perms::owner_read | fs::perms::owner_exec); },
          [&] { return ini("a"); }},
         {"read-only record", [&] { fs::permissions(PadRecordPath(), fs::perms::owner_read); },
          [&] { return PadRecordPath(); }},
@@ -256,9 +256,7 @@ TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
         ASSERT_EQ(ReserveKeyPad(settings, ini("a"), size, padBytes).status, ReserveStatus::Reserved);
         KeyRecord& key = settings.keys[0];
         const std::uint32_t start = key.consumed;
-        const auto grow = [&] {
-            std::ofstream(input, std::ios::app) << std::string(20000, 'q');
-        };
+        const auto grow = [&] { std::ofstream(input, std::ios::app) << std::string(20000, 'q'); };
         if (!whileEncrypting)
             grow();
         bool grown = !whileEncrypting;

@@ -148,14 +148,13 @@ TEST_P(CompareFilesTest, ComparesLengthAndEveryByte)
     EXPECT_EQ(CompareFiles(b, a), c.equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompareFilesTest,
-    ::testing::Values(CompareCase{"BothEmpty", 0, 0, -1, false, true},
-                      CompareCase{"SameBytesOverTwoBlocks", 8192 + 7, 8192 + 7, -1, false, true},
-                      CompareCase{"LastByteDiffers", 8192 + 7, 8192 + 7, 8192 + 6, false, false},
-                      CompareCase{"FirstByteDiffers", 100, 100, 0, false, false},
-                      CompareCase{"OtherLength", 100, 101, -1, false, false},
-                      CompareCase{"EmptyAgainstMissing", 0, 0, -1, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompareFilesTest,
+                         ::testing::Values(CompareCase{"BothEmpty", 0, 0, -1, false, true},
+                                           CompareCase{"SameBytesOverTwoBlocks", 8192 + 7, 8192 + 7, -1, false, true},
+                                           CompareCase{"LastByteDiffers", 8192 + 7, 8192 + 7, 8192 + 6, false, false},
+                                           CompareCase{"FirstByteDiffers", 100, 100, 0, false, false},
+                                           CompareCase{"OtherLength", 100, 101, -1, false, false},
+                                           CompareCase{"EmptyAgainstMissing", 0, 0, -1, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

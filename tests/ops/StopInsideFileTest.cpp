@@ -5,11 +5,11 @@
 #include "engine/Encrypt.h"
 #include "files/BatchFixture.h"
 #include "files/ConvertBatch.h"
-#include "ops/CryptBatch.h"
 #include "files/CryptFileArmored.h"
 #include "files/FakeBatchUi.h"
-#include "ops/PadReservation.h"
 #include "files/ProgressThrottle.h"
+#include "ops/CryptBatch.h"
+#include "ops/PadReservation.h"
 #include "ops/SelfTest.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,9 @@ protected:
         ui.files = files;
         ui.password = kPassword;
         ui.answers = {true}; // delete the sources
-        const auto crypt = [&](CryptCommand command) { RunCryptBatch(CryptCommandTable(command), Settings(), m_key, ui); };
+        const auto crypt = [&](CryptCommand command) {
+            RunCryptBatch(CryptCommandTable(command), Settings(), m_key, ui);
+        };
         switch (kind) {
         case Kind::Encrypt:
             return crypt(CryptCommand::EncryptFiles);
@@ -129,9 +131,11 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     ASSERT_FALSE(ui.blocks.empty());
     const auto& [done, total] = ui.blocks.back();
     EXPECT_LT(done, total) << "the stop came inside the file";
-    EXPECT_EQ(ui.blocks.size(), static_cast<std::size_t>(std::count_if(ui.blocks.begin(), ui.blocks.end(), [&](auto b) {
-                                    return static_cast<double>(b.first) < c.stopAt * static_cast<double>(b.second);
-                                })) + 1)
+    EXPECT_EQ(ui.blocks.size(),
+              static_cast<std::size_t>(std::count_if(
+                  ui.blocks.begin(), ui.blocks.end(),
+                  [&](auto b) { return static_cast<double>(b.first) < c.stopAt * static_cast<double>(b.second); })) +
+                  1)
         << "no block after the stop";
     EXPECT_FALSE(std::filesystem::exists(m_output));
     EXPECT_EQ(readFile(m_input), source);
@@ -165,17 +169,17 @@ TEST_P(StopInsideFile, ReportsOneSteadyRiseToTheEnd)
     EXPECT_DOUBLE_EQ(last, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, StopInsideFile,
-    ::testing::Values(StopCase{"Encrypt", Kind::Encrypt, 0.1}, StopCase{"Decrypt", Kind::Decrypt, 0.1},
-                      StopCase{"EncryptArmoredInTheCipherPass", Kind::EncryptArmored, 0.1},
-                      StopCase{"EncryptArmoredInTheTextPass", Kind::EncryptArmored, 0.6},
-                      StopCase{"DecryptArmoredInTheTextPass", Kind::DecryptArmored, 0.1},
-                      StopCase{"DecryptArmoredInTheCipherPass", Kind::DecryptArmored, 0.6},
-                      StopCase{"Encode", Kind::Encode, 0.1}, StopCase{"Decode", Kind::Decode, 0.1},
-                      StopCase{"SelfTestFirstRoundTrip", Kind::SelfTest, 0.1},
-                      StopCase{"SelfTestComparison", Kind::SelfTest, 0.9}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, StopInsideFile,
+                         ::testing::Values(StopCase{"Encrypt", Kind::Encrypt, 0.1},
+                                           StopCase{"Decrypt", Kind::Decrypt, 0.1},
+                                           StopCase{"EncryptArmoredInTheCipherPass", Kind::EncryptArmored, 0.1},
+                                           StopCase{"EncryptArmoredInTheTextPass", Kind::EncryptArmored, 0.6},
+                                           StopCase{"DecryptArmoredInTheTextPass", Kind::DecryptArmored, 0.1},
+                                           StopCase{"DecryptArmoredInTheCipherPass", Kind::DecryptArmored, 0.6},
+                                           StopCase{"Encode", Kind::Encode, 0.1}, StopCase{"Decode", Kind::Decode, 0.1},
+                                           StopCase{"SelfTestFirstRoundTrip", Kind::SelfTest, 0.1},
+                                           StopCase{"SelfTestComparison", Kind::SelfTest, 0.9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgressThrottle, LetsTheFirstReportThroughThenWaitsForTheInterval)
 {
@@ -194,8 +198,8 @@ TEST(ProgressThrottle, PercentDone)
     const struct {
         std::int64_t done, total;
         int percent;
-    } cases[] = {{0, 100, 0}, {1, 3, 33}, {99, 100, 99}, {100, 100, 100}, {0, 0, 100}, {-5, 10, 0}, {20, 10, 100},
-                 {(std::int64_t{3} << 40) - 1, std::int64_t{3} << 40, 99}};
+    } cases[] = {{0, 100, 0}, {1, 3, 33},  {99, 100, 99}, {100, 100, 100},
+                 {0, 0, 100}, {-5, 10, 0}, {20, 10, 100}, {(std::int64_t{3} << 40) - 1, std::int64_t{3} << 40, 99}};
     for (const auto& c : cases)
         EXPECT_EQ(PercentDone(c.done, c.total), c.percent) << c.done << " of " << c.total;
 }

@@ -1,7 +1,7 @@
+#include "platform/SafeOutput.h"
 #include "platform/BinaryFile.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileKind.h"
-#include "platform/SafeOutput.h"
 
 #include "support/TempDir.h"
 
@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,17 +116,16 @@ TEST(ReadRegular, RefusesEveryKindOfNonRegularFileWithoutBlocking)
         std::string path;
         qm::FileKind kind;
     } cases[] = {
-        {dir.file("fifo"), qm::FileKind::Fifo},        {dir.file("folder"), qm::FileKind::Directory},
-        {"/dev/null", qm::FileKind::Device},           {dir.file("missing"), qm::FileKind::Missing},
+        {dir.file("fifo"), qm::FileKind::Fifo},    {dir.file("folder"), qm::FileKind::Directory},
+        {"/dev/null", qm::FileKind::Device},       {dir.file("missing"), qm::FileKind::Missing},
         {dir.file("file"), qm::FileKind::Regular},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(qm::KindOf(c.path), c.kind);
         // A FIFO without a writer would hang a plain open forever.
-        auto opened = std::async(std::launch::async, [&] {
-            return qm::BinaryFile(c.path, qm::BinaryFile::Mode::ReadRegular).isOpen();
-        });
+        auto opened = std::async(std::launch::async,
+                                 [&] { return qm::BinaryFile(c.path, qm::BinaryFile::Mode::ReadRegular).isOpen(); });
         if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             ADD_FAILURE() << "the open blocked";
             ::close(::open(dir.file("fifo").c_str(), O_WRONLY | O_NONBLOCK)); // releases it

@@ -81,7 +81,8 @@ TEST(MakeTempName, FallsBackWhenTmpIsNoUsableDirectory)
         deep += "/" + std::string(40, 'd');
     fs::create_directories(deep);
     ScopedEnv tmpdir("TMPDIR", fallback.path());
-    for (const std::string& tmpValue : {dir.file("missing"), dir.file("plainfile"), dir.file("locked"), deep, std::string()}) {
+    for (const std::string& tmpValue :
+         {dir.file("missing"), dir.file("plainfile"), dir.file("locked"), deep, std::string()}) {
         ScopedEnv tmp("TMP", tmpValue);
         const auto path = qm::MakeTempName("~qmka");
         ASSERT_TRUE(path) << tmpValue;

@@ -43,15 +43,15 @@ TEST(Win1252, RefusesWhatItCannotRepresentAndBrokenUtf8)
         std::size_t badPosition;
     };
     const Case cases[] = {
-        {"ab\u0100", 2},          // Latin Extended-A outside the code page
-        {"\u0080", 0},            // C1 control whose byte is the euro sign
-        {"x\u2028", 1},           // line separator
-        {"\xF0\x9F\x94\x91", 0},  // a character beyond the basic plane
-        {"ok\x80", 2},            // stray continuation byte
-        {"\xC3", 0},              // sequence cut short
-        {"\xC1\x81", 0},          // overlong form of 'A'
-        {"\xED\xA0\x80", 0},      // surrogate
-        {"\xC3\xA4\xE2\x82", 2},  // valid umlaut, then a cut euro sign
+        {"ab\u0100", 2},         // Latin Extended-A outside the code page
+        {"\u0080", 0},           // C1 control whose byte is the euro sign
+        {"x\u2028", 1},          // line separator
+        {"\xF0\x9F\x94\x91", 0}, // a character beyond the basic plane
+        {"ok\x80", 2},           // stray continuation byte
+        {"\xC3", 0},             // sequence cut short
+        {"\xC1\x81", 0},         // overlong form of 'A'
+        {"\xED\xA0\x80", 0},     // surrogate
+        {"\xC3\xA4\xE2\x82", 2}, // valid umlaut, then a cut euro sign
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);

@@ -74,13 +74,15 @@ TEST(AuthenticatedFault, ErasureThatFailsKeepsTheVerifiedOutputAndSaysSo)
 
 TEST(AuthenticatedFault, EncryptionWhoseOutputFailsNeverHandsOutPadTwice)
 {
-    for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{10}, std::int64_t{8200}, std::int64_t{kInputSize + 20}}) {
+    for (const std::int64_t budget :
+         {std::int64_t{0}, std::int64_t{10}, std::int64_t{8200}, std::int64_t{kInputSize + 20}}) {
         SCOPED_TRACE(budget);
         Fixture f;
         qm::KeyRecord key = qmtest::WriteKeyFile(f.dir.file("own.key"), f.pad, kStart);
         {
             qm::ScopedWriteFault fault({budget, "again.qmk"});
-            EXPECT_FALSE(qm::EncryptFileAuthenticated(1, 1, "pw", f.dir.file("plain.bin"), f.dir.file("again.qmk"), key));
+            EXPECT_FALSE(
+                qm::EncryptFileAuthenticated(1, 1, "pw", f.dir.file("plain.bin"), f.dir.file("again.qmk"), key));
         }
         EXPECT_FALSE(std::filesystem::exists(f.dir.file("again.qmk")));
         const Bytes after = readFile(key.path);

@@ -2,8 +2,8 @@
 // stays whole, the others are encrypted (or converted) and deleted, and the pad is not reused.
 
 #include "files/ConvertBatch.h"
-#include "ops/CryptBatch.h"
 #include "files/FakeBatchUi.h"
+#include "ops/CryptBatch.h"
 #include "platform/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 #include "support/ScopedEnv.h"
@@ -52,7 +52,8 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
     ui.answers = {true, true}; // delete the sources; go on after the failed file
     const qm::BatchSettings settings{".qm", ".txt", "_", 1, 1, {}};
     {
-        const qm::ScopedWriteFault fault({.bytesBeforeFailure = GetParam().budget, .pathContains = GetParam().faultTarget});
+        const qm::ScopedWriteFault fault(
+            {.bytesBeforeFailure = GetParam().budget, .pathContains = GetParam().faultTarget});
         qm::RunCryptBatch(qm::CryptCommandTable(GetParam().command), settings, key, ui);
         EXPECT_GT(qm::WriteFaultHits(), 0);
     }
@@ -81,13 +82,13 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CryptBatchFault,
-                         testing::Values(BatchCase{"Binary", qm::CryptCommand::EncryptFiles, "b.bin.qm", 5000},
-                                         BatchCase{"ArmoredText", qm::CryptCommand::EncryptFilesAscii6, "b.bin.txt", 5000},
-                                         // a.bin's temporary cipher file takes 20004 bytes, b.bin's fails
-                                         BatchCase{"ArmoredTemporary", qm::CryptCommand::EncryptFilesAscii6, "~qmka",
-                                                   20004 + 5000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CryptBatchFault,
+    testing::Values(BatchCase{"Binary", qm::CryptCommand::EncryptFiles, "b.bin.qm", 5000},
+                    BatchCase{"ArmoredText", qm::CryptCommand::EncryptFilesAscii6, "b.bin.txt", 5000},
+                    // a.bin's temporary cipher file takes 20004 bytes, b.bin's fails
+                    BatchCase{"ArmoredTemporary", qm::CryptCommand::EncryptFilesAscii6, "~qmka", 20004 + 5000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertBatchFault, KeepsTheSourceWhoseTextFailed)
 {

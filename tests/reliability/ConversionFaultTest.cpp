@@ -33,8 +33,8 @@ TEST_P(ConversionFault, FailsAtEveryPointAndKeepsTheInput)
     const std::string in = dir.file("input");
     qmtest::writeFile(in, input);
 
-    for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{1}, std::int64_t{200000},
-                                      static_cast<std::int64_t>(fullOutput) - 1}) {
+    for (const std::int64_t budget :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{200000}, static_cast<std::int64_t>(fullOutput) - 1}) {
         SCOPED_TRACE(budget);
         bool ok = true;
         {

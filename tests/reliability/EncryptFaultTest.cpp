@@ -16,10 +16,12 @@ using qmtest::Bytes;
 using qmtest::readFile;
 using qmtest::writeFile;
 
-constexpr std::string_view kPassword = "Pr\xFC" "fwort";
+constexpr std::string_view kPassword =
+    "Pr\xFC"
+    "fwort";
 constexpr std::uint32_t kStart = 1000;
 constexpr std::size_t kPadSize = 128 * 1024; // room for a failed run and its retry without wrapping
-constexpr std::size_t kInputSize = 20000; // three blocks, the last one short
+constexpr std::size_t kInputSize = 20000;    // three blocks, the last one short
 
 // Every pad byte that changed was spent (0xFF) and lies in the range that key.consumed now marks
 // as used, so the next encryption, which starts at consumed, cannot reuse it.

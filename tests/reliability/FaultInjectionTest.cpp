@@ -1,8 +1,8 @@
 // The write-fault hook itself: writes past the budget fail, the failed file's flush and close
 // fail, other files and disarmed runs are untouched.
 
-#include "platform/BinaryFile.h"
 #include "platform/FaultInjection.h"
+#include "platform/BinaryFile.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

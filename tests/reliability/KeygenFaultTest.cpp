@@ -66,7 +66,7 @@ TEST(KeygenFault, InPlaceStepsReportTheFailureAndKeepTheLength)
         return qm::EliminateRepetitions(path, 255, state, {});
     };
     const std::pair<const char*, std::function<bool(const std::string&)>> steps[] = {{"mix", mix},
-                                                                                    {"eliminate", eliminate}};
+                                                                                     {"eliminate", eliminate}};
     for (const auto& [name, step] : steps) {
         for (const std::int64_t budget : {0, 3000, 20000}) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(budget));

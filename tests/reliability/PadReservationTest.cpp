@@ -1,10 +1,10 @@
 // The key position saved before each file of a batch is written: exactly where the engine will
 // leave the key, and on record before the first byte of that file's output exists.
 
-#include "engine/Encrypt.h"
-#include "ops/CryptBatch.h"
-#include "files/FakeBatchUi.h"
 #include "ops/PadReservation.h"
+#include "engine/Encrypt.h"
+#include "files/FakeBatchUi.h"
+#include "ops/CryptBatch.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

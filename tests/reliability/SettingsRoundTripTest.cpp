@@ -26,8 +26,9 @@ TEST(SettingsRoundTrip, HandWrittenKeyHistoriesKeepEveryPathWithItsPosition)
     } cases[] = {
         {"bare path holding a quote", "Index1=4096\r\nFName1=/keys/a\"b.key\r\n"},
         {"duplicate entry behind a gap", "Index2=4096\r\nFName2=\"/keys/a.key\"\r\nFName2=\"/keys/old.key\"\r\n"},
-        {"path with a lone carriage return", "Index1=7\r\nFName1=\"/keys/x\r[y].key\"\r\nIndex2=4096\r\n"
-                                             "FName2=\"/keys/a.key\"\r\n"},
+        {"path with a lone carriage return",
+         "Index1=7\r\nFName1=\"/keys/x\r[y].key\"\r\nIndex2=4096\r\n"
+         "FName2=\"/keys/a.key\"\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

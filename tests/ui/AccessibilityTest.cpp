@@ -2,8 +2,8 @@
 // in every window of the program has an accessible name; the controls whose label does not say
 // what they do have a description as well.
 
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
+#include "ops/KeyHistory.h"
 #include "ui/CommandIds.h"
 #include "ui/KeyWizard.h"
 #include "ui/MixDialog.h"
@@ -16,8 +16,8 @@
 #include "ui/TestRegistry.h"
 #include "ui/UiTestSupport.h"
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -50,8 +50,8 @@ bool IsControlRole(QAccessible::Role role)
 }
 
 struct Found {
-    QStringList unnamed;  // controls without a name, as "role class objectName"
-    QStringList named;    // "name | description" of every control, for the messages
+    QStringList unnamed;                     // controls without a name, as "role class objectName"
+    QStringList named;                       // "name | description" of every control, for the messages
     std::map<QString, QString> descriptions; // by name
 };
 
@@ -110,11 +110,10 @@ class AccessibilityTest : public QObject {
         QVERIFY2(found.unnamed.isEmpty(), qPrintable(QStringLiteral("%1: controls without a name: %2")
                                                          .arg(QString::fromUtf8(what), found.unnamed.join(", "))));
         // The walk must see the window's controls at all: a tree cut short would pass empty.
-        QVERIFY2(found.named.size() >= atLeast,
-                 qPrintable(QStringLiteral("%1: only %2 controls seen: %3")
-                                .arg(QString::fromUtf8(what))
-                                .arg(found.named.size())
-                                .arg(found.named.join(", "))));
+        QVERIFY2(found.named.size() >= atLeast, qPrintable(QStringLiteral("%1: only %2 controls seen: %3")
+                                                               .arg(QString::fromUtf8(what))
+                                                               .arg(found.named.size())
+                                                               .arg(found.named.join(", "))));
     }
 
 private slots:
@@ -151,7 +150,9 @@ private slots:
         // and the buttons whose label is a word or a sign say what they act on.
         const Found found = WalkWindow(&window);
         for (const char* name : {"Verschlüsseln", "Entschlüsseln", "Schlüsseldatei wählen", "Schlüssel:"})
-            QVERIFY2(found.descriptions.count(QString::fromUtf8(name)) && !found.descriptions.at(QString::fromUtf8(name)).isEmpty(), name);
+            QVERIFY2(found.descriptions.count(QString::fromUtf8(name)) &&
+                         !found.descriptions.at(QString::fromUtf8(name)).isEmpty(),
+                     name);
     }
 
     void wizardPagesNameEveryControl()

@@ -1,12 +1,12 @@
 // Start and end of the program: the INI file of the working directory, written on every way out.
 
+#include "ui/App.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
-#include "ui/App.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
-#include "ui/TestRegistry.h"
 #include "ui/ModalAnswerer.h"
+#include "ui/TestRegistry.h"
 #include "ui/UiTestSupport.h"
 
 #include <QDir>
@@ -120,7 +120,8 @@ private slots:
         // 500 by 500, centred on the screen at the first start.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE((std::vector<int>{rect.left, rect.top, rect.width, rect.height}),
-                 (std::vector<int>{screen.x() + (screen.width() - 500) / 2, screen.y() + (screen.height() - 500) / 2, 500, 500}));
+                 (std::vector<int>{screen.x() + (screen.width() - 500) / 2, screen.y() + (screen.height() - 500) / 2,
+                                   500, 500}));
         QVERIFY(!ini.hasKey("Key-History", "FName1"));
     }
 
@@ -139,7 +140,8 @@ private slots:
 
         QCOMPARE(app.settings().CipherSuffix, std::string(".qmk"));
         QVERIFY(QFile::exists(second.path() + "/quillmark.INI"));
-        QCOMPARE(qmtest::ReadAll(first.path() + "/quillmark.INI"), std::string("[Quillmark]\r\nCipherSuffix=.erst\r\n"));
+        QCOMPARE(qmtest::ReadAll(first.path() + "/quillmark.INI"),
+                 std::string("[Quillmark]\r\nCipherSuffix=.erst\r\n"));
     }
 };
 

@@ -1,9 +1,9 @@
 // The editor's text encrypted and decrypted in place, end to end with a key file and an INI file.
 
-#include "ops/KeyHistory.h"
+#include "app/Settings.h"
 #include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
-#include "app/Settings.h"
+#include "ops/KeyHistory.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorText.h"
 #include "ui/TestRegistry.h"
@@ -66,7 +66,9 @@ private slots:
 
     void encryptThenDecryptRestoresTheText()
     {
-        const std::string plain = "Erste Zeile\r\nGr\xFC\xDF" "e f\xFCr 5 \x80\r\n\r\n\tEnde";
+        const std::string plain =
+            "Erste Zeile\r\nGr\xFC\xDF"
+            "e f\xFCr 5 \x80\r\n\r\n\tEnde";
         ScriptedMainDialog window(m_settings, iniPath());
         window.setEditorBytes(plain);
         window.passwords = {kPassword, kPassword};

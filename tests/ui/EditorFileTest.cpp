@@ -46,9 +46,14 @@ private slots:
         QTest::newRow("bare CR and LF") << std::string("a\n\rb\r\r\nc\n") << QString::fromUtf8("a␊␍b␍\nc␊");
         QTest::newRow("all bytes but zero") << AllBytesButZero() << QString();
         // Valid UTF-8 that is not plain ASCII loads as UTF-8 and is saved as UTF-8 again.
-        QTest::newRow("UTF-8") << std::string("Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x93 \xe2\x9c\x93\r\n")
+        QTest::newRow("UTF-8") << std::string(
+                                      "Gr\xc3\xbc\xc3\x9f"
+                                      "e \xe2\x80\x93 \xe2\x9c\x93\r\n")
                                << QString::fromUtf8("Grüße – ✓\n");
-        QTest::newRow("not UTF-8: the code page") << std::string("\xc3\x28 Gr\xfc\xdf" "e") << QString::fromUtf8("Ã( Grüße");
+        QTest::newRow("not UTF-8: the code page") << std::string(
+                                                         "\xc3\x28 Gr\xfc\xdf"
+                                                         "e")
+                                                  << QString::fromUtf8("Ã( Grüße");
     }
     void loadThenSaveKeepsEveryByte()
     {

@@ -1,27 +1,27 @@
 // The editor as users meet it: unkept text is never dropped silently, whole-text replacements
 // can be undone, the keyboard behaves as in a dialog with a menu bar, and the capacity holds.
 
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
+#include "ops/KeyHistory.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorText.h"
 #include "ui/ModalAnswerer.h"
 #include "ui/QtTranslations.h"
 #include "ui/SettingsDialog.h"
-#include "ui/TestRegistry.h"
 #include "ui/Strings.h"
+#include "ui/TestRegistry.h"
 #include "ui/TextEditor.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
-#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -423,7 +423,8 @@ private slots:
         QCOMPARE(window.keyBox()->currentIndex(), -1);
         // Short enough for the box at the first window size; the tooltip names the menu item.
         QCOMPARE(window.keyBox()->placeholderText(), QString::fromUtf8("Kein Schlüssel – Menü Kryptographie"));
-        QCOMPARE(window.keyBox()->toolTip(), QString::fromUtf8("Kein Schlüssel – Kryptographie → Schlüssel Generator .."));
+        QCOMPARE(window.keyBox()->toolTip(),
+                 QString::fromUtf8("Kein Schlüssel – Kryptographie → Schlüssel Generator .."));
         // Centred on the screen while no position is stored.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1);
@@ -455,7 +456,8 @@ private slots:
         std::string text;
         for (std::int64_t i = 0; i < lines; ++i)
             text += std::string(1000, 'x') + "\r\n";
-        text += std::string(static_cast<std::size_t>(kEditorTextLimit - static_cast<std::int64_t>(text.size()) - 3), 'y');
+        text +=
+            std::string(static_cast<std::size_t>(kEditorTextLimit - static_cast<std::int64_t>(text.size()) - 3), 'y');
         window.setEditorBytes(text);
         QCOMPARE(window.editor()->byteLength(), kEditorTextLimit - 3);
         window.editor()->moveCursor(QTextCursor::End);

@@ -2,11 +2,11 @@
 // files, password dialog, question and message boxes, progress window, status line, key box and
 // the INI file.
 
-#include "ops/KeyHistory.h"
+#include "ui/FileCommands.h"
 #include "app/Settings.h"
 #include "engine/Encrypt.h"
+#include "ops/KeyHistory.h"
 #include "ui/CommandIds.h"
-#include "ui/FileCommands.h"
 #include "ui/PasswordDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/TestRegistry.h"
@@ -195,7 +195,8 @@ private slots:
 
         // The cipher files decrypt to the sources with the key as it stood before.
         KeyRecord key = m_settings.keys[0];
-        for (const auto& [name, plain] : {std::pair{QStringLiteral("a.txt"), plainA}, std::pair{QStringLiteral("b.txt"), plainB}}) {
+        for (const auto& [name, plain] :
+             {std::pair{QStringLiteral("a.txt"), plainA}, std::pair{QStringLiteral("b.txt"), plainB}}) {
             QVERIFY(EncryptFile(0, 0, kPassword.toStdString(), path(name + ".qmk").toStdString(),
                                 path("~" + name).toStdString(), key));
             QCOMPARE(qmtest::ReadAll(path("~" + name)), plain);

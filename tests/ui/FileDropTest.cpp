@@ -1,13 +1,13 @@
 // Files dropped on the main window or its editor run the matching file command on them, with no
 // file dialog; other drags are refused.
 
-#include "ops/KeyHistory.h"
-#include "app/Settings.h"
 #include "ui/FileDrop.h"
+#include "app/Settings.h"
+#include "ops/KeyHistory.h"
+#include "ui/ModalAnswerer.h"
 #include "ui/TestRegistry.h"
 #include "ui/TextEditor.h"
 #include "ui/UiTestSupport.h"
-#include "ui/ModalAnswerer.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

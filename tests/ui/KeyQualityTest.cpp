@@ -2,6 +2,7 @@
 // check on the third page.
 
 #include "app/Settings.h"
+#include "support/SampleBytes.h"
 #include "ui/KeyRefinePage.h"
 #include "ui/KeySourceList.h"
 #include "ui/KeySourcesPage.h"
@@ -11,7 +12,6 @@
 #include "ui/Strings.h"
 #include "ui/SystemRandomDialog.h"
 #include "ui/TestRegistry.h"
-#include "support/SampleBytes.h"
 #include "ui/UiTestSupport.h"
 
 #include <QFile>

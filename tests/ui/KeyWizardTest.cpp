@@ -2,7 +2,7 @@
 // from a file and a pseudo-random run, mixing, normalizing and the statistics boxes; the
 // buttons each page offers, the source list and what goes wrong on the way.
 
-#include "ops/KeyHistory.h"
+#include "ui/KeyWizard.h"
 #include "app/Settings.h"
 #include "engine/Random.h"
 #include "keygen/AssembleKey.h"
@@ -10,18 +10,18 @@
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
+#include "ops/KeyHistory.h"
 #include "ui/CommandIds.h"
 #include "ui/DragDropDialog.h"
 #include "ui/KeyFilePage.h"
 #include "ui/KeyRefinePage.h"
 #include "ui/KeySourceList.h"
 #include "ui/KeySourcesPage.h"
-#include "ui/KeyWizard.h"
 #include "ui/MixDialog.h"
+#include "ui/ModalAnswerer.h"
 #include "ui/NormalizeDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/RandomNumbersDialog.h"
-#include "ui/ModalAnswerer.h"
 #include "ui/ScriptedKeyWizardUi.h"
 #include "ui/TestRegistry.h"
 #include "ui/UiTestSupport.h"
@@ -29,12 +29,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -122,7 +122,8 @@ public:
                 auto* progress = qobject_cast<ProgressWindow*>(widget);
                 if (!progress || !progress->isVisible())
                     continue;
-                if (m_seen.empty() || m_seen.back().window != progress || m_seen.back().title != progress->windowTitle())
+                if (m_seen.empty() || m_seen.back().window != progress ||
+                    m_seen.back().title != progress->windowTitle())
                     m_seen.push_back({progress, progress->windowTitle(), {}, {}});
                 m_seen.back().size = progress->frameGeometry().size();
                 m_seen.back().text = progress->textLine()->text();
@@ -234,7 +235,8 @@ private slots:
         QCOMPARE(sources->outcomeLine()->text(), QString::fromUtf8("Schlüsseldatei erstellt: 11.2 KB"));
         QVERIFY(w.wizard.keyWritten());
         QCOMPARE(ReadAll(keyPath), source + RandomRun(4711, 10000));
-        QCOMPARE(QFile::permissions(keyPath) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QCOMPARE(QFile::permissions(keyPath) &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
         QCOMPARE(w.settings.RndSeed, 4711u); // each run draws from its own state
         Click(next);
@@ -378,8 +380,8 @@ private slots:
         QCOMPARE(ReadAll(path("made.pad")).size(), std::size_t{100});
         // The file dialog starts in the current key's folder each time, never on its name (a key
         // made under that name would replace it); the key made first is current next.
-        QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")}).replaceInStrings(
-                                         QRegularExpression("[^/]*$"), QString()));
+        QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")})
+                                         .replaceInStrings(QRegularExpression("[^/]*$"), QString()));
         // The new key is the current one now, in the history, the key box and the settings file.
         QCOMPARE(settings.keyCount, 2);
         QCOMPARE(settings.keys[0].path, path("made.pad").toStdString());
@@ -794,9 +796,10 @@ private slots:
         w.openPage(KeyWizard::RefinePageId, keyPath);
         Click(w.wizard.refinePage()->mixButton());
         Click(w.wizard.refinePage()->normalizeButton());
-        const QString refusal = QString::fromUtf8("Der Schlüssel ist teilweise verbraucht (Position 8192)!\nMischen "
-                                                  "oder Normalisieren würde verbrauchte Bytes in den unverbrauchten "
-                                                  "Teil verschieben.");
+        const QString refusal = QString::fromUtf8(
+            "Der Schlüssel ist teilweise verbraucht (Position 8192)!\nMischen "
+            "oder Normalisieren würde verbrauchte Bytes in den unverbrauchten "
+            "Teil verschieben.");
         QCOMPARE(w.ui.messages.size(), std::size_t{2});
         for (const auto& message : w.ui.messages) {
             QCOMPARE(message.text, refusal);

@@ -1,7 +1,7 @@
 // The main window itself: layout, minimum size, menu enabling, keys, copying, window position.
 
-#include "ops/KeyHistory.h"
 #include "app/Settings.h"
+#include "ops/KeyHistory.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/TestRegistry.h"
@@ -20,10 +20,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTemporaryDir>
-#include <QTextDocument>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <fstream>
 
@@ -68,14 +68,10 @@ private slots:
         QCOMPARE(cx, window.width()); // the menu bar lies above the client area
         QVERIFY(cy < window.height());
         const std::pair<int, QRect> expected[] = {
-            {CtlEditor, QRect(10, 10, cx - 130, cy - 70)},
-            {CtlEncryptButton, QRect(cx - 110, 50, 100, 25)},
-            {CtlDecryptButton, QRect(cx - 110, 85, 100, 25)},
-            {CtlExitButton, QRect(cx - 110, cy - 85, 100, 25)},
-            {CtlPicture, QRect(cx - 76, 10, 32, 32)},
-            {CtlKeyLabel, QRect(10, cy - 50, 60, 20)},
-            {CtlKeyBox, QRect(70, cy - 55, cx - 220, 20)},
-            {CtlBrowseButton, QRect(cx - 140, cy - 55, 20, 22)},
+            {CtlEditor, QRect(10, 10, cx - 130, cy - 70)},    {CtlEncryptButton, QRect(cx - 110, 50, 100, 25)},
+            {CtlDecryptButton, QRect(cx - 110, 85, 100, 25)}, {CtlExitButton, QRect(cx - 110, cy - 85, 100, 25)},
+            {CtlPicture, QRect(cx - 76, 10, 32, 32)},         {CtlKeyLabel, QRect(10, cy - 50, 60, 20)},
+            {CtlKeyBox, QRect(70, cy - 55, cx - 220, 20)},    {CtlBrowseButton, QRect(cx - 140, cy - 55, 20, 22)},
             {CtlStatusLine, QRect(10, cy - 25, cx - 20, 20)},
         };
         for (const auto& [id, rect] : expected) {
@@ -132,10 +128,10 @@ private slots:
         window.show();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(screen.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1 %2 %3 %4")
-                                                                      .arg(window.frameGeometry().x())
-                                                                      .arg(window.frameGeometry().y())
-                                                                      .arg(window.frameGeometry().width())
-                                                                      .arg(window.frameGeometry().height())));
+                                                                         .arg(window.frameGeometry().x())
+                                                                         .arg(window.frameGeometry().y())
+                                                                         .arg(window.frameGeometry().width())
+                                                                         .arg(window.frameGeometry().height())));
         if (stored.width() <= screen.width())
             QCOMPARE(window.frameGeometry().size(), stored.size());
     }
@@ -313,7 +309,8 @@ private slots:
     {
         // The read-only warning names the key path on its first line; a path with markup in it
         // must not be rendered as markup.
-        const std::string text = "Die Schl\u00fcsseldatei \"/k/<b>a</b> &lt;1&gt;.pad\" ist schreibgesch\u00fctzt.\nzwei";
+        const std::string text =
+            "Die Schl\u00fcsseldatei \"/k/<b>a</b> &lt;1&gt;.pad\" ist schreibgesch\u00fctzt.\nzwei";
         QVERIFY(Qt::mightBeRichText(QString::fromStdString(text)));
         ScriptedMainDialog window(m_settings, iniPath());
         QString shown;
@@ -344,7 +341,8 @@ private slots:
         // What the dialog lists with the filter of every file: names without a dot as well.
         QVERIFY(qmtest::WriteAll(m_dir.filePath(QStringLiteral("README")), "x"));
         QVERIFY(qmtest::WriteAll(m_dir.filePath(QStringLiteral("a.txt")), "x"));
-        QFileDialog dialog(nullptr, QString(), m_dir.path(), FileDialogFilter(QStringLiteral("Alle Dateien (*.*)|*.*|")));
+        QFileDialog dialog(nullptr, QString(), m_dir.path(),
+                           FileDialogFilter(QStringLiteral("Alle Dateien (*.*)|*.*|")));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.show();
         auto* model = dialog.findChild<QFileSystemModel*>();
@@ -362,7 +360,8 @@ private slots:
     {
         // "-" stands for a separator.
         const std::vector<std::pair<const char*, std::vector<const char*>>> menus = {
-            {"&Datei", {"&Öffnen ..", "&Speichern unter..", "-", "&Verschlüsseln", "&Entschlüsseln", "-", "&Schliessen"}},
+            {"&Datei",
+             {"&Öffnen ..", "&Speichern unter..", "-", "&Verschlüsseln", "&Entschlüsseln", "-", "&Schliessen"}},
             {"&Bearbeiten",
              {"&Rückgängig\tStrg+Z", "-", "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C", "&Einfügen\tStrg+V", "-",
               "Alles &markieren", "-", "&Löschen"}},

@@ -3,10 +3,10 @@
 // path, and a key history that keeps a key chosen with quillmark-cli meanwhile.
 
 #include "app/HistoryMerge.h"
-#include "ops/PadLedger.h"
-#include "ops/KeyHistory.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
 #include "ui/CommandIds.h"
 #include "ui/FocusRing.h"
 #include "ui/HelpDialog.h"
@@ -146,15 +146,16 @@ private slots:
         QTest::addColumn<QString>("mustKeep");
         const QString tail = QStringLiteral(" (512 / 1.0 MB,  0.05% - rd)");
         const QString position = QStringLiteral(" (512 / 1.0 MB");
-        QTest::newRow("long folders") << "/home/anna/sehr/lange/ordner/namen/schluessel/k.pad" + tail << "/k.pad" + position;
+        QTest::newRow("long folders") << "/home/anna/sehr/lange/ordner/namen/schluessel/k.pad" + tail
+                                      << "/k.pad" + position;
         QTest::newRow("long name") << "/k/ein-sehr-langer-schluesselname-der-nicht-passt-und-noch-laenger.pad" + tail
                                    << ".pad" + position;
         QTest::newRow("no folder") << "ein-schluessel-im-arbeitsordner-mit-langem-namen-und-mehr.pad" + tail
                                    << ".pad" + position;
-        QTest::newRow("folder holds \" (\"") << "/home/a (alt)/viele/weitere/ordner/hier/k (2).pad" + tail
-                                               << "/k (2).pad" + position;
-        QTest::newRow("short name, long share") << "/home/anna/schluessel/gemeinsam.pad" + tail
-                                                << "/gemeinsam.pad" + position;
+        QTest::newRow("folder holds \" (\"")
+            << "/home/a (alt)/viele/weitere/ordner/hier/k (2).pad" + tail << "/k (2).pad" + position;
+        QTest::newRow("short name, long share")
+            << "/home/anna/schluessel/gemeinsam.pad" + tail << "/gemeinsam.pad" + position;
     }
     void keyLinesElideFoldersFirstThenTheName()
     {
@@ -182,9 +183,12 @@ private slots:
         QCOMPARE(box->shownText(), Text(Str::NoKeyShortHint));
         QStyleOptionComboBox option;
         option.initFrom(box);
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         QVERIFY2(box->fontMetrics().horizontalAdvance(box->shownText()) <= field.width() - 4,
-                 qPrintable(QStringLiteral("%1 > %2").arg(box->fontMetrics().horizontalAdvance(box->shownText())).arg(field.width())));
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(box->fontMetrics().horizontalAdvance(box->shownText()))
+                                .arg(field.width())));
         QCOMPARE(box->toolTip(), QString::fromUtf8(AppString(AppText::NoKeyHint)));
     }
 
@@ -269,7 +273,8 @@ private slots:
         auto* model = dialog.findChild<QFileSystemModel*>();
         QVERIFY(model);
         QModelIndex index;
-        QTRY_VERIFY((index = model->index(path("a.txt"))).isValid() && !model->data(index.siblingAtColumn(1)).toString().isEmpty());
+        QTRY_VERIFY((index = model->index(path("a.txt"))).isValid() &&
+                    !model->data(index.siblingAtColumn(1)).toString().isEmpty());
         const QString size = model->data(index.siblingAtColumn(1)).toString();
         const QString date = model->data(index.siblingAtColumn(3)).toString();
         const QString sizeHeader = model->headerData(1, Qt::Horizontal).toString();
@@ -325,21 +330,23 @@ private slots:
         QVERIFY(SaveSettings(start, iniPath()));
         ResetHistoryNotes();
         LoadSettings(m_settings, iniPath());
-        QCOMPARE(KeyPaths(m_settings), (std::vector<std::string>{path("b.pad").toStdString(), path("a.pad").toStdString()}));
+        QCOMPARE(KeyPaths(m_settings),
+                 (std::vector<std::string>{path("b.pad").toStdString(), path("a.pad").toStdString()}));
 
         ScriptedMainDialog window(m_settings, iniPath());
         window.show();
         auto useKeyWithCli = [this] {
             QProcess cli;
             cli.setWorkingDirectory(m_dir.path());
-            cli.start(QStringLiteral(QUILLMARK_CLI), {QStringLiteral("--ini"), path("quillmark.INI"),
-                                                      QStringLiteral("use-key"), path("cli.pad")});
+            cli.start(QStringLiteral(QUILLMARK_CLI),
+                      {QStringLiteral("--ini"), path("quillmark.INI"), QStringLiteral("use-key"), path("cli.pad")});
             QVERIFY(cli.waitForFinished(30000));
             QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
         };
         auto pickAInTheBox = [&window] {
             window.keyBox()->setCurrentIndex(1); // a.pad, as a click in the list does
-            QCOMPARE(window.settings().keys[0].path.substr(window.settings().keys[0].path.size() - 5), std::string("a.pad"));
+            QCOMPARE(window.settings().keys[0].path.substr(window.settings().keys[0].path.size() - 5),
+                     std::string("a.pad"));
         };
         if (desktopChoosesLater) {
             useKeyWithCli();

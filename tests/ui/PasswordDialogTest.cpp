@@ -32,15 +32,21 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString mismatch = QString::fromUtf8("Passwort stimmt nicht überein!");
         QTest::newRow("both empty") << QString() << QString() << QByteArray() << QString();
-        QTest::newRow("equal") << "Geheim1" << "Geheim1" << QByteArray("Geheim1") << QString();
-        QTest::newRow("ASCII case differs") << "Geheim" << "geheim" << QByteArray() << mismatch;
-        QTest::newRow("umlaut case differs") << QString::fromUtf8("Äpfel") << QString::fromUtf8("äpfel") << QByteArray()
-                                             << mismatch;
-        QTest::newRow("prefix") << "abc" << "abcd" << QByteArray() << mismatch;
+        QTest::newRow("equal") << "Geheim1"
+                               << "Geheim1" << QByteArray("Geheim1") << QString();
+        QTest::newRow("ASCII case differs") << "Geheim"
+                                            << "geheim" << QByteArray() << mismatch;
+        QTest::newRow("umlaut case differs")
+            << QString::fromUtf8("Äpfel") << QString::fromUtf8("äpfel") << QByteArray() << mismatch;
+        QTest::newRow("prefix") << "abc"
+                                << "abcd" << QByteArray() << mismatch;
         QTest::newRow("code page bytes") << QString::fromUtf8("Grüße€") << QString::fromUtf8("Grüße€")
-                                         << QByteArray("Gr\xFC\xDF" "e\x80") << QString();
-        QTest::newRow("not in the code page") << QString::fromUtf8("Łódź") << QString::fromUtf8("Łódź")
-                                              << QByteArray() << QStringLiteral("Windows-1252");
+                                         << QByteArray(
+                                                "Gr\xFC\xDF"
+                                                "e\x80")
+                                         << QString();
+        QTest::newRow("not in the code page")
+            << QString::fromUtf8("Łódź") << QString::fromUtf8("Łódź") << QByteArray() << QStringLiteral("Windows-1252");
     }
     void acceptsOnlyIdenticalEntries()
     {

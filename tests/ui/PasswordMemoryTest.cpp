@@ -2,8 +2,8 @@
 // command that asked for it has ended: not in the fields' storage, their undo history, the
 // conversion or the command's buffer.
 
-#include "ops/KeyHistory.h"
 #include "files/EditorCipher.h"
+#include "ops/KeyHistory.h"
 #include "ui/MemoryScan.h"
 #include "ui/ModalAnswerer.h"
 #include "ui/PasswordDialog.h"

@@ -96,8 +96,7 @@ private slots:
         QTest::newRow("centred") << QRect(area.center() - QPoint(200, 150), QSize(400, 300)) << QSize(400, 160);
         QTest::newRow("owner at the right bottom edge")
             << QRect(area.right() - 150, area.bottom() - 100, 300, 200) << QSize(400, 160);
-        QTest::newRow("owner larger than the screen")
-            << QRect(area.topLeft(), area.size() * 2) << QSize(400, 160);
+        QTest::newRow("owner larger than the screen") << QRect(area.topLeft(), area.size() * 2) << QSize(400, 160);
         QTest::newRow("asked larger than the screen") << QRect(area.topLeft(), QSize(300, 200)) << area.size() * 2;
     }
     void appearsSizedAndWithinTheScreen()
@@ -116,10 +115,10 @@ private slots:
         QCOMPARE(window->size(), before);
         const QRect area = window->screen()->availableGeometry();
         QVERIFY2(area.contains(window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                     .arg(window->frameGeometry().x())
-                                                                     .arg(window->frameGeometry().y())
-                                                                     .arg(window->frameGeometry().width())
-                                                                     .arg(window->frameGeometry().height())));
+                                                                        .arg(window->frameGeometry().x())
+                                                                        .arg(window->frameGeometry().y())
+                                                                        .arg(window->frameGeometry().width())
+                                                                        .arg(window->frameGeometry().height())));
         if (size.width() <= area.width() && size.height() <= area.height())
             QCOMPARE(window->frameGeometry().size(), size);
         ProgressClose(window);

@@ -18,8 +18,8 @@ struct WizardMessage {
 
 class ScriptedKeyWizardUi : public qm::KeyWizardUi {
 public:
-    QString keyFileAnswer;      // empty: the save dialog is cancelled
-    QStringList sourceAnswer;   // empty: the open dialog is cancelled
+    QString keyFileAnswer;       // empty: the save dialog is cancelled
+    QStringList sourceAnswer;    // empty: the open dialog is cancelled
     QStringList keyFileInitials; // the path each save dialog started with
     int beeps = 0;
     std::vector<WizardMessage> messages;

@@ -1,12 +1,12 @@
 // The settings dialog: defaults, cancelling, and OK with the settings file written.
 
+#include "ui/SettingsDialog.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
 #include "engine/Random.h"
 #include "ui/CommandIds.h"
-#include "ui/SettingsDialog.h"
-#include "ui/TestRegistry.h"
 #include "ui/ModalAnswerer.h"
+#include "ui/TestRegistry.h"
 #include "ui/UiTestSupport.h"
 
 #include <QCheckBox>
@@ -175,14 +175,38 @@ private slots:
         QTest::addColumn<QString>("addend");
         QTest::addColumn<QString>("answer"); // to the question, if one comes
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("multiplier 0") << "0" << "12345" << "" << "refused";
-        QTest::newRow("multiplier empty") << "" << "12345" << "" << "refused";
-        QTest::newRow("multiplier above 32 bits") << "4294967296" << "1" << "" << "refused";
-        QTest::newRow("addend empty") << "69069" << "" << "" << "refused";
-        QTest::newRow("even addend, kept back") << "69069" << "2" << "No" << "kept back";
-        QTest::newRow("multiplier 3 mod 4, kept back") << "69071" << "1" << "No" << "kept back";
-        QTest::newRow("multiplier 2 mod 4, taken knowingly") << "6" << "1" << "Yes" << "stored";
-        QTest::newRow("full period") << "1103515245" << "12345" << "" << "stored";
+        QTest::newRow("multiplier 0") << "0"
+                                      << "12345"
+                                      << ""
+                                      << "refused";
+        QTest::newRow("multiplier empty") << ""
+                                          << "12345"
+                                          << ""
+                                          << "refused";
+        QTest::newRow("multiplier above 32 bits") << "4294967296"
+                                                  << "1"
+                                                  << ""
+                                                  << "refused";
+        QTest::newRow("addend empty") << "69069"
+                                      << ""
+                                      << ""
+                                      << "refused";
+        QTest::newRow("even addend, kept back") << "69069"
+                                                << "2"
+                                                << "No"
+                                                << "kept back";
+        QTest::newRow("multiplier 3 mod 4, kept back") << "69071"
+                                                       << "1"
+                                                       << "No"
+                                                       << "kept back";
+        QTest::newRow("multiplier 2 mod 4, taken knowingly") << "6"
+                                                             << "1"
+                                                             << "Yes"
+                                                             << "stored";
+        QTest::newRow("full period") << "1103515245"
+                                     << "12345"
+                                     << ""
+                                     << "stored";
     }
     void okChecksTheGeneratorParameters()
     {
@@ -201,7 +225,10 @@ private slots:
             shown = box->text();
             for (QAbstractButton* button : box->buttons())
                 offered << box->standardButton(button);
-            box->button(answer == "Yes" ? QMessageBox::Yes : answer == "No" ? QMessageBox::No : QMessageBox::Ok)->click();
+            box->button(answer == "Yes"  ? QMessageBox::Yes
+                        : answer == "No" ? QMessageBox::No
+                                         : QMessageBox::Ok)
+                ->click();
         });
         dialog.accept();
         QCoreApplication::processEvents();
