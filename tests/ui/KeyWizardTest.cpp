@@ -312,6 +312,24 @@ private slots:
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
     }
 
+    // A key of the history (or one on record as used) is replaced only when the person says so:
+    // every message made with it would decrypt to garbage. "Nein", the default, keeps no name.
+    void usedKeyIsReplacedOnlyWhenThePersonSaysSo()
+    {
+        const QString keyPath = path("used.pad");
+        QVERIFY(WriteAll(keyPath, std::string(1000, 'k')));
+        for (const bool yes : {false, true}) {
+            Wizard w;
+            QVERIFY(UseKeyFile(w.settings, keyPath.toStdString()));
+            w.ui.keyFileAnswer = keyPath;
+            w.ui.yesNoAnswer = yes;
+            Click(w.wizard.filePage()->browseButton());
+            QCOMPARE(w.ui.questions.size(), std::size_t(1));
+            QVERIFY(w.ui.questions[0].text.contains(QString::fromUtf8("ist ein benutzter Schlüssel")));
+            QCOMPARE(w.wizard.filePage()->pathLine()->text(), yes ? keyPath : QStringLiteral("<kein Name definiert>"));
+        }
+    }
+
     void goingBackKeepsTheNameAndTheSources()
     {
         Wizard w;
