@@ -160,9 +160,9 @@ struct BatchSettings {
     std::string DecodePrefix;
     std::int32_t ConsumeKey = 0;
     std::int32_t DeleteafterOperation = 0;
-    std::int32_t Authenticate = 0; // encryptions write the authenticated form
     // Every key file of the history: no output may be written over one of them.
     std::vector<std::string> keyPaths;
+    std::int32_t Authenticate = 0; // encryptions write the authenticated form
 };
 
 } // namespace qm
