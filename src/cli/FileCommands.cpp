@@ -91,8 +91,8 @@ BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources)
 {
     const Settings& s = context.settings;
     // The deletion question is answered by --delete, whatever the desktop program's setting.
-    return {s.CipherSuffix,        s.AsciiSuffix,  s.DecodePrefix, s.ConsumeKey,
-            deleteSources ? 1 : 0, s.Authenticate, KeyPaths(s)};
+    return {s.CipherSuffix,        s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey,
+            deleteSources ? 1 : 0, KeyPaths(s),   s.Authenticate};
 }
 
 bool Exists(const std::string& path)
