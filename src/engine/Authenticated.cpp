@@ -215,7 +215,7 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
     // so that it is recorded as used (and overwritten with consumption on).
     ok = ok && done == total && context.padOffset >= keyPosition + kAuthKeyPadSize && !input.hasError();
     // Bytes that appeared behind the measured end were not encrypted: the output would be cut short.
-    if (ok && inputLimit >= 0 && input.size() > total) {
+    if (ok && inputLimit >= 0 && InputGrewWhileRead(blocksIn, input, total)) {
         context.fault = {PadFault::Kind::InputGrew, inputLimit};
         ok = false;
     }

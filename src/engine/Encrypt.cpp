@@ -65,13 +65,9 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     if (ok)
         ok = RunFileBlocks(context, blocksIn, blocksOut, total, plainTotal, progress, {}, done);
     // Bytes that appeared behind the measured end were not encrypted: the output would be cut short.
-    if (ok && limited) {
-        // The chunk reader may have met the end before the file grew: the opened file is measured too.
-        const std::uint8_t* more = nullptr;
-        if (blocksIn.read(1, more) != 0 || input.size() > total) {
-            context.fault = {PadFault::Kind::InputGrew, inputLimit};
-            ok = false;
-        }
+    if (ok && limited && InputGrewWhileRead(blocksIn, input, total)) {
+        context.fault = {PadFault::Kind::InputGrew, inputLimit};
+        ok = false;
     }
     if (ok && !blocksOut.flush())
         ok = false;

@@ -84,4 +84,10 @@ bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& o
     return true;
 }
 
+bool InputGrewWhileRead(ChunkedInput& blocks, BinaryFile& input, std::int64_t total)
+{
+    const std::uint8_t* more = nullptr;
+    return blocks.read(1, more) != 0 || input.size() > total;
+}
+
 } // namespace qm

@@ -64,6 +64,11 @@ private:
 // False stops the run as a failure.
 using CipherTap = std::function<bool(const std::uint8_t* data, std::size_t count)>;
 
+// After the blocks: true when the input holds more bytes than total, its size when it was opened
+// (it grew while it was read), so that the output would be cut short. Asks the chunk reader and
+// the opened file, since the reader may have met the end before the file grew.
+bool InputGrewWhileRead(ChunkedInput& blocks, BinaryFile& input, std::int64_t total);
+
 // Runs the blocks of a file encryption or decryption through an opened context: per block a
 // fresh pad window, then up to min(limit - done, kCipherBlock) input bytes, until a read falls
 // short or finds nothing. limit is the input's size from the blocks' first byte on (decrypting a
