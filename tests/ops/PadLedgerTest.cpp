@@ -3,6 +3,7 @@
 // without its reservation on the disk nothing may be encrypted.
 
 #include "ops/PadLedger.h"
+#include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadRecord.h"
@@ -247,8 +248,11 @@ TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
 {
     const std::string input = dir.file("grows.bin");
     const std::string output = dir.file("grows.bin.qmk");
-    for (const bool whileEncrypting : {false, true}) {
+    for (const int run : {0, 1, 2, 3}) {
+        const bool whileEncrypting = run % 2 == 1;
+        const bool authenticated = run >= 2;
         SCOPED_TRACE(whileEncrypting ? "grows while encrypted" : "grows before it is opened");
+        SCOPED_TRACE(authenticated ? "authenticated form" : "plain form");
         qmtest::writeFile(input, std::string(3 * 8192 + 100, 'p'));
         Settings settings = startIn("a", dir.file("k.pad"));
         const std::int64_t size = static_cast<std::int64_t>(fs::file_size(input));
@@ -267,7 +271,11 @@ TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
             return false;
         };
         PadFault fault;
-        EXPECT_FALSE(EncryptFile(1, 0, "pw", input, output, key, progress, &fault, size));
+        AuthFailure auth;
+        EXPECT_FALSE(authenticated ? EncryptFileAuthenticated(1, 0, "pw", input, output, key, progress, &auth, size)
+                                   : EncryptFile(1, 0, "pw", input, output, key, progress, &fault, size));
+        if (authenticated)
+            fault = auth.pad;
         EXPECT_EQ(fault.kind, PadFault::Kind::InputGrew);
         EXPECT_FALSE(fs::exists(output)) << "nothing of it is kept";
         EXPECT_LE(key.consumed, start + padBytes) << "no pad read beyond the reservation";
