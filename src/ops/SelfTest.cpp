@@ -94,20 +94,20 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB, const Bloc
 
 bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, const BlockProgress& progress)
 {
-    constexpr int kNoConsumption = 0;
+    constexpr bool kNoConsumption = false;
     using Paths = const std::string&;
     using Progress = const BlockProgress&;
     const auto encrypt = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFile(1, kNoConsumption, password, in, out, key, pass);
+        return EncryptFile(Direction::Encrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto decrypt = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFile(0, kNoConsumption, password, in, out, key, pass);
+        return EncryptFile(Direction::Decrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto encryptArmored = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmored(1, kNoConsumption, password, in, out, key, pass);
+        return CryptFileArmored(Direction::Encrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto decryptArmored = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmored(0, kNoConsumption, password, in, out, key, pass);
+        return CryptFileArmored(Direction::Decrypt, kNoConsumption, password, in, out, key, pass);
     };
     return roundTrip(path, encrypt, decrypt, progress, 0) &&
            roundTrip(path, encryptArmored, decryptArmored, progress, 1) &&

@@ -74,9 +74,11 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
         qm::KeyRecord fresh = qmtest::WriteKeyFile(dir.file("copy.key"), pad, 0);
         const std::string restored = dir.file("restored");
         if (armored) {
-            ASSERT_TRUE(qm::CryptFileArmored(0, 0, "secret", dir.file(names[i] + suffix), restored, fresh));
+            ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, "secret", dir.file(names[i] + suffix),
+                                             restored, fresh));
         } else {
-            ASSERT_TRUE(qm::EncryptFile(0, 0, "secret", dir.file(names[i] + suffix), restored, fresh));
+            ASSERT_TRUE(
+                qm::EncryptFile(qm::Direction::Decrypt, false, "secret", dir.file(names[i] + suffix), restored, fresh));
         }
         EXPECT_EQ(readFile(restored), contents[i]);
     }
