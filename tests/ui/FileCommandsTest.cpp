@@ -6,7 +6,6 @@
 #include "app/Settings.h"
 #include "engine/Encrypt.h"
 #include "ops/KeyHistory.h"
-#include "ops/PadReservation.h"
 #include "ui/CommandIds.h"
 #include "ui/PasswordDialog.h"
 #include "ui/ProgressWindow.h"
@@ -332,10 +331,7 @@ private slots:
         QVERIFY(barShown);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
         // What the stop cost: the stopped file's reservation stays spent.
-        QCOMPARE(window.statusLine()->toolTip(),
-                 QStringLiteral("Keine Datei geschrieben. Abgebrochen bei big.bin: %1 Bytes Schlüssel bleiben "
-                                "reserviert und gelten als verbraucht.")
-                     .arg(FilePadReservation(kSize)));
+        QCOMPARE(window.statusLine()->toolTip(), QStringLiteral("big.bin: 64.0 MB Schlüssel verbraucht."));
         QCOMPARE(outputsOf(QStringLiteral("big.bin")), QStringList()); // neither output nor temporary
         QVERIFY(!QFile::exists(path(QStringLiteral("next.bin.qmk"))));
         QVERIFY(qmtest::ReadAll(path(QStringLiteral("big.bin"))) == plain);
