@@ -40,7 +40,7 @@ bool convert(ConvertDirection direction, const std::string& input, const std::st
 
 // The files in turn; false when the user stopped the batch in the progress window.
 bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
-                  bool deleteSources, BatchUi& ui)
+                  bool deleteSources, BatchUi& ui, BatchTally& tally)
 {
     const BatchText fileText =
         direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
@@ -55,13 +55,16 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         const bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !IsIrregularSource(input) &&
                         convert(direction, input, *output, progress.function());
         // A stopped file left no output; its source stays.
-        if (progress.stopped())
+        if (progress.stopped()) {
+            tally.stopped(input, 0);
             return false;
+        }
         if (!ok) {
             if (!ContinueAfterFailure(ui, input))
                 break;
             continue;
         }
+        tally.written(*output);
         if (deleteSources)
             DeleteSourceOrExplain(ui, *output, input);
     }
@@ -82,10 +85,12 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
         direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title : BatchText::DecodeAscii6Title, {}));
     ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
     ui.beginWaitCursor();
-    const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui);
+    BatchTally tally;
+    const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui, tally);
     ui.endWaitCursor();
     ui.progressClose();
     ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    ui.showSummary(tally.summary());
 }
 
 } // namespace qm

@@ -112,7 +112,8 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
 
 // The files in turn; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui, int& verified)
+                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui,
+                  BatchTally& tally)
 {
     for (const std::string& input : paths) {
         const std::optional<std::string> output = outputPathFor(command, settings, input);
@@ -132,12 +133,13 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // elsewhere or a reservation that cannot be saved stops the batch. The engine refuses an
         // input that is larger when it opens it than the size reserved for here.
         std::int64_t inputLimit = -1;
+        std::int64_t padBytes = 0;
         std::uint32_t reserved = key.consumed;
         if (ok && command.direction == Direction::Encrypt) {
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
-            const std::int64_t padBytes =
+            padBytes =
                 settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit) : FilePadReservation(inputLimit);
             if (!ui.reservePad(key, needed, padBytes))
                 return false;
@@ -163,6 +165,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // A stopped file left no output; its source stays, and so does its reservation.
         if (progress.stopped()) {
             KeepPadReservation(key, reserved);
+            tally.stopped(input, padBytes);
             return false;
         }
         const PadFault& fault = outcome.fault;
@@ -177,16 +180,23 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             ui.reportPadRefusal(PadFaultText(fault, ui), input);
             return false;
         }
-        if (!ok) {
+        // Verified and in place, but its pad could not be overwritten: the key still holds what
+        // reads this message, so the cipher file is not deleted either; the person decides.
+        const bool padKept = outcome.auth == AuthError::PadNotErased;
+        if (!ok && !padKept) {
             if (!ContinueAfterFailure(ui, input))
                 return false;
             continue;
         }
+        tally.written(*output);
         if (outcome.authenticated && command.direction == Direction::Decrypt)
-            ++verified;
+            tally.verified();
+        if (padKept)
+            ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),
+                           BatchIcon::Warning);
         if (!reused.empty())
             ui.warnReuse(reused);
-        if (deleteSources && !doubtful)
+        if (deleteSources && !doubtful && !padKept)
             DeleteSourceOrExplain(ui, *output, input);
     }
     return true;
@@ -204,7 +214,8 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
     if (RefuseNamingWithSeparator(settings, ui))
         return;
     bool completed = true;
-    int verified = 0;
+    bool ran = false;
+    BatchTally tally;
     const std::uint32_t consumedBefore = key.consumed;
     if (const std::optional<std::vector<std::string>> paths = chooseFiles(command, settings, ui)) {
         PasswordScope passwordScope(ui);
@@ -213,20 +224,21 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
             ui.progressOpen(ui.text(command.progressTitle, {}));
             ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             ui.beginWaitCursor();
-            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, verified);
+            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, tally);
+            ran = true;
             ui.endWaitCursor();
             ui.progressClose();
         } else {
             ui.beep();
         }
     }
-    if (completed && verified > 0)
-        ui.setStatus(ui.text(BatchText::AuthVerified, std::to_string(verified)));
-    else
-        ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
         ui.saveKeyState();
     ui.fillKeyBox();
+    // The note says what was written and how many authenticated files were verified.
+    if (ran)
+        ui.showSummary(tally.summary());
 }
 
 } // namespace qm

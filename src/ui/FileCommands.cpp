@@ -6,6 +6,7 @@
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 #include "ops/SelfTest.h"
+#include "ui/BatchSummaryText.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
@@ -358,6 +359,12 @@ void FileCommands::endWaitCursor()
 void FileCommands::setStatus(const std::string& text)
 {
     m_host.setStatus(text);
+}
+
+void FileCommands::showSummary(const BatchSummary& summary)
+{
+    const BatchNote note = BatchSummaryText(summary);
+    m_host.setNote(note.text, note.folder);
 }
 
 bool FileCommands::reportKeyShortage(std::int64_t needed, const KeyRecord& key)

@@ -101,11 +101,21 @@ constexpr Entry kTexts[] = {
      "Falsches Passwort oder veränderte Daten!\nDatei: %s\nDie Echtheitsprüfung stimmt nicht; was von beiden "
      "vorliegt, lässt sich nicht unterscheiden.\nEs wurde nichts geschrieben; die verschlüsselte Datei und "
      "der Schlüssel bleiben unverändert."},
-    {Str::AuthVerified, "Bereit. Echtheit geprüft: %s Datei(en) unverändert."},
+    {Str::SummaryVerified, "Echtheit von %s geprüft."},
+    {Str::SummaryAllVerified, "Echtheit geprüft."},
     {Str::AuthVerifiedText, "Bereit. Echtheit geprüft: Text unverändert."},
     {Str::AuthMismatchText,
      "Falsches Passwort oder veränderter Text!\nDie Echtheitsprüfung stimmt nicht; was von beiden vorliegt, "
      "lässt sich nicht unterscheiden.\nDer Text und der Schlüssel bleiben unverändert."},
+    {Str::PadNotErased,
+     "Die Datei\n%s\nwurde entschlüsselt und ist unverändert, aber ihr Schlüssel konnte nicht überschrieben "
+     "werden:\nDer Schlüssel kann sie noch einmal entschlüsseln. Die verschlüsselte Datei wurde nicht gelöscht."},
+    {Str::SummaryNoFile, "Keine Datei geschrieben."},
+    {Str::SummaryOneFile, "1 Datei geschrieben in %s."},
+    {Str::SummaryFiles, "%s Dateien geschrieben in %s."},
+    {Str::SummarySeveralFolders, "mehreren Ordnern"},
+    {Str::SummaryStoppedPad, "%s: %s Schlüssel verbraucht."},
+    {Str::SummaryStopped, "%s: nichts davon geschrieben."},
     {Str::KeyInUseReplaceQuestion,
      "Die Datei\n\"%s\"\nist ein benutzter Schlüssel!\nWird sie durch einen neuen Schlüssel ersetzt, "
      "können die damit verschlüsselten Dateien und Texte nicht mehr entschlüsselt werden.\n"

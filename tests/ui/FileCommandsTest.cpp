@@ -190,6 +190,11 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!window.findChild<ProgressWindow*>());
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+        // Beside it, without a click: how many files were written, and where.
+        const QString note = QStringLiteral("2 Dateien geschrieben in ") + QDir(m_dir.path()).absolutePath() + ".";
+        QVERIFY(window.noteLine()->isVisible());
+        QCOMPARE(window.statusLine()->toolTip(), note);
+        QVERIFY(window.noteLine()->text().startsWith(QStringLiteral("2 Dateien geschrieben in ")));
         QVERIFY(!QFile::exists(path(QStringLiteral("a.txt"))));
         QVERIFY(!QFile::exists(path(QStringLiteral("b.txt"))));
 
@@ -326,6 +331,8 @@ private slots:
         QCOMPARE(seenText, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("big.bin")));
         QVERIFY(barShown);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
+        // What the stop cost: the stopped file's reservation stays spent.
+        QCOMPARE(window.statusLine()->toolTip(), QStringLiteral("big.bin: 64.0 MB Schlüssel verbraucht."));
         QCOMPARE(outputsOf(QStringLiteral("big.bin")), QStringList()); // neither output nor temporary
         QVERIFY(!QFile::exists(path(QStringLiteral("next.bin.qmk"))));
         QVERIFY(qmtest::ReadAll(path(QStringLiteral("big.bin"))) == plain);
@@ -371,7 +378,8 @@ private slots:
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         Settings saved;
         LoadSettings(saved, iniPath());
-        QCOMPARE(saved.keys[0].consumed, std::uint32_t(2 * 2 * 8192));
+        // Four encryptions (plain and authenticated, binary and armored) of two windows each.
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(4 * 2 * 8192));
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit.")); // untouched by the test
     }
 };
