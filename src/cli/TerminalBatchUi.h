@@ -51,8 +51,8 @@ public:
                                                         const std::string& initialName) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;
-    bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) override;
-    void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     void beep() override {}
     void progressOpen(const std::string& title) override;
     void progressResize(int, int) override {}

@@ -5,6 +5,7 @@
 
 #include "engine/KeyRecord.h"
 #include "files/BatchSummary.h"
+#include "files/MessageIcon.h"
 
 #include <cstdint>
 #include <optional>
@@ -65,8 +66,6 @@ enum class BatchText : int {
     PadNotErased = 11111, // "%s": the input path; decrypted and verified, its pad not overwritten, source kept
 };
 
-enum class BatchIcon { Question, Information, Warning, Error };
-
 // The file dialog's filter that lists every file.
 inline constexpr char kAllFilesFilter[] = "Alle Dateien (*.*)|*.*|";
 inline constexpr char kAllFilesMask[] = "*.*";
@@ -94,9 +93,9 @@ public:
     virtual void discardPassword() = 0;
 
     // A question box with yes and no; true for yes.
-    virtual bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) = 0;
+    virtual bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
     // A message box with one OK button.
-    virtual void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) = 0;
+    virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
     // The default beep.
     virtual void beep() = 0;
 
@@ -144,7 +143,7 @@ public:
     // Shows the warning that the message just decrypted shares pad with one's own encryptions.
     virtual void warnReuse(const std::string& ranges)
     {
-        showMessage(text(BatchText::PadReused, ranges), text(BatchText::WarningCaption, {}), BatchIcon::Warning);
+        showMessage(text(BatchText::PadReused, ranges), text(BatchText::WarningCaption, {}), MessageIcon::Warning);
     }
 
     // An encryption refused the key's pad (text says why) while inputPath was processed; the
@@ -153,7 +152,7 @@ public:
     {
         (void)inputPath;
         beep();
-        showMessage(text, this->text(BatchText::ErrorCaption, {}), BatchIcon::Error);
+        showMessage(text, this->text(BatchText::ErrorCaption, {}), MessageIcon::Error);
     }
 };
 

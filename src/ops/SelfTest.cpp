@@ -171,7 +171,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                     passed = false;
                     ui.beep();
                     ui.showMessage(ui.text(BatchText::TestFailedForFile, path),
-                                   ui.text(BatchText::TestResultCaption, {}), BatchIcon::Error);
+                                   ui.text(BatchText::TestResultCaption, {}), MessageIcon::Error);
                 }
             }
             ui.progressClose();
@@ -179,7 +179,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.setStatus(ui.text(BatchText::OperationCancelled, {}));
             else if (passed)
                 ui.showMessage(ui.text(BatchText::TestPassed, {}), ui.text(BatchText::TestResultCaption, {}),
-                               BatchIcon::Information);
+                               MessageIcon::Information);
         }
     }
     if (key.consumed != consumedBefore)

@@ -15,6 +15,7 @@
 #include "ui/KeyHalfMenu.h"
 #include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
+#include "ui/MessageBoxIcon.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TextEditor.h"
@@ -53,19 +54,6 @@ QPushButton* MakeButton(const char* text, QWidget* parent)
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setAutoDefault(true);
     return button;
-}
-
-QMessageBox::Icon BoxIcon(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Error:
-        return QMessageBox::Critical;
-    case MessageIcon::Information:
-        break;
-    }
-    return QMessageBox::Information;
 }
 
 // Where a button's mnemonic letter is also a menu title's, Alt with that letter opens the menu,
@@ -247,8 +235,8 @@ void MainDialog::runCommand(int id)
         handler->second();
         return;
     }
-    // The file batches, conversions, key wizard, self-test and generator test are routed here
-    // by their own modules; until one is, its command only beeps.
+    // Every command of the menus has its handler, set by the module that owns it; a number
+    // without one (none of the menus' own) only beeps.
     beep();
 }
 
