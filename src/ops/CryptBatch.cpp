@@ -23,13 +23,14 @@ namespace qm {
 namespace {
 
 constexpr CryptCommandParameters kCommands[] = {
-    {BatchText::EncryptFilesTitle, std::nullopt, false, 1, BatchText::EncryptingFilesTitle, BatchText::EncryptingFile},
-    {BatchText::DecryptFilesTitle, BatchText::CipherFilesDescription, false, 0, BatchText::DecryptingFilesTitle,
-     BatchText::DecryptingFile},
-    {BatchText::EncryptFilesAscii6Title, std::nullopt, true, 1, BatchText::EncryptingFilesTitle,
+    {BatchText::EncryptFilesTitle, std::nullopt, false, Direction::Encrypt, BatchText::EncryptingFilesTitle,
      BatchText::EncryptingFile},
-    {BatchText::DecryptFilesAscii6Title, BatchText::Ascii6FilesDescription, true, 0, BatchText::DecryptingFilesTitle,
-     BatchText::DecryptingFile},
+    {BatchText::DecryptFilesTitle, BatchText::CipherFilesDescription, false, Direction::Decrypt,
+     BatchText::DecryptingFilesTitle, BatchText::DecryptingFile},
+    {BatchText::EncryptFilesAscii6Title, std::nullopt, true, Direction::Encrypt, BatchText::EncryptingFilesTitle,
+     BatchText::EncryptingFile},
+    {BatchText::DecryptFilesAscii6Title, BatchText::Ascii6FilesDescription, true, Direction::Decrypt,
+     BatchText::DecryptingFilesTitle, BatchText::DecryptingFile},
 };
 
 const std::string& suffixOf(const CryptCommandParameters& command, const BatchSettings& settings)
@@ -52,7 +53,8 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
                                          const std::string& input)
 {
     const std::string& suffix = suffixOf(command, settings);
-    return command.mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
+    return command.direction == Direction::Encrypt ? AppendSuffix(input, suffix)
+                                                   : MakeDecodedName(input, settings.DecodePrefix, suffix);
 }
 
 // What one file's run gave beyond success.
@@ -62,21 +64,23 @@ struct RunOutcome {
     bool authenticated = false; // the data was in the authenticated form (and, on success, verified)
 };
 
-bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, int consume,
+bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, bool consume,
                   std::string_view password, const std::string& input, const std::string& output, KeyRecord& key,
                   const BlockProgress& progress, std::int64_t inputLimit, RunOutcome& outcome)
 {
     AuthFailure auth;
     bool ok = false;
-    if (command.mode == 1 && settings.Authenticate) {
+    if (command.direction == Direction::Encrypt && settings.Authenticate) {
         outcome.authenticated = true;
-        ok = command.ascii6
-                 ? CryptFileArmoredAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit)
-                 : EncryptFileAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit);
-    } else if (command.mode == 1) {
-        ok = command.ascii6
-                 ? CryptFileArmored(1, consume, password, input, output, key, progress, &outcome.fault, inputLimit)
-                 : EncryptFile(1, consume, password, input, output, key, progress, &outcome.fault, inputLimit);
+        ok = command.ascii6 ? CryptFileArmoredAuthenticated(Direction::Encrypt, consume, password, input, output, key,
+                                                            progress, &auth, inputLimit)
+                            : EncryptFileAuthenticated(Direction::Encrypt, consume, password, input, output, key,
+                                                       progress, &auth, inputLimit);
+    } else if (command.direction == Direction::Encrypt) {
+        ok = command.ascii6 ? CryptFileArmored(Direction::Encrypt, consume, password, input, output, key, progress,
+                                               &outcome.fault, inputLimit)
+                            : EncryptFile(Direction::Encrypt, consume, password, input, output, key, progress,
+                                          &outcome.fault, inputLimit);
         return ok;
     } else {
         // Either form is recognised by its marker; the plain form decrypts exactly as ever.
@@ -97,7 +101,7 @@ enum class Plausibility { Plausible, Overridden, Declined };
 Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_view password, const std::string& input,
                             const KeyRecord& key, BatchUi& ui)
 {
-    if (command.mode == 1 || CipherFileWithinKey(password, input, command.ascii6, key))
+    if (command.direction == Direction::Encrypt || CipherFileWithinKey(password, input, command.ascii6, key))
         return Plausibility::Plausible;
     ui.beep();
     return ui.askYesNo(ui.text(BatchText::ImplausibleKeyOffset, input), ui.text(BatchText::AttentionCaption, {}),
@@ -131,7 +135,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         std::int64_t inputLimit = -1;
         std::int64_t padBytes = 0;
         std::uint32_t reserved = key.consumed;
-        if (ok && command.mode == 1) {
+        if (ok && command.direction == Direction::Encrypt) {
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
@@ -143,7 +147,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         }
         // Before a decryption reads pad, its range goes on record: no reply may use it.
         std::string reused;
-        if (ok && command.mode == 0) {
+        if (ok && command.direction == Direction::Decrypt) {
             if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
                 if (!ui.recordDecryption(key, span->offset, length,
@@ -156,7 +160,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // wrong password both would be lost for nothing.
         const bool doubtful = plausibility == Plausibility::Overridden;
         RunOutcome outcome;
-        ok = ok && runOperation(command, settings, doubtful ? 0 : settings.ConsumeKey, password, input, *output, key,
+        ok = ok && runOperation(command, settings, !doubtful && settings.ConsumeKey != 0, password, input, *output, key,
                                 progress.function(), inputLimit, outcome);
         // A stopped file left no output; its source stays, and so does its reservation.
         if (progress.stopped()) {
@@ -172,7 +176,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             continue;
         }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
-        if (fault && command.mode == 1) {
+        if (fault && command.direction == Direction::Encrypt) {
             ui.reportPadRefusal(PadFaultText(fault, ui), input);
             return false;
         }
@@ -185,7 +189,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             continue;
         }
         tally.written(*output);
-        if (outcome.authenticated && command.mode == 0)
+        if (outcome.authenticated && command.direction == Direction::Decrypt)
             tally.verified();
         if (padKept)
             ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),

@@ -100,33 +100,33 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB, const Bloc
 
 bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, const BlockProgress& progress)
 {
-    constexpr int kNoConsumption = 0;
+    constexpr bool kNoConsumption = false;
     using Paths = const std::string&;
     using Progress = const BlockProgress&;
     const auto encrypt = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFile(1, kNoConsumption, password, in, out, key, pass);
+        return EncryptFile(Direction::Encrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto decrypt = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFile(0, kNoConsumption, password, in, out, key, pass);
+        return EncryptFile(Direction::Decrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto encryptArmored = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmored(1, kNoConsumption, password, in, out, key, pass);
+        return CryptFileArmored(Direction::Encrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto decryptArmored = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmored(0, kNoConsumption, password, in, out, key, pass);
+        return CryptFileArmored(Direction::Decrypt, kNoConsumption, password, in, out, key, pass);
     };
     // The authenticated form is read back by its own decryption, so its tag is checked too.
     const auto encryptAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFileAuthenticated(1, kNoConsumption, password, in, out, key, pass);
+        return EncryptFileAuthenticated(Direction::Encrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto decryptAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFileAuthenticated(0, kNoConsumption, password, in, out, key, pass);
+        return EncryptFileAuthenticated(Direction::Decrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto encryptArmoredAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmoredAuthenticated(1, kNoConsumption, password, in, out, key, pass);
+        return CryptFileArmoredAuthenticated(Direction::Encrypt, kNoConsumption, password, in, out, key, pass);
     };
     const auto decryptArmoredAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmoredAuthenticated(0, kNoConsumption, password, in, out, key, pass);
+        return CryptFileArmoredAuthenticated(Direction::Decrypt, kNoConsumption, password, in, out, key, pass);
     };
     return roundTrip(path, encrypt, decrypt, progress, 0) &&
            roundTrip(path, encryptArmored, decryptArmored, progress, 1) &&

@@ -78,9 +78,10 @@ protected:
         KeyRecord key = m_key;
         bool prepared = true;
         if (op.crypt == CryptCommand::DecryptFiles)
-            prepared = EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key);
+            prepared = EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key);
         else if (op.crypt == CryptCommand::DecryptFilesAscii6)
-            prepared = CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key);
+            prepared =
+                CryptFileArmored(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.asc"), key);
         else if (op.direction == ConvertDirection::FromAscii6 && !op.crypt)
             prepared = Ascii6EncodeFile(file("doc.txt"), file("doc.txt.asc"));
         ASSERT_TRUE(prepared);
@@ -220,8 +221,8 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
     constexpr char kWrong[] = "Geheim 124";
     const Bytes plain = readFile(makeFile("doc.txt", 3000, 5));
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
-    ASSERT_TRUE(CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
+    ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
     const Bytes header = readFile(file("doc.txt.qmk"));
     ASSERT_GE(HeaderKeyOffset(kWrong, header.data()), m_key.size) << "pick another wrong password";
     ASSERT_LT(HeaderKeyOffset(kPassword, header.data()), m_key.size);

@@ -202,7 +202,7 @@ private slots:
         KeyRecord key = m_settings.keys[0];
         for (const auto& [name, plain] :
              {std::pair{QStringLiteral("a.txt"), plainA}, std::pair{QStringLiteral("b.txt"), plainB}}) {
-            QVERIFY(EncryptFile(0, 0, kPassword.toStdString(), path(name + ".qmk").toStdString(),
+            QVERIFY(EncryptFile(Direction::Decrypt, false, kPassword.toStdString(), path(name + ".qmk").toStdString(),
                                 path("~" + name).toStdString(), key));
             QCOMPARE(qmtest::ReadAll(path("~" + name)), plain);
         }
@@ -254,7 +254,8 @@ private slots:
         const QString wrong = QStringLiteral("Geheim!");
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("brief.txt")), Pattern(100, 3)));
         KeyRecord key = m_settings.keys[0];
-        QVERIFY(EncryptFile(1, 0, kPassword.toStdString(), path(QStringLiteral("brief.txt")).toStdString(),
+        QVERIFY(EncryptFile(Direction::Encrypt, false, kPassword.toStdString(),
+                            path(QStringLiteral("brief.txt")).toStdString(),
                             path(QStringLiteral("brief.txt.qmk")).toStdString(), key));
         const std::string cipher = qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk")));
         QVERIFY2(HeaderKeyOffset(wrong.toStdString(), reinterpret_cast<const std::uint8_t*>(cipher.data())) >=
