@@ -106,7 +106,7 @@ const char* EnglishTemplate(BatchText id)
     case BatchText::WarningCaption:
         return "warning";
     case BatchText::AuthMismatch:
-        return "%s: wrong password or changed data (the authentication tag does not match; the two cannot be "
+        return "wrong password or changed data (the authentication tag does not match; the two cannot be "
                "told apart); nothing was written, the cipher data and the key were left as they were";
     case BatchText::PadNotErased:
         return "%s: decrypted and verified unchanged, but its key could not be overwritten (the key can still "
