@@ -1,6 +1,6 @@
 #include "ui/DesktopKeyWizardUi.h"
 
-#include "app/Messages.h"
+#include "texts/Texts.h"
 #include "ui/MainDialog.h"
 #include "ui/MessageBoxIcon.h"
 #include "ui/Strings.h"

@@ -205,7 +205,7 @@ QWidget* FileCommands::dialogParent() const
 
 std::string FileCommands::text(BatchText id, const std::string& argument)
 {
-    return Text(static_cast<Str>(static_cast<int>(id)), FromUtf8(argument)).toStdString();
+    return Text(id, FromUtf8(argument)).toStdString();
 }
 
 std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const std::string& filter,

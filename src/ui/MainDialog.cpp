@@ -1,9 +1,9 @@
 #include "ui/MainDialog.h"
 #include "ops/PadLedger.h"
 
-#include "app/Messages.h"
 #include "engine/Random.h"
 #include "ops/KeyHistory.h"
+#include "texts/Texts.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/FileCommands.h"
@@ -438,7 +438,7 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
     m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
     // The closed box may show a line shortened; the tooltip shows it whole (and the hint, which
     // a window narrower than the default may cut).
-    m_keyBox->setToolTip(lines.empty() ? QString::fromUtf8(AppString(AppText::NoKeyHint)) : m_keyBox->currentText());
+    m_keyBox->setToolTip(lines.empty() ? Text(Str::NoKeyHint) : m_keyBox->currentText());
 }
 
 void MainDialog::setStatus(const std::string& text)
@@ -541,8 +541,8 @@ QString MainDialog::chooseFileToSave(const QString& title, const QString& filter
 void MainDialog::browseKeyFile()
 {
     const QString current = m_settings.keyCount > 0 ? QString::fromStdString(m_settings.keys[0].path) : QString();
-    const QString path = chooseFileToOpen(QString::fromUtf8(AppString(AppText::ChooseKeyTitle)),
-                                          FileDialogFilter(QString::fromUtf8(kKeyFileFilter)), current);
+    const QString path =
+        chooseFileToOpen(Text(Str::ChooseKeyTitle), FileDialogFilter(QString::fromUtf8(kKeyFileFilter)), current);
     if (path.isEmpty()) {
         setStatus(Str::Ready);
         return;
