@@ -25,7 +25,6 @@ constexpr std::size_t kCompareBlock = 8192;
 // Five round trips, each two operations and a comparison, share the progress of one file.
 constexpr int kRounds = 5;
 constexpr int kPassesPerRound = 3;
-constexpr char kFileDialogTitle[] = "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen";
 
 // The two temporary files of one round trip: the intermediate result and the restored file.
 // Each round trip takes fresh names, so every temporary file is one this process created
@@ -123,13 +122,12 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
 void RunSelfTest(KeyRecord& key, BatchUi& ui)
 {
     const std::uint32_t consumedBefore = key.consumed;
-    if (const auto paths = ui.chooseFiles(kFileDialogTitle, kAllFilesFilter, kAllFilesMask)) {
+    if (const auto paths = ui.chooseFiles(ui.text(BatchText::SelfTestFileDialogTitle, {}), kAllFiles)) {
         const PasswordScope passwordScope(ui);
         if (const std::optional<std::string_view> password = ui.askPassword()) {
             bool passed = true;
             bool cancelled = false;
             ui.progressOpen(ui.text(BatchText::SelfTestTitle, {}));
-            ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             for (const std::string& path : *paths) {
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
