@@ -145,8 +145,7 @@ std::string TerminalBatchUi::text(BatchText id, const std::string& argument)
     return EnglishText(id, argument);
 }
 
-std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const std::string&,
-                                                                     const std::string&)
+std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const FileChoice&)
 {
     return m_options.files;
 }

@@ -16,17 +16,16 @@
 
 namespace qm {
 
-// String numbers of the texts these commands show.
-// The batch names its texts by the program's one numbered table.
+// The texts these commands show are numbers of the program's one table.
 using BatchText = Str;
 
-// The file dialog's filter that lists every file.
-inline constexpr char kAllFilesFilter[] = "Alle Dateien (*.*)|*.*|";
-inline constexpr char kAllFilesMask[] = "*.*";
-
-// The size of the progress window of the file commands, outer pixels.
-inline constexpr int kBatchProgressWidth = 400;
-inline constexpr int kBatchProgressHeight = 130;
+// Which files a file dialog offers: those whose names end in suffix, named by description
+// (the adapter words both); kAllFiles offers every file.
+struct FileChoice {
+    BatchText description;
+    std::string suffix;
+};
+inline const FileChoice kAllFiles{BatchText::AllFilesDescription, ".*"};
 
 class BatchUi {
 public:
@@ -35,11 +34,9 @@ public:
     // The text of a string number (UTF-8) with its "%s" replaced by argument.
     virtual std::string text(BatchText id, const std::string& argument) = 0;
 
-    // An open-file dialog over the main window with multiple selection, existing files only;
-    // filter in the form "description (*x)|*x|...". The chosen full paths in the dialog's order,
-    // or nothing when cancelled.
-    virtual std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
-                                                                const std::string& initialName) = 0;
+    // An open-file dialog over the main window with multiple selection, existing files only,
+    // offering choice. The chosen full paths in the dialog's order, or nothing when cancelled.
+    virtual std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) = 0;
 
     // The password dialog. The password stays in the window layer's one buffer, valid until
     // discardPassword() wipes it; nothing when cancelled.
@@ -55,7 +52,6 @@ public:
 
     // The progress window, owned by the main window, which stays disabled while it is open.
     virtual void progressOpen(const std::string& title) = 0;
-    virtual void progressResize(int width, int height) = 0;
     virtual void progressSetText(const std::string& text) = 0;
     // Dispatches pending window messages; true once the user asked to cancel.
     virtual bool progressPump() = 0;

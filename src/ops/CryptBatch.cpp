@@ -43,10 +43,8 @@ std::optional<std::vector<std::string>> chooseFiles(const CryptCommandParameters
 {
     const std::string title = ui.text(command.fileDialogTitle, {});
     if (!command.filterDescription)
-        return ui.chooseFiles(title, kAllFilesFilter, kAllFilesMask);
-    const std::string& suffix = suffixOf(command, settings);
-    return ui.chooseFiles(title, MakeSuffixFilter(ui.text(*command.filterDescription, {}), suffix),
-                          MakeSuffixMask(suffix));
+        return ui.chooseFiles(title, kAllFiles);
+    return ui.chooseFiles(title, {*command.filterDescription, suffixOf(command, settings)});
 }
 
 std::optional<std::string> outputPathFor(const CryptCommandParameters& command, const BatchSettings& settings,
@@ -222,7 +220,6 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
         if (const std::optional<std::string_view> password = ui.askPassword()) {
             const bool deleteSources = AskDeleteSources(settings, ui);
             ui.progressOpen(ui.text(command.progressTitle, {}));
-            ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             ui.beginWaitCursor();
             completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, tally);
             ran = true;

@@ -109,6 +109,8 @@ constexpr Entry kTexts[] = {
      "Die Datei\n%s\nwurde entschlüsselt und ist unverändert, aber ihr Schlüssel konnte nicht überschrieben "
      "werden:\nDer Schlüssel kann sie noch einmal entschlüsseln. Die verschlüsselte Datei wurde nicht gelöscht."},
     {Str::SummaryNoFile, "Keine Datei geschrieben."},
+    {Str::AllFilesDescription, "Alle Dateien"},
+    {Str::SelfTestFileDialogTitle, "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen"},
     {Str::SummaryOneFile, "1 Datei geschrieben in %s."},
     {Str::SummaryFiles, "%s Dateien geschrieben in %s."},
     {Str::SummarySeveralFolders, "mehreren Ordnern"},

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "files/ConvertBatch.h"
 #include "files/GivenFiles.h"
+#include "files/OutputNaming.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 #include "ops/SelfTest.h"
@@ -26,6 +27,10 @@
 namespace qm {
 
 namespace {
+
+// The size of the file commands' progress window, outer pixels.
+constexpr int kBatchProgressWidth = 400;
+constexpr int kBatchProgressHeight = 130;
 
 QString FromUtf8(const std::string& text)
 {
@@ -208,8 +213,7 @@ std::string FileCommands::text(BatchText id, const std::string& argument)
     return Text(id, FromUtf8(argument)).toStdString();
 }
 
-std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const std::string& filter,
-                                                                  const std::string& initialName)
+std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const FileChoice& choice)
 {
     if (m_givenFiles) {
         std::vector<std::string> given = std::move(*m_givenFiles);
@@ -217,12 +221,10 @@ std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::str
         TraceGivenFiles(title, given);
         return given;
     }
+    const std::string filter = MakeSuffixFilter(text(choice.description, {}), choice.suffix);
     QFileDialog dialog(dialogParent(), FromUtf8(title), QString(), FileDialogFilter(FromUtf8(filter)));
     dialog.setFileMode(QFileDialog::ExistingFiles); // as many files as the user picks
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A mask such as "*.qmk" is already the filter; only a plain name is preselected.
-    if (!initialName.empty() && initialName.find('*') == std::string::npos)
-        dialog.selectFile(FromUtf8(initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     std::vector<std::string> paths;
@@ -277,15 +279,12 @@ void FileCommands::progressOpen(const std::string& title)
 {
     progressClose();
     m_progress = ProgressOpen(m_host.ownerWindow(), true, FromUtf8(title), QString());
+    // The file commands' progress window has one size, outer pixels.
+    ProgressResize(m_progress, kBatchProgressWidth, kBatchProgressHeight);
     // Every file command shows its file's percentage: the bar is there from the start, so the
     // window is laid out with it before it appears.
     if (m_progress)
         m_progress->setPercent(0);
-}
-
-void FileCommands::progressResize(int width, int height)
-{
-    ProgressResize(m_progress, width, height);
 }
 
 void FileCommands::progressSetText(const std::string& text)

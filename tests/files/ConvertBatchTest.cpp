@@ -39,7 +39,7 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(false), encoding);
     ASSERT_EQ(encoding.fileDialogs.size(), 1u);
     EXPECT_EQ(encoding.fileDialogs[0].title, "#10011");
-    EXPECT_EQ(encoding.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(encoding.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(encoding.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(readFile(file("a.bin.asc")).size(), 4002u + 2u * 101u); // 101 lines with CR LF
     EXPECT_TRUE(readFile(file("b.asc")).empty());
@@ -63,7 +63,6 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     for (const FakeBatchUi* ui : {&encoding, &decoding}) {
         EXPECT_TRUE(ui->questions.empty()); // deletion is off
         EXPECT_EQ(ui->passwordDialogs, 0);
-        EXPECT_EQ(ui->progressSizes, (std::vector<std::pair<int, int>>{{kBatchProgressWidth, kBatchProgressHeight}}));
         EXPECT_EQ(ui->openProgressWindows, 0);
         EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
         EXPECT_EQ(ui->keyBoxFills, 0);

@@ -96,11 +96,10 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
 
     ASSERT_EQ(encrypting.fileDialogs.size(), 1u);
     EXPECT_EQ(encrypting.fileDialogs[0].title, c.ascii6 ? "#10007" : "#10009");
-    EXPECT_EQ(encrypting.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(encrypting.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(encrypting.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(encrypting.questions, deleteQuestion);
     EXPECT_EQ(encrypting.progressTitles, std::vector<std::string>{"#10049"});
-    EXPECT_EQ(encrypting.progressSizes, (std::vector<std::pair<int, int>>{{400, 130}}));
     EXPECT_EQ(encrypting.progressTexts, Texts(BatchText::EncryptingFile, plains));
     EXPECT_EQ(encrypting.keyChecks, (std::vector<std::int64_t>{100, 9000, 0}));
     EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});

@@ -49,11 +49,10 @@ TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
     const FakeBatchUi ui = runOn(paths);
 
     EXPECT_EQ(ui.fileDialogs.size(), 1u);
-    EXPECT_EQ(ui.fileDialogs[0].title, "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen");
-    EXPECT_EQ(ui.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(ui.fileDialogs[0].title, "#11120");
+    EXPECT_EQ(ui.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(ui.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(ui.progressTitles, std::vector<std::string>{"#10059"});
-    EXPECT_EQ(ui.progressSizes, (std::vector<std::pair<int, int>>{{400, 130}}));
     EXPECT_EQ(ui.progressTexts, (std::vector<std::string>{"#10060(" + paths[0] + ")", "#10060(" + paths[1] + ")",
                                                           "#10060(" + paths[2] + ")"}));
     EXPECT_EQ(ui.messages, std::vector<ShownBox>{kSuccessBox});

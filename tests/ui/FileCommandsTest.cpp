@@ -45,6 +45,7 @@ struct SeenProgress {
     QString title;
     QString text;
     bool ownerEnabled;
+    QSize outer; // the window with its frame
 };
 
 class FileCommandsTest : public QObject {
@@ -128,7 +129,8 @@ class FileCommandsTest : public QObject {
                 auto* progress = qobject_cast<ProgressWindow*>(widget);
                 if (!progress || !progress->isVisible())
                     continue;
-                const SeenProgress now{progress->windowTitle(), progress->textLine()->text(), owner->isEnabled()};
+                const SeenProgress now{progress->windowTitle(), progress->textLine()->text(), owner->isEnabled(),
+                                       progress->frameGeometry().size()};
                 if (seen->empty() || seen->back().text != now.text)
                     seen->push_back(now);
             }
@@ -181,6 +183,7 @@ private slots:
         QCOMPARE(progress.size(), std::size_t(2));
         for (std::size_t i = 0; i < progress.size(); ++i) {
             QCOMPARE(progress[i].title, QStringLiteral("Verschlüssele Datei(en)"));
+            QCOMPARE(progress[i].outer, QSize(400, 130));
             QVERIFY(!progress[i].ownerEnabled);
         }
         QCOMPARE(progress[0].text, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("a.txt")));
