@@ -113,6 +113,13 @@ const char* EnglishTemplate(BatchText id)
                "decrypt it); the cipher file was kept";
     case BatchText::InputGrew:
         return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
+    case BatchText::AllFilesDescription:
+        return "all files";
+    case BatchText::SelfTestFileDialogTitle:
+        return "self-test";
+    default:
+        // The desktop's own texts (menus, wizard, editor): the file commands never show them.
+        break;
     }
     return "";
 }
@@ -161,13 +168,13 @@ void TerminalBatchUi::discardPassword()
     m_password.wipe();
 }
 
-bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon icon)
+bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, MessageIcon icon)
 {
     // Whether to delete the sources: --delete has answered it.
-    if (icon == BatchIcon::Question)
+    if (icon == MessageIcon::Question)
         return m_options.deleteSources;
     // Whether to decrypt a file whose header points beyond the key: --force has answered it.
-    if (icon == BatchIcon::Warning) {
+    if (icon == MessageIcon::Warning) {
         constexpr char kDoubt[] =
             "its header points beyond the end of the key, or its data runs past it: most "
             "likely a wrong password or the wrong key, or a sender whose key ran past its "
@@ -190,18 +197,18 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
     return !InterruptRequested();
 }
 
-void TerminalBatchUi::showMessage(const std::string& text, const std::string&, BatchIcon icon)
+void TerminalBatchUi::showMessage(const std::string& text, const std::string&, MessageIcon icon)
 {
-    if (icon == BatchIcon::Error && !m_outcomes.empty()) {
+    if (icon == MessageIcon::Error && !m_outcomes.empty()) {
         recordFailure(m_outcomes.back().input);
         return;
     }
     m_progress.finish();
-    if (icon == BatchIcon::Information) {
+    if (icon == MessageIcon::Information) {
         PrintLine(text);
         return;
     }
-    if (icon == BatchIcon::Error)
+    if (icon == MessageIcon::Error)
         m_troubled = true;
     PrintError(text);
 }

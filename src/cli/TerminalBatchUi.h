@@ -50,8 +50,8 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;
-    bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) override;
-    void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     void beep() override {}
     void progressOpen(const std::string& title) override;
     void progressSetText(const std::string& text) override;

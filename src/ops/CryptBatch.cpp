@@ -103,7 +103,7 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
         return Plausibility::Plausible;
     ui.beep();
     return ui.askYesNo(ui.text(BatchText::ImplausibleKeyOffset, input), ui.text(BatchText::AttentionCaption, {}),
-                       BatchIcon::Warning)
+                       MessageIcon::Warning)
                ? Plausibility::Overridden
                : Plausibility::Declined;
 }
@@ -191,7 +191,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             tally.verified();
         if (padKept)
             ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),
-                           BatchIcon::Warning);
+                           MessageIcon::Warning);
         if (!reused.empty())
             ui.warnReuse(reused);
         if (deleteSources && !doubtful && !padKept)

@@ -154,7 +154,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                     passed = false;
                     ui.beep();
                     ui.showMessage(ui.text(BatchText::TestFailedForFile, path),
-                                   ui.text(BatchText::TestResultCaption, {}), BatchIcon::Error);
+                                   ui.text(BatchText::TestResultCaption, {}), MessageIcon::Error);
                 }
             }
             ui.progressClose();
@@ -162,7 +162,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.setStatus(ui.text(BatchText::OperationCancelled, {}));
             else if (passed)
                 ui.showMessage(ui.text(BatchText::TestPassed, {}), ui.text(BatchText::TestResultCaption, {}),
-                               BatchIcon::Information);
+                               MessageIcon::Information);
         }
     }
     if (key.consumed != consumedBefore)

@@ -11,6 +11,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
+#include "ui/MessageBoxIcon.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Strings.h"
 
@@ -36,34 +37,6 @@ QString FromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QMessageBox::Icon BoxIcon(BatchIcon icon)
-{
-    switch (icon) {
-    case BatchIcon::Question:
-        return QMessageBox::Question;
-    case BatchIcon::Warning:
-        return QMessageBox::Warning;
-    case BatchIcon::Error:
-        return QMessageBox::Critical;
-    case BatchIcon::Information:
-        break;
-    }
-    return QMessageBox::Information;
-}
-
-BatchIcon BatchIconOf(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Warning:
-        return BatchIcon::Warning;
-    case MessageIcon::Error:
-        return BatchIcon::Error;
-    case MessageIcon::Information:
-        break;
-    }
-    return BatchIcon::Information;
-}
-
 // The key check's status line and box come from the key history; its box must stand over the
 // progress window like every other box of a running batch.
 class ShortageUi : public KeyUi {
@@ -74,7 +47,7 @@ public:
     void beep() override { m_host.beep(); }
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
     {
-        m_commands.showMessage(text, caption, BatchIconOf(icon));
+        m_commands.showMessage(text, caption, icon);
     }
 
 private:
@@ -237,7 +210,7 @@ QWidget* FileCommands::dialogParent() const
 
 std::string FileCommands::text(BatchText id, const std::string& argument)
 {
-    return Text(static_cast<Str>(static_cast<int>(id)), FromUtf8(argument)).toStdString();
+    return Text(id, FromUtf8(argument)).toStdString();
 }
 
 std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const FileChoice& choice)
@@ -272,7 +245,7 @@ void FileCommands::discardPassword()
     m_password.wipe();
 }
 
-int FileCommands::showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons,
+int FileCommands::showBox(const std::string& text, const std::string& caption, MessageIcon icon, int buttons,
                           int defaultButton)
 {
     const CursorPause pause(m_waitCursor > 0);
@@ -285,14 +258,14 @@ int FileCommands::showBox(const std::string& text, const std::string& caption, B
     return box.exec();
 }
 
-bool FileCommands::askYesNo(const std::string& text, const std::string& caption, BatchIcon icon)
+bool FileCommands::askYesNo(const std::string& text, const std::string& caption, MessageIcon icon)
 {
     // A warning asks whether to go on against it (a likely wrong password): Enter says no.
-    const int defaultButton = icon == BatchIcon::Warning ? QMessageBox::No : 0;
+    const int defaultButton = icon == MessageIcon::Warning ? QMessageBox::No : 0;
     return showBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No, defaultButton) == QMessageBox::Yes;
 }
 
-void FileCommands::showMessage(const std::string& text, const std::string& caption, BatchIcon icon)
+void FileCommands::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
 {
     showBox(text, caption, icon, QMessageBox::Ok);
 }
@@ -390,7 +363,7 @@ void FileCommands::reportSettingsNotSaved(const std::string& settingsPath)
 {
     m_host.beep();
     showMessage(Text(Str::SettingsNotSaved, FromUtf8(settingsPath)).toStdString(),
-                Text(Str::AttentionCaption).toStdString(), BatchIcon::Warning);
+                Text(Str::AttentionCaption).toStdString(), MessageIcon::Warning);
 }
 
 void InstallFileCommands(MainDialog& window)

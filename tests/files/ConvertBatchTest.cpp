@@ -98,9 +98,9 @@ TEST_P(ConvertBatchStops, AsksAfterEveryFailureAndDeletesOnlyConvertedSources)
     ui.answers.push_front(true);
     RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(true, c.asciiSuffix), ui);
 
-    std::vector<ShownBox> expected = {{"#10031", "#10032", BatchIcon::Question}};
+    std::vector<ShownBox> expected = {{"#10031", "#10032", MessageIcon::Question}};
     for (int i : c.prompted)
-        expected.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", BatchIcon::Error});
+        expected.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", MessageIcon::Error});
     EXPECT_EQ(ui.questions, expected);
     EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
     EXPECT_EQ(ui.waitCursor, 0);
@@ -140,7 +140,8 @@ TEST_F(ConvertBatchTest, OutputOverAKeyFileIsRefused)
         FakeBatchUi ui;
         ui.files = std::vector<std::string>{input};
         RunConvertBatch(direction, settings, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}})) << name;
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}))
+            << name;
         EXPECT_EQ(readFile(key), pad) << name;
     }
 }

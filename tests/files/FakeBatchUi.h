@@ -17,7 +17,7 @@ namespace qmtest {
 struct ShownBox {
     std::string text;
     std::string caption;
-    qm::BatchIcon icon;
+    qm::MessageIcon icon;
     bool operator==(const ShownBox&) const = default;
 };
 
@@ -79,7 +79,7 @@ public:
         return std::string_view(*password);
     }
     void discardPassword() override { ++passwordDiscards; }
-    bool askYesNo(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
+    bool askYesNo(const std::string& text, const std::string& caption, qm::MessageIcon icon) override
     {
         questions.push_back({text, caption, icon});
         if (answers.empty())
@@ -88,7 +88,7 @@ public:
         answers.pop_front();
         return answer;
     }
-    void showMessage(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
+    void showMessage(const std::string& text, const std::string& caption, qm::MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
     }

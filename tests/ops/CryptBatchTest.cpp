@@ -79,9 +79,9 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
         restored.push_back(file("~" + names[i]));
     }
     const std::vector<Bytes> originals = {readFile(plains[0]), readFile(plains[1]), readFile(plains[2])};
-    const std::vector<ShownBox> deleteQuestion = c.deletion == Deletion::SettingOff
-                                                     ? std::vector<ShownBox>{}
-                                                     : std::vector<ShownBox>{{"#10031", "#10032", BatchIcon::Question}};
+    const std::vector<ShownBox> deleteQuestion =
+        c.deletion == Deletion::SettingOff ? std::vector<ShownBox>{}
+                                           : std::vector<ShownBox>{{"#10031", "#10032", MessageIcon::Question}};
     const auto script = [&](FakeBatchUi& ui, const std::vector<std::string>& files) {
         ui.files = files;
         ui.password = kPassword;
@@ -194,9 +194,10 @@ TEST_P(CryptBatchStops, EndsAsTheUserAndTheKeyDecide)
     ui.cancelFromPump = c.cancelFromPump;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), settings, m_key, ui);
 
-    std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", BatchIcon::Question}};
+    std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", MessageIcon::Question}};
     for (int i : c.prompted)
-        expectedQuestions.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", BatchIcon::Error});
+        expectedQuestions.push_back(
+            {"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", MessageIcon::Error});
     EXPECT_EQ(ui.questions, expectedQuestions);
     EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
     EXPECT_EQ(ui.shortages, c.shortages);
@@ -357,7 +358,7 @@ TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
     ui.files = std::vector<std::string>{plain};
     ui.password = kPassword;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
-    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", BatchIcon::Error}}));
+    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", MessageIcon::Error}}));
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_EQ(m_key.consumed, 0u);
 }
@@ -388,7 +389,7 @@ TEST_F(CryptBatchTest, OutputOverAnyKeyOfTheHistoryIsRefused)
         ui.files = std::vector<std::string>{input};
         ui.password = kPassword;
         RunCryptBatch(CryptCommandTable(c.command), settings, m_key, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}}));
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}));
         EXPECT_TRUE(ui.reservations.empty());
         EXPECT_EQ(readFile(otherKey), pad);
     }
@@ -434,7 +435,7 @@ TEST_F(CryptBatchTest, SpentPadStopsTheBatchWithItsPosition)
         ui.files = paths;
         ui.password = kPassword;
         RunCryptBatch(CryptCommandTable(command), DefaultBatchSettings(false), m_key, ui);
-        EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", BatchIcon::Error}}));
+        EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", MessageIcon::Error}}));
         EXPECT_TRUE(ui.questions.empty()) << "no question whether to go on";
         EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10051"});
         EXPECT_TRUE(std::filesystem::exists(paths[0] + suffix));

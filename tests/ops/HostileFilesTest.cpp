@@ -199,8 +199,8 @@ TEST_F(HostileSources, LinkedSourcesAreKeptUnderDeletion)
         RunCryptBatch(CryptCommandTable(armored ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
                       Settings(true), m_key, ui);
         const std::vector<qmtest::ShownBox> expected = {
-            {FakeBatchUi::Text(BatchText::SourceIsLink, file("link.txt")), "#10032", BatchIcon::Warning},
-            {FakeBatchUi::Text(BatchText::SourceHardLinked, file("linked.txt")), "#10032", BatchIcon::Warning},
+            {FakeBatchUi::Text(BatchText::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
+            {FakeBatchUi::Text(BatchText::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
         };
         EXPECT_EQ(ui.messages, expected);
         EXPECT_TRUE(fs::is_symlink(file("link.txt")));
@@ -255,7 +255,7 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
         RunCryptBatch(CryptCommandTable(c.command), Settings(true, 1), m_key, ui);
 
         const qmtest::ShownBox doubt{FakeBatchUi::Text(BatchText::ImplausibleKeyOffset, file(c.source)), "#10034",
-                                     BatchIcon::Warning};
+                                     MessageIcon::Warning};
         EXPECT_EQ(ui.questions.size() == 2 && ui.questions[1] == doubt, c.asked);
         EXPECT_EQ(exists("~doc.txt"), c.written);
         EXPECT_EQ(exists(c.source), c.sourceKept);
