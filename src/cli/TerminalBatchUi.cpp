@@ -113,6 +113,10 @@ const char* EnglishTemplate(BatchText id)
                "decrypt it); the cipher file was kept";
     case BatchText::InputGrew:
         return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
+    case BatchText::AllFilesDescription:
+        return "all files";
+    case BatchText::SelfTestFileDialogTitle:
+        return "self-test";
     default:
         // The desktop's own texts (menus, wizard, editor): the file commands never show them.
         break;

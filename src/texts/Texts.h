@@ -88,6 +88,8 @@ enum class Str {
     SummarySeveralFolders = 11115,
     SummaryStoppedPad = 11116,
     SummaryStopped = 11117,
+    AllFilesDescription = 11119,
+    SelfTestFileDialogTitle = 11120,
     EncodingFile = 11700,
     DecodingFile = 11701,
     GivenFilesEncryptQuestion = 11800,
