@@ -6,7 +6,7 @@
 #include "cli/ProgressLine.h"
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
-#include "ops/KeyLookup.h"
+#include "ops/KeyGrading.h"
 
 namespace qm {
 
@@ -46,7 +46,7 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
         PrintError(WithReason("cannot read the key file '" + keyPath + "'", reason));
         return kExitFailed;
     }
-    std::int64_t from = UnusedKeyStart(context.settings, keyPath);
+    std::optional<std::int64_t> from;
     if (const auto text = parsed->value("from")) {
         const auto number = ParseUnsigned32(*text);
         if (!number)
@@ -55,7 +55,7 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
     }
     KeyCheckResult result;
     ProgressLine progress(context.quiet);
-    const bool checked = CheckKey(keyPath, from, result, [&](const KeyCheckProgress& p) {
+    const bool checked = GradeKey(context.settings, keyPath, from, result, [&](const KeyCheckProgress& p) {
         progress.show("checked " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
                       Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
         return InterruptRequested();

@@ -2,7 +2,7 @@
 
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
-#include "ops/KeyLookup.h"
+#include "ops/KeyGrading.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/Strings.h"
@@ -37,14 +37,13 @@ KeyCheckWords GermanKeyCheckWords()
 
 void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, const Settings& settings, const std::string& keyPath)
 {
-    const std::int64_t from = UnusedKeyStart(settings, keyPath);
     KeyCheckResult result;
     bool checked = false;
     {
         ProgressScope progress(owner->window(), Text(Str::KeyCheckProgressTitle), kProgressWidth, kProgressHeight);
         const QString path = QString::fromStdString(keyPath);
         checked =
-            CheckKey(keyPath, from, result,
+            GradeKey(settings, keyPath, std::nullopt, result,
                      ProgressSinkFor<KeyCheckProgress>(progress.window(), [path](const KeyCheckProgress& p) {
                          const double percent =
                              p.total > 0 ? 100.0 * static_cast<double>(p.done) / static_cast<double>(p.total) : 0.0;
