@@ -15,6 +15,7 @@
 #include "keygen/StatisticsText.h"
 #include "ops/KeyHistory.h"
 #include "ops/KeyLookup.h"
+#include "ops/KeyRefine.h"
 #include "ops/PadLedger.h"
 #include "platform/FileIdentity.h"
 
@@ -100,14 +101,36 @@ std::string UpdateFailure(const std::string& keyPath)
 
 // Mixing and normalizing move bytes across the whole key: used (or 0xFF-spent) bytes would land
 // in the part still to be used.
-bool RefusePartlyUsedKey(const CliContext& context, const std::string& keyPath)
+void ReportPartlyUsed(const std::string& keyPath, std::int64_t position)
 {
-    const std::int64_t position = UnusedKeyStart(context.settings, keyPath);
-    if (position == 0)
-        return false;
     PrintError("the key file '" + keyPath + "' is partly used (position " + std::to_string(position) +
                "): mixing or normalizing would move used bytes into the unused part");
+}
+
+// Asked before the numbers are read: a partly used key is refused by the run as well.
+bool RefusePartlyUsedKey(const CliContext& context, const std::string& keyPath)
+{
+    const std::int64_t position = RefinableKeyUsedUpTo(context.settings, keyPath);
+    if (position == 0)
+        return false;
+    ReportPartlyUsed(keyPath, position);
     return true;
+}
+
+// The end of key mix or key normalize; the settings were saved (saved) whatever the result.
+int RefineExit(const RefineOutcome& outcome, bool saved, const std::string& keyPath)
+{
+    if (outcome.result == RefineResult::PartlyUsed) {
+        ReportPartlyUsed(keyPath, outcome.usedUpTo);
+        return kExitFailed;
+    }
+    if (outcome.result == RefineResult::Failed) {
+        PrintError(UpdateFailure(keyPath));
+        return kExitFailed;
+    }
+    if (InterruptRequested())
+        return Interrupted(keyPath);
+    return saved ? kExitOk : kExitFailed;
 }
 
 std::string AssemblyFailureText(AssemblyFailure failure, bool extend, const std::string& keyPath)
@@ -226,24 +249,16 @@ int RunMix(CliContext& context, CommandArgs args)
 
     const std::string& keyPath = parsed->operands[0];
     ProgressLine progress(context.quiet);
-    const bool mixed =
-        MixKey(keyPath, static_cast<std::int32_t>(s.MixNumPass), static_cast<std::int32_t>(s.MixWindowSize),
-               static_cast<std::int32_t>(s.MixNumExchg), s.RndSeed, [&](const MixProgress& p) {
-                   progress.show("pass " + std::to_string(p.pass) + "/" + std::to_string(p.passes) + ": window at " +
-                                 std::to_string(p.windowStart) + " of " + std::to_string(p.fileSize) + " bytes (" +
-                                 Percent(static_cast<double>(p.windowStart), static_cast<double>(p.fileSize)) + ")");
-                   return InterruptRequested();
-               });
+    const RefineOutcome outcome = MixKeyFile(s, keyPath, [&](const MixProgress& p) {
+        progress.show("pass " + std::to_string(p.pass) + "/" + std::to_string(p.passes) + ": window at " +
+                      std::to_string(p.windowStart) + " of " + std::to_string(p.fileSize) + " bytes (" +
+                      Percent(static_cast<double>(p.windowStart), static_cast<double>(p.fileSize)) + ")");
+        return InterruptRequested();
+    });
     progress.finish();
     // The parameters and the advanced generator state are kept whether or not the mixing worked.
     const bool saved = SaveKeyState(context);
-    if (!mixed) {
-        PrintError(UpdateFailure(keyPath));
-        return kExitFailed;
-    }
-    if (InterruptRequested())
-        return Interrupted(keyPath);
-    return saved ? kExitOk : kExitFailed;
+    return RefineExit(outcome, saved, keyPath);
 }
 
 int RunNormalize(CliContext& context, CommandArgs args)
@@ -265,22 +280,15 @@ int RunNormalize(CliContext& context, CommandArgs args)
 
     const std::string& keyPath = parsed->operands[0];
     ProgressLine progress(context.quiet);
-    const bool normalized = EliminateRepetitions(
-        keyPath, static_cast<std::int32_t>(s.RepLimWindowSize), s.RndSeed, [&](const EliminationProgress& p) {
-            progress.show("window " + std::to_string(p.windowSize) + ": block at " + std::to_string(p.blockStart) +
-                          " of " + std::to_string(p.fileSize) + " bytes (" +
-                          Percent(static_cast<double>(p.blockStart), static_cast<double>(p.fileSize)) + ")");
-            return InterruptRequested();
-        });
+    const RefineOutcome outcome = NormalizeKeyFile(s, keyPath, [&](const EliminationProgress& p) {
+        progress.show("window " + std::to_string(p.windowSize) + ": block at " + std::to_string(p.blockStart) + " of " +
+                      std::to_string(p.fileSize) + " bytes (" +
+                      Percent(static_cast<double>(p.blockStart), static_cast<double>(p.fileSize)) + ")");
+        return InterruptRequested();
+    });
     progress.finish();
     const bool saved = SaveKeyState(context);
-    if (!normalized) {
-        PrintError(UpdateFailure(keyPath));
-        return kExitFailed;
-    }
-    if (InterruptRequested())
-        return Interrupted(keyPath);
-    return saved ? kExitOk : kExitFailed;
+    return RefineExit(outcome, saved, keyPath);
 }
 
 int RunStats(CliContext& context, CommandArgs args)

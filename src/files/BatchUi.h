@@ -16,8 +16,7 @@
 
 namespace qm {
 
-// String numbers of the texts these commands show.
-// The batch names its texts by the program's one numbered table.
+// The texts these commands show are numbers of the program's one table.
 using BatchText = Str;
 
 // Which files a file dialog offers: those whose names end in suffix, named by description

@@ -2,10 +2,8 @@
 
 #include "app/Settings.h"
 #include "files/FileUtil.h"
-#include "keygen/EliminateRepetitions.h"
-#include "keygen/MixKey.h"
 #include "ops/KeyHistory.h"
-#include "ops/KeyLookup.h"
+#include "ops/KeyRefine.h"
 #include "ui/KeyCheckCommand.h"
 #include "ui/KeyStatisticsBoxes.h"
 #include "ui/KeyWizard.h"
@@ -96,19 +94,11 @@ void KeyRefinePage::mix()
         return;
     const std::string keyPath = m_wizard.keyPath();
     ProgressScope progress(window(), Text(Str::MixKeyTitle), kProgressWidth, kProgressHeight);
-    // The settings are taken as the operation's signed numbers; RndSeed advances in place, so the
-    // next mixing or normalizing continues the sequence.
-    const bool mixed =
-        MixKey(keyPath, static_cast<std::int32_t>(settings.MixNumPass),
-               static_cast<std::int32_t>(settings.MixWindowSize), static_cast<std::int32_t>(settings.MixNumExchg),
-               settings.RndSeed, ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
-                   return QString::fromStdString(FormatMixProgress(p));
-               }));
-    // A stop is no failure, but the key is only partly mixed: the outcome says so.
-    if (mixed)
-        showOutcome(Text(progress.window()->cancelled() ? Str::OperationCancelled : Str::KeyMixed));
-    else
-        reportFailure();
+    const RefineOutcome outcome =
+        MixKeyFile(settings, keyPath, ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
+                       return QString::fromStdString(FormatMixProgress(p));
+                   }));
+    showRefineOutcome(outcome, progress.window()->cancelled(), Str::KeyMixed);
 }
 
 void KeyRefinePage::normalize()
@@ -121,15 +111,11 @@ void KeyRefinePage::normalize()
         return;
     const std::string keyPath = m_wizard.keyPath();
     ProgressScope progress(window(), Text(Str::NormalizeKeyTitle), kProgressWidth, kProgressHeight);
-    const bool normalized =
-        EliminateRepetitions(keyPath, static_cast<std::int32_t>(settings.RepLimWindowSize), settings.RndSeed,
-                             ProgressSinkFor<EliminationProgress>(progress.window(), [](const EliminationProgress& p) {
-                                 return QString::fromStdString(FormatEliminationProgress(p));
-                             }));
-    if (normalized)
-        showOutcome(Text(progress.window()->cancelled() ? Str::OperationCancelled : Str::KeyNormalized));
-    else
-        reportFailure();
+    const RefineOutcome outcome = NormalizeKeyFile(
+        settings, keyPath, ProgressSinkFor<EliminationProgress>(progress.window(), [](const EliminationProgress& p) {
+            return QString::fromStdString(FormatEliminationProgress(p));
+        }));
+    showRefineOutcome(outcome, progress.window()->cancelled(), Str::KeyNormalized);
 }
 
 void KeyRefinePage::showStatistics()
@@ -139,15 +125,35 @@ void KeyRefinePage::showStatistics()
 
 bool KeyRefinePage::refusePartlyUsedKey()
 {
-    // Both move bytes across the whole key: used (or 0xFF-spent) bytes would land in the part
-    // still to be used.
-    const std::int64_t position = UnusedKeyStart(m_wizard.settings(), m_wizard.keyPath());
+    // Asked before the numbers are: a partly used key is refused by the run as well.
+    const std::int64_t position = RefinableKeyUsedUpTo(m_wizard.settings(), m_wizard.keyPath());
     if (position == 0)
         return false;
+    reportPartlyUsed(position);
+    return true;
+}
+
+void KeyRefinePage::reportPartlyUsed(std::int64_t position)
+{
     m_wizard.ui().beep();
     m_wizard.ui().showMessage(this, Text(Str::KeyPartlyUsed, QString::number(position)), Text(Str::ErrorCaption),
                               MessageIcon::Error);
-    return true;
+}
+
+void KeyRefinePage::showRefineOutcome(const RefineOutcome& outcome, bool stopped, Str done)
+{
+    switch (outcome.result) {
+    case RefineResult::Done:
+        // A stop is no failure, but the key is only partly done: the outcome says so.
+        showOutcome(Text(stopped ? Str::OperationCancelled : done));
+        return;
+    case RefineResult::PartlyUsed:
+        reportPartlyUsed(outcome.usedUpTo);
+        return;
+    case RefineResult::Failed:
+        break;
+    }
+    reportFailure();
 }
 
 void KeyRefinePage::checkKey()

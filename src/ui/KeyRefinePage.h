@@ -2,7 +2,11 @@
 // Third page of the key generator: mixes the key file, eliminates repeated bytes and shows
 // statistics about it.
 
+#include "ops/KeyRefine.h"
+#include "texts/Texts.h"
 #include "ui/KeyWizardPage.h"
+
+#include <cstdint>
 
 class QLabel;
 class QPushButton;
@@ -36,6 +40,9 @@ public slots:
 private:
     // True, after telling the user, when the key is partly used.
     bool refusePartlyUsedKey();
+    void reportPartlyUsed(std::int64_t position);
+    // The end of a mixing or normalizing: done names the text of a run that went through.
+    void showRefineOutcome(const RefineOutcome& outcome, bool stopped, Str done);
     void reportFailure();
 
     QLabel* m_keyLine = nullptr;
