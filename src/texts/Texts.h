@@ -77,8 +77,6 @@ enum class Str {
     AuthMismatch = 11107,
     SummaryVerified = 11108,
     SummaryAllVerified = 11118,
-    AllFilesDescription = 11119,
-    SelfTestFileDialogTitle = 11120,
     AuthMismatchText = 11109,
     AuthVerifiedText = 11110,
     PadNotErased = 11111,
