@@ -187,7 +187,7 @@ bool RunBatchPipeline(std::size_t count, unsigned workers, const PipelineSteps& 
                 ++next;
             } else {
                 states[next] = ItemState::Ended;
-                ends[next] = WorkEnd::Settled;
+                ends[next] = WorkEnd::NeedsDecision; // a refused item's question may come
                 ++next;
             }
             // Works that ended meanwhile are noted before the next start, without waiting.

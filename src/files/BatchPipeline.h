@@ -30,7 +30,7 @@ using PipelineWork = std::function<WorkEnd(const std::atomic<bool>& stop)>;
 
 enum class ItemStart {
     Run,  // work was set: it goes to a free worker
-    Skip, // the item needs no work; its steps after come in order all the same
+    Skip, // the item needs no work; its steps after come in order all the same, and may stop the batch
     End,  // no further item starts, this one neither; those in work run to their end as usual
 };
 

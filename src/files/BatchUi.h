@@ -163,6 +163,10 @@ struct BatchSettings {
     // Every key file of the history: no output may be written over one of them.
     std::vector<std::string> keyPaths;
     std::int32_t Authenticate = 0; // encryptions write the authenticated form
+    // How many files run side by side: 0 as many as the machine has cores. One runs them one
+    // after another on the calling thread, as the batches always did; the desktop program and
+    // the command line ask for the cores.
+    std::int32_t Jobs = 1;
 };
 
 } // namespace qm
