@@ -39,6 +39,7 @@ std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view
 {
     std::vector<OptionSpec> all(options.begin(), options.end());
     all.push_back({"quiet", false});
+    all.push_back({"verbose", false});
     std::string error;
     auto parsed = ParseArgs(args, all, error);
     if (!parsed) {
@@ -52,6 +53,8 @@ std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view
     }
     if (parsed->has("quiet"))
         context.quiet = true;
+    if (parsed->has("verbose"))
+        context.verbose = true;
     return parsed;
 }
 

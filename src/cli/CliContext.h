@@ -23,6 +23,7 @@ struct CliContext {
     std::string settingsPath;
     Settings settings;
     bool quiet = false;
+    bool verbose = false; // also say what went well: files written, data verified unchanged
 };
 
 // "quillmark-cli: message" on standard error, control characters escaped (PrintableText): a
@@ -34,7 +35,7 @@ void PrintLine(std::string_view text);
 // the exit code 2.
 int UsageError(std::string_view command, std::string_view message);
 
-// Parses a command's arguments; every command also takes --help and --quiet. On a usage error
+// Parses a command's arguments; every command also takes --help, --quiet and --verbose. On a usage error
 // it prints the error and sets exitCode to 2; on --help it prints help and sets exitCode to 0.
 // Nothing is returned in both cases.
 std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view command,

@@ -110,6 +110,9 @@ const char* EnglishTemplate(BatchText id)
                "told apart); nothing was written, the cipher data and the key were left as they were";
     case BatchText::AuthVerified:
         return "ready; %s authenticated file(s) verified unchanged";
+    case BatchText::PadNotErased:
+        return "%s: decrypted and verified unchanged, but its key could not be overwritten (the key can still "
+               "decrypt it); the cipher file was kept";
     case BatchText::InputGrew:
         return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
     }
@@ -279,6 +282,21 @@ void TerminalBatchUi::reportSettingsNotSaved(const std::string& settingsPath)
 {
     m_troubled = true;
     PrintError(WithReason(EnglishText(BatchText::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+}
+
+void TerminalBatchUi::showSummary(const BatchSummary& summary)
+{
+    m_progress.finish();
+    // What a stop cost is said always: that pad is gone for later messages.
+    if (!summary.stoppedFile.empty() && summary.stoppedPad > 0)
+        PrintError("'" + summary.stoppedFile + "' was stopped: " + std::to_string(summary.stoppedPad) +
+                   " bytes of key stay reserved for it and count as spent");
+    if (!m_context.verbose)
+        return;
+    const std::string where = summary.severalFolders ? "several folders" : "'" + summary.folder + "'";
+    PrintError(std::to_string(summary.written) + " file(s) written" + (summary.written > 0 ? " to " + where : ""));
+    if (summary.verified > 0)
+        PrintError(std::to_string(summary.verified) + " authenticated file(s) verified unchanged");
 }
 
 void TerminalBatchUi::warnReuse(const std::string& ranges)

@@ -63,6 +63,7 @@ public:
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
     void setStatus(const std::string&) override {}
+    void showSummary(const BatchSummary& summary) override;
     void fillKeyBox() override {}
     bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     void warnReuse(const std::string& ranges) override;

@@ -214,6 +214,8 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     if (!outcome.reused.empty())
         PrintError("warning: this message shares key with your own encryptions at " + outcome.reused +
                    ": the same key was used twice, and both messages may be readable by others");
+    if (context.verbose && outcome.authenticated)
+        PrintError("standard input: authenticated, verified unchanged");
     return WriteStandardOutput(plain) ? kExitOk : kExitFailed;
 }
 

@@ -37,7 +37,7 @@ constexpr Command kCommands[] = {
 };
 
 constexpr char kProgramHelp[] =
-    "Usage: quillmark-cli [--ini PATH] [--quiet] COMMAND [ARGUMENTS]\n"
+    "Usage: quillmark-cli [--ini PATH] [--quiet] [--verbose] COMMAND [ARGUMENTS]\n"
     "       quillmark-cli --help | --version\n"
     "\n"
     "Encrypts text and files with a one-time pad, sharing the settings and key history of the\n"
@@ -58,7 +58,8 @@ constexpr char kProgramHelp[] =
     "\n"
     "Passwords are read from the terminal without echo, or from the first line of the file\n"
     "given with --password-file FILE. Progress goes to standard error when it is a terminal;\n"
-    "--quiet silences it. Exit status: 0 success, 1 failure, 2 wrong usage.\n"
+    "--quiet silences it; --verbose also says how many files were written and where, and that\n"
+    "authenticated data was verified. Exit status: 0 success, 1 failure, 2 wrong usage.\n"
     "'quillmark-cli COMMAND --help' describes a command.\n";
 
 // A settings file chooses the key and where outputs go: one that someone else wrote, or could
@@ -107,6 +108,8 @@ int Run(const std::vector<std::string>& args)
         }
         if (arg == "--quiet") {
             context.quiet = true;
+        } else if (arg == "--verbose") {
+            context.verbose = true;
         } else if (arg == "--ini" && i + 1 < args.size()) {
             iniPath = args[++i];
         } else if (arg.starts_with("--ini=")) {

@@ -4,6 +4,7 @@
 // texts stay in the window layer's one table.
 
 #include "engine/KeyRecord.h"
+#include "files/BatchSummary.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,7 @@ enum class BatchText : int {
     InputGrew = 11106,    // "%s": the size reserved for
     AuthMismatch = 11107, // "%s": the input path; wrong password or changed data
     AuthVerified = 11108, // "%s": how many files were verified
+    PadNotErased = 11111, // "%s": the input path; decrypted and verified, its pad not overwritten, source kept
 };
 
 enum class BatchIcon { Question, Information, Warning, Error };
@@ -114,6 +116,9 @@ public:
     virtual void beginWaitCursor() = 0;
     virtual void endWaitCursor() = 0;
     virtual void setStatus(const std::string& text) = 0;
+    // After a batch that ran: how many outputs it wrote and where, and what a stop cost. Shown
+    // without a click; the status line keeps its own text.
+    virtual void showSummary(const BatchSummary& summary) { (void)summary; }
 
     // Rebuilds the key box from the key history.
     virtual void fillKeyBox() = 0;

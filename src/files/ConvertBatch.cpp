@@ -50,7 +50,7 @@ struct ConvertItem {
 // The files, on as many workers as the settings ask for; false when the user stopped the batch
 // in the progress window.
 bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
-                  bool deleteSources, BatchUi& ui)
+                  bool deleteSources, BatchUi& ui, BatchTally& tally)
 {
     const BatchText fileText =
         direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
@@ -103,6 +103,7 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
             shared->end(index);
         // A stopped file left no output; its source stays.
         if (item.stopped) {
+            tally.stopped(input, 0);
             cancelled = true;
             return false;
         }
@@ -113,6 +114,7 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
             declined = !ContinueAfterFailure(ui, input);
             return !declined;
         }
+        tally.written(*item.output);
         if (deleteSources)
             DeleteSourceOrExplain(ui, *item.output, input);
         return true;
@@ -137,10 +139,12 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
         direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title : BatchText::DecodeAscii6Title, {}));
     ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
     ui.beginWaitCursor();
-    const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui);
+    BatchTally tally;
+    const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui, tally);
     ui.endWaitCursor();
     ui.progressClose();
     ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    ui.showSummary(tally.summary());
 }
 
 } // namespace qm

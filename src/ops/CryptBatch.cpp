@@ -114,6 +114,7 @@ struct CryptItem {
     Plausibility plausibility = Plausibility::Plausible;
     bool refused = false;       // refused before anything was opened: the failure question follows
     bool reservedPad = false;   // an encryption with its reservation on the disk
+    std::int64_t padBytes = 0;  // the pad reserved
     std::uint32_t reserved = 0; // the key's consumed after the reservation
     std::string reused;         // own encryptions that the message shares pad with
     KeyRecord key;              // the run's own copy: the engine advances its consumed
@@ -124,7 +125,8 @@ struct CryptItem {
 
 // The files, on as many workers as the settings ask for; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui, int& verified)
+                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui,
+                  BatchTally& tally)
 {
     const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
     std::vector<CryptItem> items(paths.size());
@@ -166,14 +168,14 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
-            const std::int64_t padBytes =
+            item.padBytes =
                 settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit) : FilePadReservation(inputLimit);
-            if (!ui.reservePad(key, needed, padBytes)) {
+            if (!ui.reservePad(key, needed, item.padBytes)) {
                 completed = false;
                 return ItemStart::End;
             }
             item.reservedPad = true;
-            item.reserved = ReservedConsumed(key.consumed, padBytes);
+            item.reserved = ReservedConsumed(key.consumed, item.padBytes);
         }
         // Before a decryption reads pad, its range goes on record: no reply may use it.
         if (command.mode == 0) {
@@ -224,6 +226,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // A stopped file left no output; its source stays, and so does its reservation.
         if (item.stopped) {
             KeepPadReservation(key, item.reserved);
+            tally.stopped(input, item.padBytes);
             completed = false;
             return false;
         }
@@ -244,17 +247,24 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             completed = false;
             return false;
         }
-        if (!item.ok) {
+        // Verified and in place, but its pad could not be overwritten: the key still holds what
+        // reads this message, so the cipher file is not deleted either; the person decides.
+        const bool padKept = item.outcome.auth == AuthError::PadNotErased;
+        if (!item.ok && !padKept) {
             if (ContinueAfterFailure(ui, input))
                 return true;
             completed = false;
             return false;
         }
+        tally.written(*item.output);
         if (item.outcome.authenticated && command.mode == 0)
-            ++verified;
+            tally.verified();
+        if (padKept)
+            ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),
+                           BatchIcon::Warning);
         if (!item.reused.empty())
             ui.warnReuse(item.reused);
-        if (deleteSources && item.plausibility != Plausibility::Overridden)
+        if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept)
             DeleteSourceOrExplain(ui, *item.output, input);
         return true;
     };
@@ -276,7 +286,8 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
     if (RefuseNamingWithSeparator(settings, ui))
         return;
     bool completed = true;
-    int verified = 0;
+    bool ran = false;
+    BatchTally tally;
     const std::uint32_t consumedBefore = key.consumed;
     if (const std::optional<std::vector<std::string>> paths = chooseFiles(command, settings, ui)) {
         PasswordScope passwordScope(ui);
@@ -285,20 +296,24 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
             ui.progressOpen(ui.text(command.progressTitle, {}));
             ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             ui.beginWaitCursor();
-            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, verified);
+            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, tally);
+            ran = true;
             ui.endWaitCursor();
             ui.progressClose();
         } else {
             ui.beep();
         }
     }
-    if (completed && verified > 0)
-        ui.setStatus(ui.text(BatchText::AuthVerified, std::to_string(verified)));
+    const BatchSummary& summary = tally.summary();
+    if (completed && summary.verified > 0)
+        ui.setStatus(ui.text(BatchText::AuthVerified, std::to_string(summary.verified)));
     else
         ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
         ui.saveKeyState();
     ui.fillKeyBox();
+    if (ran)
+        ui.showSummary(summary);
 }
 
 } // namespace qm

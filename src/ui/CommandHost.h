@@ -33,6 +33,9 @@ public:
     // A file name to write, overwriting confirmed, or an empty text when cancelled.
     virtual QString chooseFileToSave(const QString& title, const QString& filter, const QString& defaultSuffix) = 0;
 
+    // A short note beside the status line, shown until the status changes; empty clears it.
+    virtual void setNote(const std::string& text) { (void)text; }
+
     void setStatus(Str id) { setStatus(Text(id).toStdString()); }
     void message(const QString& text, const QString& caption, MessageIcon icon)
     {

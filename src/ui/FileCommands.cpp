@@ -6,6 +6,7 @@
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 #include "ops/SelfTest.h"
+#include "ui/BatchSummaryText.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
@@ -358,6 +359,11 @@ void FileCommands::endWaitCursor()
 void FileCommands::setStatus(const std::string& text)
 {
     m_host.setStatus(text);
+}
+
+void FileCommands::showSummary(const BatchSummary& summary)
+{
+    m_host.setNote(BatchSummaryText(summary).toStdString());
 }
 
 bool FileCommands::reportKeyShortage(std::int64_t needed, const KeyRecord& key)

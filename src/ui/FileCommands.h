@@ -57,6 +57,7 @@ public:
     void beginWaitCursor() override;
     void endWaitCursor() override;
     void setStatus(const std::string& text) override;
+    void showSummary(const BatchSummary& summary) override;
     void fillKeyBox() override;
 
 protected:

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -157,6 +158,10 @@ void MainDialog::buildControls()
     m_status = new QLabel(QStringLiteral("?"), m_client);
     m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setTextFormat(Qt::PlainText);
+    m_note = new QLabel(m_status);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_note->hide();
 
     // What a screen reader says: the buttons' words say what, the descriptions say on what; "&..."
     // and the key box need a name of their own.
@@ -322,6 +327,7 @@ void MainDialog::layOut(int cx, int cy)
     m_keyBox->setGeometry(70, cy - 55, cx - 220, 20);
     m_browse->setGeometry(cx - 140, cy - 55, 20, 22);
     m_status->setGeometry(10, cy - 25, cx - 20, 20);
+    placeNote();
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event)
@@ -450,6 +456,33 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
 void MainDialog::setStatus(const std::string& text)
 {
     m_status->setText(QString::fromStdString(text));
+    m_noteText.clear();
+    placeNote();
+}
+
+void MainDialog::setNote(const std::string& text)
+{
+    m_noteText = QString::fromStdString(text);
+    placeNote();
+}
+
+void MainDialog::placeNote()
+{
+    if (m_noteText.isEmpty()) {
+        m_note->hide();
+        m_status->setToolTip(QString());
+        return;
+    }
+    const QFontMetrics metrics = m_status->fontMetrics();
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 3;
+    const int left = 4 + metrics.horizontalAdvance(m_status->text()) + gap;
+    const int width = std::max(0, m_status->width() - left - 4);
+    m_note->setGeometry(left, 0, width, m_status->height());
+    m_note->setText(metrics.elidedText(m_noteText, Qt::ElideMiddle, width));
+    // The whole note, also when the window is too narrow for it, and for a screen reader.
+    m_status->setToolTip(m_noteText);
+    m_note->setAccessibleName(m_noteText);
+    m_note->show();
 }
 
 void MainDialog::beep()

@@ -50,6 +50,7 @@ public:
     TextEditor* editor() const { return m_editor; }
     QComboBox* keyBox() const { return m_keyBox; }
     QLabel* statusLine() const { return m_status; }
+    QLabel* noteLine() const { return m_note; }
     QMenuBar* menuBar() const { return m_menuBar; }
     // The area below the menu bar in which the controls are laid out.
     QWidget* clientArea() const { return m_client; }
@@ -57,6 +58,7 @@ public:
     // KeyUi
     void setKeyLines(const std::vector<std::string>& lines) override;
     void setStatus(const std::string& text) override;
+    void setNote(const std::string& text) override;
     void beep() override;
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     using CommandHost::setStatus;
@@ -85,6 +87,8 @@ private:
     void buildMenu();
     void routeCommands();
     void layOut(int cx, int cy);
+    // Fits the note into the status line's room right of its text, shortened in the middle.
+    void placeNote();
     void restoreWindowRect();
     // True when the frame was known and the window now has the stored outer size.
     bool applyOuterRect();
@@ -114,6 +118,8 @@ private:
     QComboBox* m_keyBox = nullptr;
     QPushButton* m_browse = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_note = nullptr; // inside the status line, on its right
+    QString m_noteText;
 
     std::unique_ptr<EditorCommands> m_editorCommands;
     std::unique_ptr<EditorCryptCommands> m_cryptCommands;

@@ -106,6 +106,15 @@ constexpr Entry kTexts[] = {
     {Str::AuthMismatchText,
      "Falsches Passwort oder veränderter Text!\nDie Echtheitsprüfung stimmt nicht; was von beiden vorliegt, "
      "lässt sich nicht unterscheiden.\nDer Text und der Schlüssel bleiben unverändert."},
+    {Str::PadNotErased,
+     "Die Datei\n%s\nwurde entschlüsselt und ist unverändert, aber ihr Schlüssel konnte nicht überschrieben "
+     "werden:\nDer Schlüssel kann sie noch einmal entschlüsseln. Die verschlüsselte Datei wurde nicht gelöscht."},
+    {Str::SummaryNoFile, "Keine Datei geschrieben."},
+    {Str::SummaryOneFile, "1 Datei geschrieben in %s."},
+    {Str::SummaryFiles, "%s Dateien geschrieben in %s."},
+    {Str::SummarySeveralFolders, "mehreren Ordnern"},
+    {Str::SummaryStoppedPad, "Abgebrochen bei %s: %s Bytes Schlüssel bleiben reserviert und gelten als verbraucht."},
+    {Str::SummaryStopped, "Abgebrochen bei %s: nichts davon geschrieben."},
     {Str::KeyInUseReplaceQuestion,
      "Die Datei\n\"%s\"\nist ein benutzter Schlüssel!\nWird sie durch einen neuen Schlüssel ersetzt, "
      "können die damit verschlüsselten Dateien und Texte nicht mehr entschlüsselt werden.\n"

@@ -86,5 +86,28 @@ TEST_F(AuthenticatedCommandsTest, TextRoundTripsAndAWrongPasswordIsRefused)
     EXPECT_FALSE(result.out.starts_with("QuillmarkAuthedA"));
 }
 
+TEST_F(AuthenticatedCommandsTest, VerboseSaysWhatWasWrittenAndVerified)
+{
+    useNewKey(1 << 16);
+    writeFile(path("doc.bin"), SampleBytes(3000, 4));
+    ASSERT_EQ(cli({"encrypt", "--authenticate", "--password-file", "pw", "doc.bin"}).exitCode, 0);
+    CliResult quiet = cli({"decrypt", "--password-file", "pw", "doc.bin.qmk"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("verified"), std::string::npos) << "said only when asked for: " << quiet.err;
+
+    std::filesystem::remove(path("~doc.bin"));
+    CliResult told = cli({"decrypt", "--verbose", "--password-file", "pw", "doc.bin.qmk"});
+    ASSERT_EQ(told.exitCode, 0) << told.err;
+    const std::string folder = std::filesystem::path(path("~doc.bin")).parent_path().string();
+    EXPECT_NE(told.err.find("1 file(s) written to '" + folder + "'"), std::string::npos) << told.err;
+    EXPECT_NE(told.err.find("1 authenticated file(s) verified unchanged"), std::string::npos) << told.err;
+
+    const CliResult text = cli({"text-encrypt", "--authenticate", "--password-file", "pw"}, "Hallo\r\n");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const CliResult back = cli({"text-decrypt", "--verbose", "--password-file", "pw"}, text.out);
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_NE(back.err.find("verified unchanged"), std::string::npos) << back.err;
+}
+
 } // namespace
 } // namespace qmtest

@@ -47,6 +47,7 @@ public:
     int openProgressWindows = 0;
     int waitCursor = 0; // begun and not ended
     std::vector<std::string> statuses;
+    std::vector<qm::BatchSummary> summaries;
     std::vector<std::int64_t> shortages; // sizes for which a shortage was reported
     std::vector<std::int64_t> keyChecks; // sizes checked
     int keyBoxFills = 0;
@@ -112,6 +113,7 @@ public:
     void beginWaitCursor() override { ++waitCursor; }
     void endWaitCursor() override { --waitCursor; }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
+    void showSummary(const qm::BatchSummary& summary) override { summaries.push_back(summary); }
     // Stands for the lock, the refresh from the record, the key check and the saved reservation.
     bool reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
     {

@@ -307,6 +307,35 @@ TEST_F(CryptBatchTest, ExistingOutputIsOverwritten)
     EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
 }
 
+TEST_F(CryptBatchTest, NoteSaysHowManyFilesWereWrittenAndWhere)
+{
+    std::filesystem::create_directory(file("sub"));
+    const std::string a = makeFile("a.txt", 100);
+    const std::string b = makeFile("b.txt", 200);
+    const std::string c = makeFile("sub/c.txt", 300);
+    struct Case {
+        std::vector<std::string> files;
+        int written;
+        std::string folder; // empty: several
+    } cases[] = {
+        {{a, b}, 2, m_dir.path()},
+        {{a, file("missing.txt"), b}, 2, m_dir.path()}, // the failed file is not counted
+        {{a, c}, 2, ""},
+    };
+    for (const Case& k : cases) {
+        FakeBatchUi ui;
+        ui.files = k.files;
+        ui.password = kPassword;
+        ui.answers = {true}; // go on after the failed file
+        RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+        ASSERT_EQ(ui.summaries.size(), 1u);
+        EXPECT_EQ(ui.summaries[0].written, k.written);
+        EXPECT_EQ(ui.summaries[0].folder, k.folder);
+        EXPECT_EQ(ui.summaries[0].severalFolders, k.folder.empty());
+        EXPECT_TRUE(ui.summaries[0].stoppedFile.empty());
+    }
+}
+
 TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
 {
     const std::string plain = makeFile("notes.txt", 3000);

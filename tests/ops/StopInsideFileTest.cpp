@@ -150,6 +150,14 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     const int encryptions = c.kind == Kind::SelfTest ? 2 : 1;
     EXPECT_EQ(m_key.consumed, Encrypts(c.kind) ? start + encryptions * FilePadReservation(kFileSize) : start)
         << "the reserved pad is not given back";
+    // The note after the batch names the stopped file and what it cost (the self-test says its
+    // own result instead).
+    if (c.kind != Kind::SelfTest) {
+        ASSERT_EQ(ui.summaries.size(), 1u);
+        EXPECT_EQ(ui.summaries[0].written, 0);
+        EXPECT_EQ(ui.summaries[0].stoppedFile, m_input);
+        EXPECT_EQ(ui.summaries[0].stoppedPad, Encrypts(c.kind) ? FilePadReservation(kFileSize) : 0);
+    }
 }
 
 TEST_P(StopInsideFile, ReportsOneSteadyRiseToTheEnd)

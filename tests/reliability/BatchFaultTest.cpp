@@ -108,3 +108,51 @@ TEST(ConvertBatchFault, KeepsTheSourceWhoseTextFailed)
 }
 
 } // namespace
+
+namespace {
+
+// A verified authenticated file whose pad cannot be overwritten: its output stays (it is good),
+// but the key still reads it, so the cipher file is not deleted and the person is told.
+TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
+{
+    for (const bool ascii6 : {false, true}) {
+        SCOPED_TRACE(ascii6 ? "armored" : "binary");
+        qmtest::TempDir dir;
+        fs::create_directory(dir.file("tmp"));
+        qmtest::ScopedEnv tmp("TMP", dir.file("tmp"));
+        const Bytes pad = qmtest::Pattern(256 * 1024, 3);
+        const Bytes plain = qmtest::Pattern(20000, 9);
+        qmtest::writeFile(dir.file("letter.bin"), plain);
+        qm::KeyRecord sender = qmtest::WriteKeyFile(dir.file("sender.key"), pad, 0);
+        const std::string cipher = dir.file(ascii6 ? "letter.bin.txt" : "letter.bin.qm");
+        ASSERT_TRUE(ascii6 ? qm::CryptFileArmoredAuthenticated(1, 0, "secret", dir.file("letter.bin"), cipher, sender)
+                           : qm::EncryptFileAuthenticated(1, 0, "secret", dir.file("letter.bin"), cipher, sender));
+        fs::remove(dir.file("letter.bin"));
+        const Bytes sent = readFile(cipher);
+
+        qm::KeyRecord key = qmtest::WriteKeyFile(dir.file("receiver.key"), pad, 0);
+        qmtest::FakeBatchUi ui;
+        ui.files = std::vector<std::string>{cipher};
+        ui.password = "secret";
+        ui.answers = {true}; // delete the sources
+        const qm::BatchSettings settings{".qm", ".txt", "_", 1, 1, {}};
+        {
+            const qm::ScopedWriteFault fault({.bytesBeforeFailure = 0, .pathContains = "receiver.key"});
+            qm::RunCryptBatch(
+                qm::CryptCommandTable(ascii6 ? qm::CryptCommand::DecryptFilesAscii6 : qm::CryptCommand::DecryptFiles),
+                settings, key, ui);
+        }
+        EXPECT_EQ(readFile(dir.file("_letter.bin")), plain);
+        EXPECT_EQ(readFile(cipher), sent) << "the cipher file stays while the key can still read it";
+        EXPECT_EQ(readFile(key.path), pad);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, qmtest::FakeBatchUi::Text(qm::BatchText::PadNotErased, cipher));
+        EXPECT_EQ(ui.messages[0].icon, qm::BatchIcon::Warning);
+        EXPECT_TRUE(ui.questions.size() == 1u) << "only the deletion question: no 'continue after a failure?'";
+        ASSERT_EQ(ui.summaries.size(), 1u);
+        EXPECT_EQ(ui.summaries[0].written, 1);
+        EXPECT_EQ(ui.summaries[0].verified, 1);
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "engine/Encrypt.h"
 #include "ops/KeyHistory.h"
+#include "ops/PadReservation.h"
 #include "ui/CommandIds.h"
 #include "ui/PasswordDialog.h"
 #include "ui/ProgressWindow.h"
@@ -190,6 +191,11 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!window.findChild<ProgressWindow*>());
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+        // Beside it, without a click: how many files were written, and where.
+        const QString note = QStringLiteral("2 Dateien geschrieben in ") + QDir(m_dir.path()).absolutePath() + ".";
+        QVERIFY(window.noteLine()->isVisible());
+        QCOMPARE(window.statusLine()->toolTip(), note);
+        QVERIFY(window.noteLine()->text().startsWith(QStringLiteral("2 Dateien geschrieben in ")));
         QVERIFY(!QFile::exists(path(QStringLiteral("a.txt"))));
         QVERIFY(!QFile::exists(path(QStringLiteral("b.txt"))));
 
@@ -325,6 +331,11 @@ private slots:
         QCOMPARE(seenText, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("big.bin")));
         QVERIFY(barShown);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
+        // What the stop cost: the stopped file's reservation stays spent.
+        QCOMPARE(window.statusLine()->toolTip(),
+                 QStringLiteral("Keine Datei geschrieben. Abgebrochen bei big.bin: %1 Bytes Schlüssel bleiben "
+                                "reserviert und gelten als verbraucht.")
+                     .arg(FilePadReservation(kSize)));
         QCOMPARE(outputsOf(QStringLiteral("big.bin")), QStringList()); // neither output nor temporary
         QVERIFY(!QFile::exists(path(QStringLiteral("next.bin.qmk"))));
         QVERIFY(qmtest::ReadAll(path(QStringLiteral("big.bin"))) == plain);
