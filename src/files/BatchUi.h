@@ -68,6 +68,13 @@ enum class BatchText : int {
 
 enum class BatchIcon { Question, Information, Warning, Error };
 
+// Where a file of a batch whose files run side by side stands, when the batch turns to it.
+enum class FileTurn {
+    Steps,    // its steps before or after follow: what is asked or shown concerns this file
+    Stopped,  // the batch stopped inside it, or before it was done: it left no output
+    LeftAsIs, // it was complete when the batch stopped: its output stays, its source too
+};
+
 // The file dialog's filter that lists every file.
 inline constexpr char kAllFilesFilter[] = "Alle Dateien (*.*)|*.*|";
 inline constexpr char kAllFilesMask[] = "*.*";
@@ -116,6 +123,13 @@ public:
     virtual void beginWaitCursor() = 0;
     virtual void endWaitCursor() = 0;
     virtual void setStatus(const std::string& text) = 0;
+    // Files side by side only (one file at a time is named by its progress text): the batch turns
+    // to file index (from 0, in the batch's order), inputPath. What follows until the next turn
+    // concerns this file.
+    virtual void turnTo(std::size_t index, const std::string& inputPath, FileTurn turn)
+    {
+        (void)index, (void)inputPath, (void)turn;
+    }
     // After a batch that ran: how many outputs it wrote and where, and what a stop cost. Shown
     // without a click; the status line keeps its own text.
     virtual void showSummary(const BatchSummary& summary) { (void)summary; }

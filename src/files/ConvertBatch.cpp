@@ -69,6 +69,8 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         const std::string& input = paths[index];
         ConvertItem& item = items[index];
         item.output = outputPathFor(direction, settings, input);
+        if (shared)
+            ui.turnTo(index, input, FileTurn::Steps);
         if (!shared) {
             ui.progressSetText(ui.text(fileText, input));
             if (ui.progressPump()) {
@@ -99,16 +101,25 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
     steps.after = [&](std::size_t index, bool stopping) {
         const std::string& input = paths[index];
         const ConvertItem& item = items[index];
-        if (shared)
+        if (shared) {
             shared->end(index);
+            ui.turnTo(index, input,
+                      !stopping && !item.stopped ? FileTurn::Steps
+                      : item.ok                  ? FileTurn::LeftAsIs
+                                                 : FileTurn::Stopped);
+        }
         // A stopped file left no output; its source stays.
         if (item.stopped) {
             tally.stopped(input, 0);
             cancelled = true;
             return false;
         }
-        if (stopping)
+        // Complete before the batch stopped: the output stands, the source stays.
+        if (stopping) {
+            if (item.ok)
+                tally.written(*item.output);
             return false;
+        }
         if (!item.ok) {
             // "No" ends the batch as it stands, which is no cancellation.
             declined = !ContinueAfterFailure(ui, input);

@@ -142,6 +142,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         const std::string& input = paths[index];
         CryptItem& item = items[index];
         item.output = outputPathFor(command, settings, input);
+        if (shared)
+            ui.turnTo(index, input, FileTurn::Steps);
         if (!shared) {
             ui.progressSetText(ui.text(command.progressText, input));
             if (ui.progressPump()) {
@@ -218,8 +220,13 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
     steps.after = [&](std::size_t index, bool stopping) {
         const std::string& input = paths[index];
         CryptItem& item = items[index];
-        if (shared)
+        if (shared) {
             shared->end(index);
+            ui.turnTo(index, input,
+                      !stopping && !item.stopped ? FileTurn::Steps
+                      : item.ok                  ? FileTurn::LeftAsIs
+                                                 : FileTurn::Stopped);
+        }
         // The key ends where the furthest run reached, as after one run after another.
         if (item.reservedPad)
             key.consumed = std::max(key.consumed, item.key.consumed);
@@ -230,8 +237,12 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             completed = false;
             return false;
         }
-        if (stopping)
+        // Complete before the batch stopped: the output stands, the source stays.
+        if (stopping) {
+            if (item.ok)
+                tally.written(*item.output);
             return false;
+        }
         if (item.plausibility == Plausibility::Declined)
             return true;
         const PadFault& fault = item.outcome.fault;

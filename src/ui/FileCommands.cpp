@@ -222,6 +222,7 @@ BatchSettings FileCommands::batchSettings() const
     batch.DeleteafterOperation = settings.DeleteafterOperation;
     batch.Authenticate = settings.Authenticate;
     batch.keyPaths = KeyPaths(settings);
+    batch.Jobs = 0; // the files side by side, on every core
     return batch;
 }
 
