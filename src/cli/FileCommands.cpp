@@ -104,13 +104,14 @@ BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources, st
             deleteSources ? 1 : 0, KeyPaths(s),   s.Authenticate, jobs};
 }
 
-// --jobs N: from 1 on; without it as many as the machine has cores (0). Nothing, with a usage
-// error given, for anything else.
-std::optional<std::int32_t> JobsChosen(const ParsedArgs& args, std::string_view command, int& exitCode)
+// --jobs N: from 1 on; without it the setting Jobs (0: as many as the machine has cores).
+// Nothing, with a usage error given, for anything else.
+std::optional<std::int32_t> JobsChosen(const ParsedArgs& args, const Settings& settings, std::string_view command,
+                                       int& exitCode)
 {
     const std::optional<std::string> text = args.value("jobs");
     if (!text)
-        return 0;
+        return settings.Jobs;
     const std::optional<std::uint32_t> jobs = ParseUnsigned32(*text);
     if (!jobs || *jobs == 0 || *jobs > kMostJobs) {
         exitCode = UsageError(command, "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs));
@@ -181,7 +182,7 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
     if (!HaveCurrentKey(context))
         return kExitFailed;
 
-    const std::optional<std::int32_t> jobs = JobsChosen(*parsed, name, exitCode);
+    const std::optional<std::int32_t> jobs = JobsChosen(*parsed, context.settings, name, exitCode);
     if (!jobs)
         return exitCode;
     const bool armor = parsed->has("armor");
@@ -225,7 +226,7 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
         return exitCode;
     if (parsed->operands.empty())
         return UsageError(name, std::string(name) + " needs at least one file");
-    const std::optional<std::int32_t> jobs = JobsChosen(*parsed, name, exitCode);
+    const std::optional<std::int32_t> jobs = JobsChosen(*parsed, context.settings, name, exitCode);
     if (!jobs)
         return exitCode;
     const bool deleteSources = parsed->has("delete");

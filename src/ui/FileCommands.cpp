@@ -222,7 +222,7 @@ BatchSettings FileCommands::batchSettings() const
     batch.DeleteafterOperation = settings.DeleteafterOperation;
     batch.Authenticate = settings.Authenticate;
     batch.keyPaths = KeyPaths(settings);
-    batch.Jobs = 0; // the files side by side, on every core
+    batch.Jobs = settings.Jobs;
     return batch;
 }
 
