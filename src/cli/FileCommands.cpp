@@ -73,10 +73,10 @@ constexpr char kDecodeHelp[] =
 constexpr char kSelfTestHelp[] =
     "Usage: quillmark-cli selftest [--password-file FILE] FILE...\n"
     "\n"
-    "Sends each FILE through encryption and decryption, armored encryption and decryption, and\n"
-    "ASCII-6-bit conversion and back, with the current key, and checks that each comes back\n"
-    "byte for byte. The files are only read; no key byte is erased, but the key's used count\n"
-    "moves on as for any encryption.\n";
+    "Sends each FILE through encryption and decryption, armored encryption and decryption (each\n"
+    "in the standard and the authenticated form), and ASCII-6-bit conversion and back, with the\n"
+    "current key, and checks that each comes back byte for byte. The files are only read; no key\n"
+    "byte is erased, but the key's used count moves on as for any encryption (four times).\n";
 
 constexpr OptionSpec kCryptOptions[] = {{"armor", false},  {"authenticate", false}, {"no-authenticate", false},
                                         {"delete", false}, {"jobs", true},          {"password-file", true}};

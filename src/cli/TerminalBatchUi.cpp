@@ -108,8 +108,6 @@ const char* EnglishTemplate(BatchText id)
     case BatchText::AuthMismatch:
         return "%s: wrong password or changed data (the authentication tag does not match; the two cannot be "
                "told apart); nothing was written, the cipher data and the key were left as they were";
-    case BatchText::AuthVerified:
-        return "ready; %s authenticated file(s) verified unchanged";
     case BatchText::PadNotErased:
         return "%s: decrypted and verified unchanged, but its key could not be overwritten (the key can still "
                "decrypt it); the cipher file was kept";

@@ -62,7 +62,6 @@ enum class BatchText : int {
     WarningCaption = 11205,
     InputGrew = 11106,    // "%s": the size reserved for
     AuthMismatch = 11107, // "%s": the input path; wrong password or changed data
-    AuthVerified = 11108, // "%s": how many files were verified
     PadNotErased = 11111, // "%s": the input path; decrypted and verified, its pad not overwritten, source kept
 };
 

@@ -315,16 +315,13 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
             ui.beep();
         }
     }
-    const BatchSummary& summary = tally.summary();
-    if (completed && summary.verified > 0)
-        ui.setStatus(ui.text(BatchText::AuthVerified, std::to_string(summary.verified)));
-    else
-        ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
         ui.saveKeyState();
     ui.fillKeyBox();
+    // The note says what was written and how many authenticated files were verified.
     if (ran)
-        ui.showSummary(summary);
+        ui.showSummary(tally.summary());
 }
 
 } // namespace qm

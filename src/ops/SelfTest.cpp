@@ -1,6 +1,7 @@
 #include "ops/SelfTest.h"
 
 #include "armor/Ascii6File.h"
+#include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
@@ -20,8 +21,8 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kCompareBlock = 8192;
-// Three round trips, each two operations and a comparison, share the progress of one file.
-constexpr int kRounds = 3;
+// Five round trips, each two operations and a comparison, share the progress of one file.
+constexpr int kRounds = 5;
 constexpr int kPassesPerRound = 3;
 constexpr char kFileDialogTitle[] = "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen";
 
@@ -64,6 +65,11 @@ bool roundTrip(const std::string& path, Forward forward, Back back, const BlockP
 }
 
 } // namespace
+
+std::int64_t SelfTestPadReservation(std::int64_t size)
+{
+    return 2 * FilePadReservation(size) + 2 * AuthenticatedFilePadReservation(size);
+}
 
 bool CompareFiles(const std::string& pathA, const std::string& pathB, const BlockProgress& progress)
 {
@@ -109,9 +115,24 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
     const auto decryptArmored = [&](Paths in, Paths out, Progress pass) {
         return CryptFileArmored(0, kNoConsumption, password, in, out, key, pass);
     };
+    // The authenticated form is read back by its own decryption, so its tag is checked too.
+    const auto encryptAuthenticated = [&](Paths in, Paths out, Progress pass) {
+        return EncryptFileAuthenticated(1, kNoConsumption, password, in, out, key, pass);
+    };
+    const auto decryptAuthenticated = [&](Paths in, Paths out, Progress pass) {
+        return EncryptFileAuthenticated(0, kNoConsumption, password, in, out, key, pass);
+    };
+    const auto encryptArmoredAuthenticated = [&](Paths in, Paths out, Progress pass) {
+        return CryptFileArmoredAuthenticated(1, kNoConsumption, password, in, out, key, pass);
+    };
+    const auto decryptArmoredAuthenticated = [&](Paths in, Paths out, Progress pass) {
+        return CryptFileArmoredAuthenticated(0, kNoConsumption, password, in, out, key, pass);
+    };
     return roundTrip(path, encrypt, decrypt, progress, 0) &&
            roundTrip(path, encryptArmored, decryptArmored, progress, 1) &&
-           roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, 2);
+           roundTrip(path, encryptAuthenticated, decryptAuthenticated, progress, 2) &&
+           roundTrip(path, encryptArmoredAuthenticated, decryptArmoredAuthenticated, progress, 3) &&
+           roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, 4);
 }
 
 void RunSelfTest(KeyRecord& key, BatchUi& ui)
@@ -128,12 +149,14 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
                     break;
-                // Two encryptions of the file, binary and armored, one after the other: the second
-                // one's data must fit after the first one's reservation, or it would run out of key
-                // and pass for a failed round trip.
+                // The file's encryptions, one after the other: the last one's data and tag key must
+                // fit after the others' reservations, or it would run out of key and pass for a
+                // failed round trip.
                 const std::int64_t size = FileSize(path);
-                const std::int64_t padBytes = 2 * FilePadReservation(size);
-                if (!ui.reservePad(key, FilePadReservation(size) + size, padBytes)) {
+                const std::int64_t padBytes = SelfTestPadReservation(size);
+                const std::int64_t needed =
+                    padBytes - AuthenticatedFilePadReservation(size) + AuthenticatedPadNeed(size);
+                if (!ui.reservePad(key, needed, padBytes)) {
                     cancelled = true;
                     break;
                 }

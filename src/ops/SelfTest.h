@@ -1,11 +1,13 @@
 #pragma once
-// The self-test: each chosen file goes through three round trips (binary encryption, armored
-// encryption, ASCII-6-bit conversion) and must come back byte for byte. The files are only read.
+// The self-test: each chosen file goes through five round trips (binary and armored encryption,
+// each in the plain and the authenticated form, and the ASCII-6-bit conversion) and must come
+// back byte for byte. The files are only read.
 
 #include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
 #include "files/BatchUi.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,11 @@ namespace qm {
 // through progress gives false.
 bool CompareFiles(const std::string& pathA, const std::string& pathB, const BlockProgress& progress = {});
 
-// True when all three round trips reproduced the file. Runs with consumption off, so no pad
-// byte is erased, but each of the two encryptions advances key.consumed as any encryption does.
+// The pad one file's test reserves: every encryption gets fresh pad of its own.
+std::int64_t SelfTestPadReservation(std::int64_t size);
+
+// True when all five round trips reproduced the file. Runs with consumption off, so no pad
+// byte is erased, but each of the four encryptions advances key.consumed as any encryption does.
 // progress sees the whole test of the file as one rise; a stop gives false.
 bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key,
                   const BlockProgress& progress = {});

@@ -1,6 +1,9 @@
 #include "ui/BatchSummaryText.h"
 
+#include "ops/KeyHistory.h"
 #include "ui/Strings.h"
+
+#include <QStringList>
 
 #include <filesystem>
 
@@ -20,21 +23,32 @@ QString Text2(Str id, const QString& first, const QString& second)
 
 } // namespace
 
-QString BatchSummaryText(const BatchSummary& summary)
+BatchNote BatchSummaryText(const BatchSummary& summary)
 {
     const QString folder =
         summary.severalFolders ? Text(Str::SummarySeveralFolders) : QString::fromStdString(summary.folder);
-    QString text = summary.written == 0   ? Text(Str::SummaryNoFile)
-                   : summary.written == 1 ? Text(Str::SummaryOneFile, folder)
-                                          : Text2(Str::SummaryFiles, QString::number(summary.written), folder);
-    if (!summary.stoppedFile.empty()) {
-        // The name alone keeps the note short; the progress window named the whole path.
+    const bool stopped = !summary.stoppedFile.empty();
+    QStringList parts;
+    // After a stop in the first file "no file written" would only crowd out what the stop cost.
+    if (summary.written == 0 && !stopped)
+        parts << Text(Str::SummaryNoFile);
+    else if (summary.written == 1)
+        parts << Text(Str::SummaryOneFile, folder);
+    else if (summary.written > 1)
+        parts << Text2(Str::SummaryFiles, QString::number(summary.written), folder);
+    // Mostly every file written was verified; the note then needs no second count.
+    if (summary.verified > 0)
+        parts << (summary.verified == summary.written ? Text(Str::SummaryAllVerified)
+                                                      : Text(Str::SummaryVerified, QString::number(summary.verified)));
+    if (stopped) {
+        // The name alone keeps the note short; the progress window named the whole path. The pad
+        // reserved for the stopped file stays reserved: some of it may have been read.
         const QString name = QString::fromStdString(std::filesystem::path(summary.stoppedFile).filename().string());
-        text += QLatin1Char(' ');
-        text += summary.stoppedPad > 0 ? Text2(Str::SummaryStoppedPad, name, QString::number(summary.stoppedPad))
-                                       : Text(Str::SummaryStopped, name);
+        parts << (summary.stoppedPad > 0 ? Text2(Str::SummaryStoppedPad, name,
+                                                 QString::fromStdString(FormatByteCount(summary.stoppedPad)).trimmed())
+                                         : Text(Str::SummaryStopped, name));
     }
-    return text;
+    return {parts.join(QLatin1Char(' ')), summary.severalFolders ? QString() : folder};
 }
 
 } // namespace qm

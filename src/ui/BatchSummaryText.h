@@ -7,6 +7,12 @@
 
 namespace qm {
 
-QString BatchSummaryText(const BatchSummary& summary);
+// The note's text, and its folder (empty when there is none), which may be shortened.
+struct BatchNote {
+    QString text;
+    QString folder;
+};
+
+BatchNote BatchSummaryText(const BatchSummary& summary);
 
 } // namespace qm

@@ -34,7 +34,8 @@ public:
     virtual QString chooseFileToSave(const QString& title, const QString& filter, const QString& defaultSuffix) = 0;
 
     // A short note beside the status line, shown until the status changes; empty clears it.
-    virtual void setNote(const std::string& text) { (void)text; }
+    // Where room is short, the part shortenable (a folder in it) is shortened first.
+    virtual void setNote(const QString& text, const QString& shortenable = {}) { (void)text, (void)shortenable; }
 
     void setStatus(Str id) { setStatus(Text(id).toStdString()); }
     void message(const QString& text, const QString& caption, MessageIcon icon)

@@ -364,7 +364,8 @@ void FileCommands::setStatus(const std::string& text)
 
 void FileCommands::showSummary(const BatchSummary& summary)
 {
-    m_host.setNote(BatchSummaryText(summary).toStdString());
+    const BatchNote note = BatchSummaryText(summary);
+    m_host.setNote(note.text, note.folder);
 }
 
 bool FileCommands::reportKeyShortage(std::int64_t needed, const KeyRecord& key)

@@ -460,9 +460,10 @@ void MainDialog::setStatus(const std::string& text)
     placeNote();
 }
 
-void MainDialog::setNote(const std::string& text)
+void MainDialog::setNote(const QString& text, const QString& shortenable)
 {
-    m_noteText = QString::fromStdString(text);
+    m_noteText = text;
+    m_noteShortenable = shortenable;
     placeNote();
 }
 
@@ -478,7 +479,16 @@ void MainDialog::placeNote()
     const int left = 4 + metrics.horizontalAdvance(m_status->text()) + gap;
     const int width = std::max(0, m_status->width() - left - 4);
     m_note->setGeometry(left, 0, width, m_status->height());
-    m_note->setText(metrics.elidedText(m_noteText, Qt::ElideMiddle, width));
+    // A folder shortened in its middle keeps the sentence readable; only what still does not fit
+    // is cut at the end.
+    QString shown = m_noteText;
+    const qsizetype at = m_noteShortenable.isEmpty() ? -1 : shown.indexOf(m_noteShortenable);
+    if (at >= 0 && metrics.horizontalAdvance(shown) > width) {
+        const int rest = metrics.horizontalAdvance(shown) - metrics.horizontalAdvance(m_noteShortenable);
+        const int room = std::max(metrics.horizontalAdvance(QStringLiteral("…/x")), width - rest);
+        shown.replace(at, m_noteShortenable.size(), metrics.elidedText(m_noteShortenable, Qt::ElideMiddle, room));
+    }
+    m_note->setText(metrics.elidedText(shown, Qt::ElideRight, width));
     // The whole note, also when the window is too narrow for it, and for a screen reader.
     m_status->setToolTip(m_noteText);
     m_note->setAccessibleName(m_noteText);

@@ -58,7 +58,7 @@ public:
     // KeyUi
     void setKeyLines(const std::vector<std::string>& lines) override;
     void setStatus(const std::string& text) override;
-    void setNote(const std::string& text) override;
+    void setNote(const QString& text, const QString& shortenable = {}) override;
     void beep() override;
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     using CommandHost::setStatus;
@@ -120,6 +120,7 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_note = nullptr; // inside the status line, on its right
     QString m_noteText;
+    QString m_noteShortenable;
 
     std::unique_ptr<EditorCommands> m_editorCommands;
     std::unique_ptr<EditorCryptCommands> m_cryptCommands;

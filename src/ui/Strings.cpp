@@ -101,7 +101,8 @@ constexpr Entry kTexts[] = {
      "Falsches Passwort oder veränderte Daten!\nDatei: %s\nDie Echtheitsprüfung stimmt nicht; was von beiden "
      "vorliegt, lässt sich nicht unterscheiden.\nEs wurde nichts geschrieben; die verschlüsselte Datei und "
      "der Schlüssel bleiben unverändert."},
-    {Str::AuthVerified, "Bereit. Echtheit geprüft: %s Datei(en) unverändert."},
+    {Str::SummaryVerified, "Echtheit von %s geprüft."},
+    {Str::SummaryAllVerified, "Echtheit geprüft."},
     {Str::AuthVerifiedText, "Bereit. Echtheit geprüft: Text unverändert."},
     {Str::AuthMismatchText,
      "Falsches Passwort oder veränderter Text!\nDie Echtheitsprüfung stimmt nicht; was von beiden vorliegt, "
@@ -113,8 +114,8 @@ constexpr Entry kTexts[] = {
     {Str::SummaryOneFile, "1 Datei geschrieben in %s."},
     {Str::SummaryFiles, "%s Dateien geschrieben in %s."},
     {Str::SummarySeveralFolders, "mehreren Ordnern"},
-    {Str::SummaryStoppedPad, "Abgebrochen bei %s: %s Bytes Schlüssel bleiben reserviert und gelten als verbraucht."},
-    {Str::SummaryStopped, "Abgebrochen bei %s: nichts davon geschrieben."},
+    {Str::SummaryStoppedPad, "%s: %s Schlüssel verbraucht."},
+    {Str::SummaryStopped, "%s: nichts davon geschrieben."},
     {Str::KeyInUseReplaceQuestion,
      "Die Datei\n\"%s\"\nist ein benutzter Schlüssel!\nWird sie durch einen neuen Schlüssel ersetzt, "
      "können die damit verschlüsselten Dateien und Texte nicht mehr entschlüsselt werden.\n"

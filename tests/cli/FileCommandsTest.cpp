@@ -154,7 +154,7 @@ TEST_F(FileCommandsTest, SpentKeyIsSkippedOrRefusedWithItsPosition)
 
 TEST_F(FileCommandsTest, SelfTestReportsPassAndFailure)
 {
-    useNewKey(1 << 17);
+    useNewKey(1 << 18); // two runs of four encryptions of a.bin
     writeFile(path("a.bin"), SampleBytes(5000, 5));
     writeFile(path("empty"), std::string());
     CliResult result = cli({"selftest", "--password-file", "pw", "a.bin", "empty"});

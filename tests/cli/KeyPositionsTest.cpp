@@ -83,7 +83,7 @@ TEST_F(KeyPositionsTest, BusyLockStopsTheEncryption)
 TEST_F(KeyPositionsTest, UnsavablePositionEncryptsNothing)
 {
     writeFile(path("quillmark.INI"), "[Quillmark]\r\nConsumeKey=1\r\n");
-    useNewKey(1 << 16);
+    useNewKey(1 << 17); // room for the self-test's four encryptions
     const auto pad = readFile(path("k.pad"));
     writeFile(path("doc"), SampleBytes(3000, 2));
     std::filesystem::permissions(path("quillmark.INI"), std::filesystem::perms::owner_read);

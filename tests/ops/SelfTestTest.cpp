@@ -15,6 +15,8 @@ using qmtest::readFile;
 using qmtest::ShownBox;
 
 constexpr char kPassword[] = "Testpasswort";
+// Each file is encrypted four times: plain and authenticated, binary and armored.
+constexpr std::uint32_t kEncryptions = 4;
 
 std::uint32_t PadUse(std::size_t n)
 {
@@ -38,8 +40,8 @@ protected:
 
 TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
 {
-    // A key just large enough for the six encryptions.
-    useKey(2 * (PadUse(0) + PadUse(100) + PadUse(8193)));
+    // A key just large enough for the twelve encryptions.
+    useKey(kEncryptions * (PadUse(0) + PadUse(100) + PadUse(8193)));
     const qmtest::Bytes pad = readFile(m_key.path);
     const std::vector<std::string> paths = {makeFile("empty", 0), makeFile("small", 100, 2),
                                             makeFile("two blocks", 8193, 3)};
@@ -62,7 +64,7 @@ TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
     EXPECT_EQ(ui.passwordDiscards, 1);
     EXPECT_EQ(ui.keyBoxFills, 1);
     EXPECT_EQ(ui.saves, 4); // the position reserved before each of the three files, then the final one
-    EXPECT_EQ(m_key.consumed, 2 * (PadUse(0) + PadUse(100) + PadUse(8193)));
+    EXPECT_EQ(m_key.consumed, kEncryptions * (PadUse(0) + PadUse(100) + PadUse(8193)));
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
@@ -79,7 +81,7 @@ TEST_F(SelfTestTest, UnreadableFileGivesOneErrorBoxAndNoSuccessBox)
     EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#10061(" + paths[1] + ")", "#10063", BatchIcon::Error}}));
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(ui.progressTexts.size(), 3u); // the third file is still tested
-    EXPECT_EQ(m_key.consumed, 4 * PadUse(500));
+    EXPECT_EQ(m_key.consumed, 2 * kEncryptions * PadUse(500));
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 
@@ -89,7 +91,7 @@ TEST_F(SelfTestTest, CancelStopsBeforeTheNextFileWithoutAFinalBox)
     const FakeBatchUi ui = runOn(paths, 2);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.progressTexts.size(), 2u);
-    EXPECT_EQ(m_key.consumed, 2 * PadUse(10));
+    EXPECT_EQ(m_key.consumed, kEncryptions * PadUse(10));
     EXPECT_EQ(ui.openProgressWindows, 0);
 }
 

@@ -60,7 +60,7 @@ protected:
 
     void prepare(Kind kind)
     {
-        useKey(1 << 20); // room for the self-test's two encryptions of the file
+        useKey(1 << 20); // room for the self-test's four encryptions of the file
         const std::string plain = makeFile("plain.bin", kFileSize, 3);
         m_second = makeFile("second.bin", 100, 4);
         KeyRecord scratchKey = m_key;
@@ -147,9 +147,9 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     EXPECT_EQ(ui.openProgressWindows, 0);
     EXPECT_EQ(ui.waitCursor, 0);
     EXPECT_TRUE(temporaryLeftovers().empty());
-    const int encryptions = c.kind == Kind::SelfTest ? 2 : 1;
-    EXPECT_EQ(m_key.consumed, Encrypts(c.kind) ? start + encryptions * FilePadReservation(kFileSize) : start)
-        << "the reserved pad is not given back";
+    const std::int64_t reserved =
+        c.kind == Kind::SelfTest ? SelfTestPadReservation(kFileSize) : FilePadReservation(kFileSize);
+    EXPECT_EQ(m_key.consumed, Encrypts(c.kind) ? start + reserved : start) << "the reserved pad is not given back";
     // The note after the batch names the stopped file and what it cost (the self-test says its
     // own result instead).
     if (c.kind != Kind::SelfTest) {

@@ -6,7 +6,6 @@
 #include "app/Settings.h"
 #include "engine/Encrypt.h"
 #include "ops/KeyHistory.h"
-#include "ops/PadReservation.h"
 #include "ui/CommandIds.h"
 #include "ui/PasswordDialog.h"
 #include "ui/ProgressWindow.h"
@@ -334,10 +333,7 @@ private slots:
         QVERIFY(barShown);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Operation abgebrochen."));
         // What the stop cost: the stopped file's reservation stays spent.
-        QCOMPARE(window.statusLine()->toolTip(),
-                 QStringLiteral("Keine Datei geschrieben. Abgebrochen bei big.bin: %1 Bytes Schlüssel bleiben "
-                                "reserviert und gelten als verbraucht.")
-                     .arg(FilePadReservation(kSize)));
+        QCOMPARE(window.statusLine()->toolTip(), QStringLiteral("big.bin: 64.0 MB Schlüssel verbraucht."));
         QCOMPARE(outputsOf(QStringLiteral("big.bin")), QStringList()); // neither output nor temporary
         QVERIFY(!QFile::exists(path(QStringLiteral("next.bin.qmk"))));
         QVERIFY(qmtest::ReadAll(path(QStringLiteral("big.bin"))) == plain);
@@ -383,7 +379,8 @@ private slots:
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         Settings saved;
         LoadSettings(saved, iniPath());
-        QCOMPARE(saved.keys[0].consumed, std::uint32_t(2 * 2 * 8192));
+        // Four encryptions (plain and authenticated, binary and armored) of two windows each.
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(4 * 2 * 8192));
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit.")); // untouched by the test
     }
 };
