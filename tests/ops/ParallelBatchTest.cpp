@@ -123,8 +123,10 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
     }
     FakeBatchUi decrypting;
     run(decrypt, many, decrypting, ciphers);
-    EXPECT_EQ(decrypting.statuses,
-              std::vector<std::string>{c.authenticate ? "#11108(" + std::to_string(plains.size()) + ")" : "#10043"});
+    EXPECT_EQ(decrypting.statuses, std::vector<std::string>{"#10043"});
+    ASSERT_EQ(decrypting.summaries.size(), 1u);
+    EXPECT_EQ(decrypting.summaries[0].written, static_cast<int>(plains.size()));
+    EXPECT_EQ(decrypting.summaries[0].verified, c.authenticate ? static_cast<int>(plains.size()) : 0);
     EXPECT_TRUE(decrypting.questions.empty());
     for (std::size_t i = 0; i < plains.size(); ++i)
         EXPECT_EQ(readFile(file("~f" + std::to_string(i))), readFile(plains[i] + ".orig")) << plains[i];
@@ -219,9 +221,13 @@ TEST_P(ParallelBatchStop, EndsEveryFileInWorkWithoutOutputKeepingSourcesAndReser
     EXPECT_TRUE(temporaryLeftovers().empty());
     for (const auto& entry : std::filesystem::directory_iterator(file("")))
         EXPECT_EQ(entry.path().filename().string().find(".qmtmp"), std::string::npos) << "a temporary was left";
+    ASSERT_EQ(ui.summaries.size(), 1u);
+    EXPECT_EQ(ui.summaries[0].written, 0);
+    EXPECT_EQ(ui.summaries[0].stoppedFile, inputs[0] + ", " + inputs[1]);
     if (kind == Kind::Encrypt) {
         EXPECT_EQ(ui.reservations.size(), 2u) << "the third file never started";
         EXPECT_EQ(m_key.consumed, 2 * FilePadReservation(kSize)) << "both reservations kept";
+        EXPECT_EQ(ui.summaries[0].stoppedPad, 2 * FilePadReservation(kSize));
     }
 }
 
