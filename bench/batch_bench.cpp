@@ -38,18 +38,16 @@ public:
     {
     }
     std::string text(qm::BatchText, const std::string& argument) override { return argument; }
-    std::optional<std::vector<std::string>> chooseFiles(const std::string&, const std::string&,
-                                                        const std::string&) override
+    std::optional<std::vector<std::string>> chooseFiles(const std::string&, const qm::FileChoice&) override
     {
         return m_files;
     }
     std::optional<std::string_view> askPassword() override { return std::string_view("Geheim 123"); }
     void discardPassword() override {}
-    bool askYesNo(const std::string&, const std::string&, qm::BatchIcon) override { return false; }
-    void showMessage(const std::string& text, const std::string&, qm::BatchIcon) override { m_failure = text; }
+    bool askYesNo(const std::string&, const std::string&, qm::MessageIcon) override { return false; }
+    void showMessage(const std::string& text, const std::string&, qm::MessageIcon) override { m_failure = text; }
     void beep() override {}
     void progressOpen(const std::string&) override {}
-    void progressResize(int, int) override {}
     void progressSetText(const std::string&) override {}
     bool progressPump() override { return false; }
     bool progressBlock(std::int64_t, std::int64_t) override { return false; }

@@ -116,7 +116,7 @@ void FastCipherBytes(benchmark::State& state)
     std::vector<std::uint8_t> output(kBufferSize);
     qm::KeyRecord key;
     qm::CipherContext context;
-    qm::InitCipherContext(mode, "benchmark password", key, kBufferSize, context);
+    qm::InitCipherContext(static_cast<qm::Direction>(mode), "benchmark password", key, kBufferSize, context);
     std::memcpy(context.window.get(), window.data(), window.size());
     for (auto _ : state) {
         qm::CipherBytes(kBufferSize, input.data(), output.data(), context);
@@ -150,8 +150,10 @@ void EncryptBufferRoundTrip(benchmark::State& state)
     qm::KeyRecord key = scratch().key();
     for (auto _ : state) {
         key.consumed = 0;
-        if (qm::EncryptBuffer(1, 0, "benchmark password", kBufferSize, plain.data(), cipher.data(), key) < 0 ||
-            qm::EncryptBuffer(0, 0, "benchmark password", kBufferSize + 4, cipher.data(), back.data(), key) < 0)
+        if (qm::EncryptBuffer(qm::Direction::Encrypt, false, "benchmark password", kBufferSize, plain.data(),
+                              cipher.data(), key) < 0 ||
+            qm::EncryptBuffer(qm::Direction::Decrypt, false, "benchmark password", kBufferSize + 4, cipher.data(),
+                              back.data(), key) < 0)
             state.SkipWithError("EncryptBuffer failed");
     }
     state.SetBytesProcessed(state.iterations() * 2 * kBufferSize);
@@ -177,30 +179,31 @@ void Poly1305Tag(benchmark::State& state)
 }
 
 // EncryptFile, or CryptFileArmored with the same arguments (no progress).
-using FileOperation = bool (*)(int, int, std::string_view, const std::string&, const std::string&, qm::KeyRecord&);
+using FileOperation = bool (*)(qm::Direction, bool, std::string_view, const std::string&, const std::string&,
+                               qm::KeyRecord&);
 
-bool PlainFile(int mode, int consume, std::string_view password, const std::string& input, const std::string& output,
-               qm::KeyRecord& key)
+bool PlainFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
+               const std::string& output, qm::KeyRecord& key)
 {
-    return qm::EncryptFile(mode, consume, password, input, output, key);
+    return qm::EncryptFile(direction, consume, password, input, output, key);
 }
 
-bool ArmoredFile(int mode, int consume, std::string_view password, const std::string& input, const std::string& output,
-                 qm::KeyRecord& key)
+bool ArmoredFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
+                 const std::string& output, qm::KeyRecord& key)
 {
-    return qm::CryptFileArmored(mode, consume, password, input, output, key);
+    return qm::CryptFileArmored(direction, consume, password, input, output, key);
 }
 
-bool AuthenticatedFile(int mode, int consume, std::string_view password, const std::string& input,
+bool AuthenticatedFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
                        const std::string& output, qm::KeyRecord& key)
 {
-    return qm::EncryptFileAuthenticated(mode, consume, password, input, output, key);
+    return qm::EncryptFileAuthenticated(direction, consume, password, input, output, key);
 }
 
-bool AuthenticatedArmoredFile(int mode, int consume, std::string_view password, const std::string& input,
-                              const std::string& output, qm::KeyRecord& key)
+bool AuthenticatedArmoredFile(qm::Direction direction, bool consume, std::string_view password,
+                              const std::string& input, const std::string& output, qm::KeyRecord& key)
 {
-    return qm::CryptFileArmoredAuthenticated(mode, consume, password, input, output, key);
+    return qm::CryptFileArmoredAuthenticated(direction, consume, password, input, output, key);
 }
 
 // Encrypts the plaintext file into output, from the pad's start each time.
@@ -209,7 +212,7 @@ void EncryptWhole(benchmark::State& state, FileOperation operation, const std::s
     qm::KeyRecord key = scratch().key();
     for (auto _ : state) {
         key.consumed = 0;
-        if (!operation(1, 0, "benchmark password", scratch().plain(), output, key))
+        if (!operation(qm::Direction::Encrypt, false, "benchmark password", scratch().plain(), output, key))
             state.SkipWithError("encryption failed");
     }
     state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
@@ -220,9 +223,9 @@ void DecryptWhole(benchmark::State& state, FileOperation operation, const std::s
 {
     qm::KeyRecord key = scratch().key();
     if (!std::filesystem::exists(input))
-        operation(1, 0, "benchmark password", scratch().plain(), input, key);
+        operation(qm::Direction::Encrypt, false, "benchmark password", scratch().plain(), input, key);
     for (auto _ : state) {
-        if (!operation(0, 0, "benchmark password", input, scratch().back(), key))
+        if (!operation(qm::Direction::Decrypt, false, "benchmark password", input, scratch().back(), key))
             state.SkipWithError("decryption failed");
     }
     state.SetBytesProcessed(state.iterations() * (FileMiB() << 20));
@@ -239,11 +242,11 @@ qm::BlockProgress ReportingProgress(qm::ProgressThrottle& throttle)
     };
 }
 
-bool ReportingFile(int mode, int consume, std::string_view password, const std::string& input,
+bool ReportingFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
                    const std::string& output, qm::KeyRecord& key)
 {
     qm::ProgressThrottle throttle;
-    return qm::EncryptFile(mode, consume, password, input, output, key, ReportingProgress(throttle));
+    return qm::EncryptFile(direction, consume, password, input, output, key, ReportingProgress(throttle));
 }
 
 // One call of the progress function, as EncryptFile makes it after each 8192-byte block.

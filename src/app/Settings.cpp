@@ -11,6 +11,7 @@
 #include "app/WindowPosText.h"
 #include "engine/Random.h"
 #include "platform/FileLock.h"
+#include "platform/PathLimit.h"
 
 namespace qm {
 
@@ -159,7 +160,7 @@ std::string SettingsPath(std::string_view directory, std::string_view programNam
     path += name;
     path += ".INI";
     // A cut path would name some other file; without a path the program runs on defaults.
-    return path.size() <= kMaxSettingsPath ? path : std::string();
+    return path.size() <= kMaxPath ? path : std::string();
 }
 
 std::string SettingsPath(std::string_view programName)

@@ -14,7 +14,6 @@ inline constexpr std::size_t kMaxKeys = 8;
 inline constexpr std::size_t kMaxSettingText = 31;    // prefix, suffixes and drop mask
 inline constexpr std::size_t kMaxStoredKeyPath = 255; // an FName value read from the file
 inline constexpr std::size_t kMaxWindowPosText = 127;
-inline constexpr std::size_t kMaxSettingsPath = 259;
 
 inline constexpr char kSettingsSection[] = "Quillmark";
 inline constexpr char kKeyHistorySection[] = "Key-History";
@@ -53,7 +52,7 @@ Settings DefaultSettings();
 
 // The INI file's full path: the working directory at this call, "/", and the program's file
 // name (directories stripped) without its extension, followed by ".INI". Empty when the working
-// directory cannot be determined or the result would exceed kMaxSettingsPath characters; with
+// directory cannot be determined or the result would exceed kMaxPath characters; with
 // an empty path nothing is read and every save fails, so the program runs on defaults.
 std::string SettingsPath(std::string_view programName);
 // The same for a given directory (tests, and callers that already know it).

@@ -168,13 +168,14 @@ bool ReportOutputs(const TerminalBatchUi& ui, bool deleteSources,
     return std::fflush(stdout) == 0 && allDeleted;
 }
 
-int RunCrypt(CliContext& context, CommandArgs args, int mode)
+int RunCrypt(CliContext& context, CommandArgs args, Direction direction)
 {
-    const char* name = mode == 1 ? "encrypt" : "decrypt";
+    const char* name = direction == Direction::Encrypt ? "encrypt" : "decrypt";
     int exitCode = kExitOk;
     const auto parsed =
-        ParseCommandArgs(context, name, args, mode == 1 ? std::span<const OptionSpec>(kCryptOptions) : kDecryptOptions,
-                         mode == 1 ? kEncryptHelp : kDecryptHelp, exitCode);
+        ParseCommandArgs(context, name, args,
+                         direction == Direction::Encrypt ? std::span<const OptionSpec>(kCryptOptions) : kDecryptOptions,
+                         direction == Direction::Encrypt ? kEncryptHelp : kDecryptHelp, exitCode);
     if (!parsed)
         return exitCode;
     if (parsed->operands.empty())
@@ -188,28 +189,29 @@ int RunCrypt(CliContext& context, CommandArgs args, int mode)
     const bool armor = parsed->has("armor");
     const bool deleteSources = parsed->has("delete");
     BatchSettings settings = BatchSettingsFor(context, deleteSources, *jobs);
-    if (mode == 1)
+    if (direction == Direction::Encrypt)
         settings.Authenticate = AuthenticateChosen(*parsed, context.settings);
     const std::string& suffix = armor ? settings.AsciiSuffix : settings.CipherSuffix;
     const auto outputFor = [&](const std::string& input) {
-        return mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
+        return direction == Direction::Encrypt ? AppendSuffix(input, suffix)
+                                               : MakeDecodedName(input, settings.DecodePrefix, suffix);
     };
     KeyRecord& key = context.settings.keys[0];
 
     TerminalBatchOptions options;
     options.files = parsed->operands;
     options.passwordFile = parsed->value("password-file");
-    options.passwordEntry = mode == 1 ? PasswordEntry::Twice : PasswordEntry::Once;
+    options.passwordEntry = direction == Direction::Encrypt ? PasswordEntry::Twice : PasswordEntry::Once;
     options.deleteSources = deleteSources;
-    options.force = mode == 0 && parsed->has("force");
+    options.force = direction == Direction::Decrypt && parsed->has("force");
     options.failureReason = [&](const std::string& input) {
         return FailureReason(input, outputFor(input), settings.keyPaths, &key);
     };
     TerminalBatchUi ui(context, std::move(options));
 
-    const CryptCommand command = armor
-                                     ? (mode == 1 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
-                                     : (mode == 1 ? CryptCommand::EncryptFiles : CryptCommand::DecryptFiles);
+    const CryptCommand command =
+        armor ? (direction == Direction::Encrypt ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
+              : (direction == Direction::Encrypt ? CryptCommand::EncryptFiles : CryptCommand::DecryptFiles);
     RunCryptBatch(CryptCommandTable(command), settings, key, ui);
     const bool reported = ReportOutputs(ui, deleteSources, outputFor);
     return ui.troubled() || !reported ? kExitFailed : kExitOk;
@@ -252,12 +254,12 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
 
 int RunEncryptCommand(CliContext& context, CommandArgs args)
 {
-    return RunCrypt(context, args, 1);
+    return RunCrypt(context, args, Direction::Encrypt);
 }
 
 int RunDecryptCommand(CliContext& context, CommandArgs args)
 {
-    return RunCrypt(context, args, 0);
+    return RunCrypt(context, args, Direction::Decrypt);
 }
 
 int RunEncodeCommand(CliContext& context, CommandArgs args)

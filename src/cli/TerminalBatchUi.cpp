@@ -106,13 +106,20 @@ const char* EnglishTemplate(BatchText id)
     case BatchText::WarningCaption:
         return "warning";
     case BatchText::AuthMismatch:
-        return "%s: wrong password or changed data (the authentication tag does not match; the two cannot be "
+        return "wrong password or changed data (the authentication tag does not match; the two cannot be "
                "told apart); nothing was written, the cipher data and the key were left as they were";
     case BatchText::PadNotErased:
         return "%s: decrypted and verified unchanged, but its key could not be overwritten (the key can still "
                "decrypt it); the cipher file was kept";
     case BatchText::InputGrew:
         return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
+    case BatchText::AllFilesDescription:
+        return "all files";
+    case BatchText::SelfTestFileDialogTitle:
+        return "self-test";
+    default:
+        // The desktop's own texts (menus, wizard, editor): the file commands never show them.
+        break;
     }
     return "";
 }
@@ -142,8 +149,7 @@ std::string TerminalBatchUi::text(BatchText id, const std::string& argument)
     return EnglishText(id, argument);
 }
 
-std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const std::string&,
-                                                                     const std::string&)
+std::optional<std::vector<std::string>> TerminalBatchUi::chooseFiles(const std::string&, const FileChoice&)
 {
     return m_options.files;
 }
@@ -162,13 +168,13 @@ void TerminalBatchUi::discardPassword()
     m_password.wipe();
 }
 
-bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon icon)
+bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, MessageIcon icon)
 {
     // Whether to delete the sources: --delete has answered it.
-    if (icon == BatchIcon::Question)
+    if (icon == MessageIcon::Question)
         return m_options.deleteSources;
     // Whether to decrypt a file whose header points beyond the key: --force has answered it.
-    if (icon == BatchIcon::Warning) {
+    if (icon == MessageIcon::Warning) {
         constexpr char kDoubt[] =
             "its header points beyond the end of the key, or its data runs past it: most "
             "likely a wrong password or the wrong key, or a sender whose key ran past its "
@@ -191,18 +197,18 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, BatchIcon
     return !InterruptRequested();
 }
 
-void TerminalBatchUi::showMessage(const std::string& text, const std::string&, BatchIcon icon)
+void TerminalBatchUi::showMessage(const std::string& text, const std::string&, MessageIcon icon)
 {
-    if (icon == BatchIcon::Error && concerned()) {
+    if (icon == MessageIcon::Error && concerned()) {
         recordFailure(concerned()->input);
         return;
     }
     m_progress.finish();
-    if (icon == BatchIcon::Information) {
+    if (icon == MessageIcon::Information) {
         PrintLine(text);
         return;
     }
-    if (icon == BatchIcon::Error)
+    if (icon == MessageIcon::Error)
         m_troubled = true;
     PrintError(text);
 }

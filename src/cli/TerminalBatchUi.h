@@ -48,15 +48,13 @@ public:
     TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
 
     std::string text(BatchText id, const std::string& argument) override;
-    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
-                                                        const std::string& initialName) override;
+    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;
-    bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) override;
-    void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     void beep() override {}
     void progressOpen(const std::string& title) override;
-    void progressResize(int, int) override {}
     void progressSetText(const std::string& text) override;
     bool progressPump() override;
     bool progressBlock(std::int64_t done, std::int64_t total) override;

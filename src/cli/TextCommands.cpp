@@ -204,7 +204,7 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     const WipeOnExit wipePlain(plain);
     const TextOutcome outcome = DecryptText(cipher, context.settings, ui, plain);
     if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
-        PrintError(EnglishText(BatchText::AuthMismatch, "standard input"));
+        PrintError("standard input: " + EnglishText(BatchText::AuthMismatch, {}));
         return kExitFailed;
     }
     if (outcome.result == TextResult::Failed && ui.askedPassword() && !ui.reportedFailure())

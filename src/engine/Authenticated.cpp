@@ -82,7 +82,7 @@ AuthError CheckPrefix(const std::uint8_t* data, std::int64_t size)
     return AuthError::None;
 }
 
-std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
+std::int32_t EncryptBufferAuth(bool consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
                                std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
     if (length < 0 || length > std::numeric_limits<std::int32_t>::max() - kAuthOverhead || !output ||
@@ -94,7 +94,7 @@ std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int3
     CipherContext context;
     // One window for the data and the tag's key: the key is read, claimed as fresh pad and (with
     // consumption on) overwritten together with the data's pad.
-    bool ok = InitCipherContext(kModeEncrypt, password, key, need, context) && OpenPad(context, consume) &&
+    bool ok = InitCipherContext(Direction::Encrypt, password, key, need, context) && OpenPad(context, consume) &&
               CheckPadRoom(context, need) && FillPadWindow(context) && ClaimPadWindow(context, need);
     const std::uint8_t* tagKey = context.window ? context.window.get() + length : nullptr;
     if (ok && SpentKey(tagKey)) {
@@ -113,7 +113,7 @@ std::int32_t EncryptBufferAuth(int consume, std::string_view password, std::int3
     return ok ? length + static_cast<std::int32_t>(kAuthOverhead) : -1;
 }
 
-std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
+std::int32_t DecryptBufferAuth(bool consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
                                std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
     if (!input || length < 0) {
@@ -130,8 +130,8 @@ std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int3
         return -1;
     }
     CipherContext context;
-    bool ok =
-        InitCipherContext(kModeDecrypt, password, key, count + static_cast<std::int32_t>(kAuthKeyPadSize), context);
+    bool ok = InitCipherContext(Direction::Decrypt, password, key, count + static_cast<std::int32_t>(kAuthKeyPadSize),
+                                context);
     if (ok) {
         std::memcpy(context.header, input + kAuthHeaderOffset, 4);
         ok = OpenPadEraseLater(context, consume);
@@ -162,7 +162,7 @@ std::int32_t DecryptBufferAuth(int consume, std::string_view password, std::int3
     return error == AuthError::None ? count : -1;
 }
 
-bool EncryptFileAuth(int consume, std::string_view password, const std::string& inputPath,
+bool EncryptFileAuth(bool consume, std::string_view password, const std::string& inputPath,
                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure,
                      std::int64_t inputLimit)
 {
@@ -187,8 +187,8 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
         Report(failure, AuthError::Failed, {PadFault::Kind::InputGrew, inputLimit});
         return false;
     }
-    ok = ok && InitCipherContext(kModeEncrypt, password, key, kCipherBlock, context) && OpenPad(context, consume) &&
-         CheckPadRoom(context, AuthenticatedPadNeed(total));
+    ok = ok && InitCipherContext(Direction::Encrypt, password, key, kCipherBlock, context) &&
+         OpenPad(context, consume) && CheckPadRoom(context, AuthenticatedPadNeed(total));
     // The tag's key lies behind the data's pad, but the tag runs along with the data: it is read
     // ahead here, and overwritten (consumption on) when the blocks' windows pass it.
     const std::int64_t keyPosition = context.padOffset + total;
@@ -237,7 +237,7 @@ bool EncryptFileAuth(int consume, std::string_view password, const std::string& 
     return ok;
 }
 
-bool DecryptFileAuth(int consume, std::string_view password, const std::string& inputPath,
+bool DecryptFileAuth(bool consume, std::string_view password, const std::string& inputPath,
                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure)
 {
     Report(failure, AuthError::Failed);
@@ -264,7 +264,7 @@ bool DecryptFileAuth(int consume, std::string_view password, const std::string& 
     BinaryFile& output = safeOutput.file();
     CipherContext context;
     bool ok = inBuffer.memory && outBuffer.memory && output.isOpen() &&
-              InitCipherContext(kModeDecrypt, password, key, kCipherBlock, context);
+              InitCipherContext(Direction::Decrypt, password, key, kCipherBlock, context);
     if (ok) {
         std::memcpy(context.header, prefix + kAuthHeaderOffset, 4);
         ok = OpenPadEraseLater(context, consume);
@@ -337,31 +337,31 @@ bool IsAuthenticatedFile(const std::string& path)
     return IsAuthenticatedForm({start, n});
 }
 
-std::int32_t EncryptBufferAuthenticated(int mode, int consume, std::string_view password, std::int32_t length,
-                                        const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
-                                        AuthFailure* failure)
+std::int32_t EncryptBufferAuthenticated(Direction direction, bool consume, std::string_view password,
+                                        std::int32_t length, const std::uint8_t* input, std::uint8_t* output,
+                                        KeyRecord& key, AuthFailure* failure)
 {
-    if (mode == kModeEncrypt)
+    if (direction == Direction::Encrypt)
         return EncryptBufferAuth(consume, password, length, input, output, key, failure);
-    if (mode == kModeDecrypt)
+    if (direction == Direction::Decrypt)
         return DecryptBufferAuth(consume, password, length, input, output, key, failure);
     Report(failure, AuthError::Failed);
     return -1;
 }
 
-bool EncryptFileAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
-                              const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                              AuthFailure* failure, std::int64_t inputLimit)
+bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password,
+                              const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                              const BlockProgress& progress, AuthFailure* failure, std::int64_t inputLimit)
 {
-    if (mode == kModeEncrypt)
+    if (direction == Direction::Encrypt)
         return EncryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
-    if (mode == kModeDecrypt)
+    if (direction == Direction::Decrypt)
         return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure);
     Report(failure, AuthError::Failed);
     return false;
 }
 
-bool DecryptFileEitherForm(int consume, std::string_view password, const std::string& inputPath,
+bool DecryptFileEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                            const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
                            AuthFailure* failure, bool* authenticated)
 {
@@ -371,12 +371,12 @@ bool DecryptFileEitherForm(int consume, std::string_view password, const std::st
     if (isAuthenticated)
         return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure);
     PadFault fault;
-    const bool ok = EncryptFile(kModeDecrypt, consume, password, inputPath, outputPath, key, progress, &fault);
+    const bool ok = EncryptFile(Direction::Decrypt, consume, password, inputPath, outputPath, key, progress, &fault);
     Report(failure, ok ? AuthError::None : AuthError::Failed, fault);
     return ok;
 }
 
-std::int32_t DecryptBufferEitherForm(int consume, std::string_view password, std::int32_t length,
+std::int32_t DecryptBufferEitherForm(bool consume, std::string_view password, std::int32_t length,
                                      const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
                                      AuthFailure* failure, bool* authenticated)
 {
@@ -387,7 +387,8 @@ std::int32_t DecryptBufferEitherForm(int consume, std::string_view password, std
     if (isAuthenticated)
         return DecryptBufferAuth(consume, password, length, input, output, key, failure);
     PadFault fault;
-    const std::int32_t written = EncryptBuffer(kModeDecrypt, consume, password, length, input, output, key, &fault);
+    const std::int32_t written =
+        EncryptBuffer(Direction::Decrypt, consume, password, length, input, output, key, &fault);
     Report(failure, written >= 0 ? AuthError::None : AuthError::Failed, fault);
     return written;
 }

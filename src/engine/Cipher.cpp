@@ -37,11 +37,11 @@ void ExchangeSboxEntries(CipherContext& context, RandomState& first, RandomState
 
 } // namespace
 
-bool InitCipherContext(int mode, std::string_view password, KeyRecord& key, std::int32_t windowSize,
+bool InitCipherContext(Direction direction, std::string_view password, KeyRecord& key, std::int32_t windowSize,
                        CipherContext& context)
 {
     WipeCipherContext(context);
-    context.mode = mode;
+    context.direction = direction;
     context.key = &key;
 
     Md5Digest d;
@@ -146,7 +146,8 @@ void WipeCipherContext(CipherContext& context)
     for (RandomState* state :
          {&context.swapStateA, &context.swapStateB, &context.headerStateA, &context.headerStateB, &context.maskState})
         OPENSSL_cleanse(state, sizeof *state);
-    context.mode = context.consume = context.eraseLater = 0;
+    context.direction = Direction::Decrypt;
+    context.consume = context.eraseLater = false;
     context.key = nullptr;
     context.padOffset = 0;
     context.windowSize = 0;

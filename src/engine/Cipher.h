@@ -3,6 +3,7 @@
 // Calling order of a run: InitCipherContext, OpenPad, then per block FillPadWindow and
 // CipherBytes, and always CloseCipherContext last (Pad.h).
 
+#include "engine/Direction.h"
 #include "engine/KeyRecord.h"
 #include "engine/Md5.h"
 #include "engine/PadFault.h"
@@ -15,15 +16,12 @@
 
 namespace qm {
 
-inline constexpr int kModeDecrypt = 0;
-inline constexpr int kModeEncrypt = 1;
-
 struct CipherContext {
-    std::int32_t mode = 0;    // 1 encrypt, 0 decrypt
-    std::int32_t consume = 0; // 1 while pad bytes are overwritten as they are read
-    // 1 when the pad was opened for update with the overwriting held back until ErasePad (data
+    Direction direction = Direction::Decrypt;
+    bool consume = false; // while pad bytes are overwritten as they are read
+    // True when the pad was opened for update with the overwriting held back until ErasePad (data
     // whose pad may go only once it is verified).
-    std::int32_t eraseLater = 0;
+    bool eraseLater = false;
     std::uint8_t header[4] = {};
     KeyRecord* key = nullptr;
     Md5Digest digest = {};
@@ -69,7 +67,7 @@ struct CipherContext {
 
 // Builds the context from the password. False when the window cannot be allocated (also for a
 // negative size); the tables are complete either way and the context must still be closed.
-bool InitCipherContext(int mode, std::string_view password, KeyRecord& key, std::int32_t windowSize,
+bool InitCipherContext(Direction direction, std::string_view password, KeyRecord& key, std::int32_t windowSize,
                        CipherContext& context);
 
 // Applies count bit exchanges first[k] <-> second[k] (bit numbers taken modulo 32) to value:
@@ -80,7 +78,7 @@ std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count
 // The per-byte reshuffle of sbox and sboxInverse.
 void ShuffleSbox(CipherContext& context);
 
-// Enciphers (mode 1) or deciphers (mode 0) count bytes with window[0 .. count-1];
+// Enciphers or deciphers (by context.direction) count bytes with window[0 .. count-1];
 // count <= windowSize. input and output may be the same buffer.
 void CipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& context);
 

@@ -241,7 +241,7 @@ void RunCipher(std::int32_t count, const std::uint8_t* input, std::uint8_t* outp
 
 void CipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& context)
 {
-    if (context.mode == kModeEncrypt)
+    if (context.direction == Direction::Encrypt)
         RunCipher<true>(count, input, output, context);
     else
         RunCipher<false>(count, input, output, context);

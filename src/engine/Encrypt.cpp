@@ -12,7 +12,7 @@
 
 namespace qm {
 
-bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
+bool EncryptFile(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
                  std::int64_t inputLimit)
 {
@@ -20,7 +20,7 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
     if (SameFile(inputPath, outputPath))
         return false;
 
-    const bool encrypting = mode == kModeEncrypt;
+    const bool encrypting = direction == Direction::Encrypt;
     ChunkBuffer inBuffer;
     ChunkBuffer outBuffer;
     // The input first: a source that is missing or no regular file leaves the output's name alone.
@@ -39,7 +39,7 @@ bool EncryptFile(int mode, int consume, std::string_view password, const std::st
 
     CipherContext context;
     if (ok) {
-        ok = InitCipherContext(mode, password, key, kCipherBlock, context);
+        ok = InitCipherContext(direction, password, key, kCipherBlock, context);
         if (ok && !encrypting)
             ok = input.read(context.header, 4) == 4;
     }
@@ -88,22 +88,22 @@ std::uint32_t HeaderKeyOffset(std::string_view password, const std::uint8_t head
 {
     KeyRecord unused;
     CipherContext context;
-    InitCipherContext(kModeDecrypt, password, unused, 0, context);
+    InitCipherContext(Direction::Decrypt, password, unused, 0, context);
     const std::uint32_t offset = DecodeKeyHeader(header, context.digest, context.headerStateA, context.headerStateB);
     CloseCipherContext(context);
     return offset;
 }
 
-std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,
+std::int32_t EncryptBuffer(Direction direction, bool consume, std::string_view password, std::int32_t length,
                            const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, PadFault* fault)
 {
-    const bool encrypting = mode == kModeEncrypt;
+    const bool encrypting = direction == Direction::Encrypt;
     if (encrypting && length > std::numeric_limits<std::int32_t>::max() - 4)
         return -1;
     const std::int32_t count = encrypting ? length : length - 4;
 
     CipherContext context;
-    bool ok = InitCipherContext(mode, password, key, count, context);
+    bool ok = InitCipherContext(direction, password, key, count, context);
     // The header always travels through input (decrypting) or output (encrypting).
     if (ok && (encrypting ? !output || (count > 0 && !input) : !input || (count > 0 && !output)))
         ok = false;

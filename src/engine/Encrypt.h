@@ -1,8 +1,9 @@
 #pragma once
 // The two complete operations that every command runs: a whole file or one memory buffer,
-// encrypted (mode 1) or decrypted (mode 0) through one cipher context.
+// encrypted or decrypted through one cipher context.
 
 #include "engine/BlockProgress.h"
+#include "engine/Direction.h"
 #include "engine/KeyRecord.h"
 #include "engine/PadFault.h"
 
@@ -29,7 +30,7 @@ inline constexpr std::int32_t kCipherBlock = 8192;
 // inputLimit (encrypting, when not negative): the input size that pad was reserved for. An input
 // that is larger when opened, or grows while it is read, fails the run (fault InputGrew) and
 // leaves no output: pad past the reservation may belong to another run.
-bool EncryptFile(int mode, int consume, std::string_view password, const std::string& inputPath,
+bool EncryptFile(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                  PadFault* fault = nullptr, std::int64_t inputLimit = -1);
 
@@ -40,7 +41,7 @@ std::uint32_t HeaderKeyOffset(std::string_view password, const std::uint8_t head
 
 // Returns the number of bytes written to output (length + 4 encrypting, length - 4 decrypting) or -1.
 // output must not overlap input. fault as for EncryptFile.
-std::int32_t EncryptBuffer(int mode, int consume, std::string_view password, std::int32_t length,
+std::int32_t EncryptBuffer(Direction direction, bool consume, std::string_view password, std::int32_t length,
                            const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, PadFault* fault = nullptr);
 
 } // namespace qm

@@ -52,7 +52,7 @@ bool ChunkedOutput::flush()
 bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
                    std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done)
 {
-    const bool encrypting = context.mode == kModeEncrypt;
+    const bool encrypting = context.direction == Direction::Encrypt;
     done = 0;
     bool inputEnded = false;
     while (!inputEnded) {

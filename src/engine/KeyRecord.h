@@ -1,13 +1,12 @@
 #pragma once
 // One key (pad) file known to the program, as kept in the key history.
 
+#include "platform/PathLimit.h"
+
 #include <cstdint>
 #include <string>
 
 namespace qm {
-
-// Paths are held within the platform's classic limit of 260 characters with the terminator.
-inline constexpr std::size_t kMaxPath = 259;
 
 struct KeyRecord {
     std::int32_t writable = 0;  // 1 when the file opened for update at the last measurement

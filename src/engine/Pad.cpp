@@ -84,12 +84,12 @@ bool Refuse(CipherContext& context, PadFault::Kind kind, std::int64_t position)
     return false;
 }
 
-bool OpenPadAs(CipherContext& context, int consume, bool eraseLater)
+bool OpenPadAs(CipherContext& context, bool consume, bool eraseLater)
 {
     if (!context.key)
         return false;
     const KeyRecord& key = *context.key;
-    const bool encrypting = context.mode == kModeEncrypt;
+    const bool encrypting = context.direction == Direction::Encrypt;
     std::uint32_t offset = 0;
     if (encrypting) {
         offset = key.consumed;
@@ -103,10 +103,10 @@ bool OpenPadAs(CipherContext& context, int consume, bool eraseLater)
     if (key.size == 0)
         return false;
 
-    context.consume = 0;
-    context.eraseLater = 0;
-    if (consume != 0 && context.padFile.open(key.path, BinaryFile::Mode::Update))
-        (eraseLater ? context.eraseLater : context.consume) = 1;
+    context.consume = false;
+    context.eraseLater = false;
+    if (consume && context.padFile.open(key.path, BinaryFile::Mode::Update))
+        (eraseLater ? context.eraseLater : context.consume) = true;
     if (!context.padFile.isOpen() && !context.padFile.open(key.path, BinaryFile::Mode::Read))
         return false;
     // Measured on the opened file: the name may meanwhile stand for another file.
@@ -129,7 +129,7 @@ bool OpenPadAs(CipherContext& context, int consume, bool eraseLater)
         context.padFile.seek(0);
     }
     // Overwriting needs the file position of every window, so only plain reading reads ahead.
-    if (context.consume == 0 && context.windowSize > 0 && context.windowSize <= kReadAheadWindowLimit) {
+    if (!context.consume && context.windowSize > 0 && context.windowSize <= kReadAheadWindowLimit) {
         const std::size_t size =
             std::min(kMaxReadAhead, kReadAheadWindows * static_cast<std::size_t>(context.windowSize));
         context.padAhead.reset(new (std::nothrow) std::uint8_t[size]);
@@ -152,12 +152,12 @@ std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size)
     return offset % size;
 }
 
-bool OpenPad(CipherContext& context, int consume)
+bool OpenPad(CipherContext& context, bool consume)
 {
     return OpenPadAs(context, consume, false);
 }
 
-bool OpenPadEraseLater(CipherContext& context, int consume)
+bool OpenPadEraseLater(CipherContext& context, bool consume)
 {
     return OpenPadAs(context, consume, true);
 }
@@ -175,7 +175,7 @@ bool ReadPadAt(CipherContext& context, std::int64_t position, std::uint8_t* data
 
 bool ErasePad(CipherContext& context, std::int64_t position, std::int64_t count)
 {
-    if (!context.padOpened || context.eraseLater != 1 || count <= 0)
+    if (!context.padOpened || !context.eraseLater || count <= 0)
         return true;
     return MarkSpent(context.padFile, position, static_cast<std::size_t>(count)) && context.padFile.flush();
 }
@@ -186,7 +186,7 @@ bool FillPadWindow(CipherContext& context)
         return true;
     if (!context.padOpened)
         return false;
-    const bool encrypting = context.mode == kModeEncrypt;
+    const bool encrypting = context.direction == Direction::Encrypt;
     const std::size_t size = static_cast<std::size_t>(context.windowSize);
     std::uint8_t* window = context.window.get();
     context.windowPosition = context.padOffset;
@@ -218,7 +218,7 @@ bool FillPadWindow(CipherContext& context)
                 return false;
             continue;
         }
-        if (context.consume == 1)
+        if (context.consume)
             ok = MarkSpent(context.padFile, position, n);
         context.padOffset += static_cast<std::int64_t>(n);
         context.padBytesRead += static_cast<std::int64_t>(n);
@@ -233,7 +233,7 @@ bool FillPadWindow(CipherContext& context)
 
 bool CheckPadRoom(CipherContext& context, std::int64_t count)
 {
-    if (context.mode != kModeEncrypt || !context.padOpened)
+    if (context.direction != Direction::Encrypt || !context.padOpened)
         return true;
     if (count > context.padSize - context.padOffset)
         return Refuse(context, PadFault::Kind::PadEnded, context.padSize);
@@ -246,7 +246,7 @@ bool CheckPadRoom(CipherContext& context, std::int64_t count)
 
 bool ClaimPadWindow(CipherContext& context, std::int32_t count)
 {
-    if (context.mode != kModeEncrypt || count <= 0)
+    if (context.direction != Direction::Encrypt || count <= 0)
         return true;
     if (count > context.windowFilled)
         return Refuse(context, PadFault::Kind::PadEnded, context.windowPosition + context.windowFilled);
@@ -260,7 +260,7 @@ bool ClaimPadWindow(CipherContext& context, std::int32_t count)
 
 void CloseCipherContext(CipherContext& context)
 {
-    if (context.mode == kModeEncrypt && context.padOpened && context.key) {
+    if (context.direction == Direction::Encrypt && context.padOpened && context.key) {
         const std::uint64_t reached =
             std::uint64_t{context.startConsumed} + static_cast<std::uint64_t>(context.padBytesRead);
         context.key->consumed =

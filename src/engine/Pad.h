@@ -9,20 +9,20 @@ namespace qm {
 // Encrypting: computes context.header from key.consumed and refuses (context.fault) a position
 // at kPadStartLimit or beyond, or beyond the opened pad's end. Decrypting: context.header must
 // hold the four header bytes of the data; the pad position is decoded from them and reduced
-// modulo key.size. Opens the key file for update when consume is non-zero (falling back to
+// modulo key.size. Opens the key file for update when consume is set (falling back to
 // read-only, which turns consumption off), measures it and seeks to the position. False when the
 // key file cannot be opened or key.size is 0.
-bool OpenPad(CipherContext& context, int consume);
+bool OpenPad(CipherContext& context, bool consume);
 
 // Where decryption reads pad for a header's offset in a key of size bytes (size above 0): an
 // offset with bit 31 set has always been read from the pad's start, any other is reduced modulo
 // the size. Every record of what a decryption read must follow this rule.
 std::uint64_t DecryptionPadStart(std::uint32_t offset, std::uint64_t size);
 
-// As OpenPad, but overwrites nothing while reading: with consume non-zero the key file is opened
-// for update (context.eraseLater 1, falling back to read-only like OpenPad) and the pad is
+// As OpenPad, but overwrites nothing while reading: with consume set the key file is opened
+// for update (context.eraseLater set, falling back to read-only like OpenPad) and the pad is
 // overwritten only by ErasePad, for data whose pad may go only once it has been verified.
-bool OpenPadEraseLater(CipherContext& context, int consume);
+bool OpenPadEraseLater(CipherContext& context, bool consume);
 
 // Reads count pad bytes at position without overwriting them, then returns to where the next
 // window starts. For pad that the run needs ahead of its windows; false on a short read.

@@ -25,14 +25,14 @@ bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui)
     if (!settings.DeleteafterOperation)
         return false;
     return ui.askYesNo(ui.text(BatchText::DeleteSourcesQuestion, {}), ui.text(BatchText::DeleteCaption, {}),
-                       BatchIcon::Question);
+                       MessageIcon::Question);
 }
 
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath)
 {
     ui.beep();
     const BatchText question = IsIrregularSource(inputPath) ? BatchText::NotRegularFile : BatchText::ContinueAfterError;
-    return ui.askYesNo(ui.text(question, inputPath), ui.text(BatchText::ErrorCaption, {}), BatchIcon::Error);
+    return ui.askYesNo(ui.text(question, inputPath), ui.text(BatchText::ErrorCaption, {}), MessageIcon::Error);
 }
 
 bool IsIrregularSource(const std::string& inputPath)
@@ -72,11 +72,11 @@ void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std
     switch (SharingOf(inputPath)) {
     case SharedFile::SymbolicLink:
         ui.showMessage(ui.text(BatchText::SourceIsLink, inputPath), ui.text(BatchText::DeleteCaption, {}),
-                       BatchIcon::Warning);
+                       MessageIcon::Warning);
         return;
     case SharedFile::HardLinked:
         ui.showMessage(ui.text(BatchText::SourceHardLinked, inputPath), ui.text(BatchText::DeleteCaption, {}),
-                       BatchIcon::Warning);
+                       MessageIcon::Warning);
         return;
     case SharedFile::No:
         break;

@@ -1,10 +1,12 @@
 #pragma once
 // What the file commands (batch encryption, conversion, self-test) need of the user: the window
-// layer implements it, the tests script it. Texts travel by their string numbers, so the German
-// texts stay in the window layer's one table.
+// layer implements it, the tests script it. Texts travel by their string numbers (texts/Texts.h),
+// worded by the user interface: German in the desktop, English in the command-line companion.
 
 #include "engine/KeyRecord.h"
 #include "files/BatchSummary.h"
+#include "files/MessageIcon.h"
+#include "texts/Texts.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,57 +17,8 @@
 namespace qm {
 
 // String numbers of the texts these commands show.
-enum class BatchText : int {
-    DecryptFilesAscii6Title = 10006,
-    EncryptFilesAscii6Title = 10007,
-    DecryptFilesTitle = 10008,
-    EncryptFilesTitle = 10009,
-    DecodeAscii6Title = 10010,
-    EncodeAscii6Title = 10011,
-    ErrorCaption = 10020,
-    DeleteSourcesQuestion = 10031,
-    DeleteCaption = 10032,
-    Ready = 10043,
-    EncryptingFilesTitle = 10049,
-    EncryptingFile = 10050, // "%s": the input path
-    OperationCancelled = 10051,
-    DecryptingFilesTitle = 10052,
-    DecryptingFile = 10053,     // "%s": the input path
-    ContinueAfterError = 10054, // "%s": the input path
-    CipherFilesDescription = 10057,
-    Ascii6FilesDescription = 10058,
-    SelfTestTitle = 10059,
-    TestingFile = 10060,       // "%s": the tested path
-    TestFailedForFile = 10061, // "%s": the tested path
-    TestResultCaption = 10063,
-    TestPassed = 10064,
-    PadStartBeyondLimit = 11100,       // "%s": the key position
-    PadEnded = 11101,                  // "%s": the pad's length
-    PadShrank = 11102,                 // "%s": the pad's length
-    PadSpent = 11103,                  // "%s": where the spent pad begins
-    EncodingFile = 11700,              // "%s": the input path
-    DecodingFile = 11701,              // "%s": the input path
-    NamingSettingHasSeparator = 11402, // "%s": the setting and its value
-    AttentionCaption = 10034,
-    NotRegularFile = 11300,           // "%s": the input path; asks whether to go on
-    SourceIsLink = 11301,             // "%s": the input path, kept
-    SourceHardLinked = 11302,         // "%s": the input path, kept
-    ImplausibleKeyOffset = 11303,     // "%s": the input path; asks whether to decrypt anyway
-    ImplausibleTextKeyOffset = 11304, // the editor's text; asks whether to decrypt anyway
-    KeyShortage = 10033,
-    SettingsNotSaved = 10068,    // "%s": the settings file
-    KeyPositionNotSaved = 11200, // "%s": the file that could not be written
-    KeyPositionLockBusy = 11201,
-    KeyPositionRecordDamaged = 11202,   // "%s": the record
-    KeyPositionFolderUntrusted = 11203, // "%s": the state folder
-    PadReused = 11204,                  // "%s": the shared ranges; the data was decrypted all the same
-    WarningCaption = 11205,
-    InputGrew = 11106,    // "%s": the size reserved for
-    AuthMismatch = 11107, // "%s": the input path; wrong password or changed data
-    PadNotErased = 11111, // "%s": the input path; decrypted and verified, its pad not overwritten, source kept
-};
-
-enum class BatchIcon { Question, Information, Warning, Error };
+// The batch names its texts by the program's one numbered table.
+using BatchText = Str;
 
 // Where a file of a batch whose files run side by side stands, when the batch turns to it.
 enum class FileTurn {
@@ -74,13 +27,13 @@ enum class FileTurn {
     LeftAsIs, // it was complete when the batch stopped: its output stays, its source too
 };
 
-// The file dialog's filter that lists every file.
-inline constexpr char kAllFilesFilter[] = "Alle Dateien (*.*)|*.*|";
-inline constexpr char kAllFilesMask[] = "*.*";
-
-// The size of the progress window of the file commands, outer pixels.
-inline constexpr int kBatchProgressWidth = 400;
-inline constexpr int kBatchProgressHeight = 130;
+// Which files a file dialog offers: those whose names end in suffix, named by description
+// (the adapter words both); kAllFiles offers every file.
+struct FileChoice {
+    BatchText description;
+    std::string suffix;
+};
+inline const FileChoice kAllFiles{BatchText::AllFilesDescription, ".*"};
 
 class BatchUi {
 public:
@@ -89,11 +42,9 @@ public:
     // The text of a string number (UTF-8) with its "%s" replaced by argument.
     virtual std::string text(BatchText id, const std::string& argument) = 0;
 
-    // An open-file dialog over the main window with multiple selection, existing files only;
-    // filter in the form "description (*x)|*x|...". The chosen full paths in the dialog's order,
-    // or nothing when cancelled.
-    virtual std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
-                                                                const std::string& initialName) = 0;
+    // An open-file dialog over the main window with multiple selection, existing files only,
+    // offering choice. The chosen full paths in the dialog's order, or nothing when cancelled.
+    virtual std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) = 0;
 
     // The password dialog. The password stays in the window layer's one buffer, valid until
     // discardPassword() wipes it; nothing when cancelled.
@@ -101,15 +52,14 @@ public:
     virtual void discardPassword() = 0;
 
     // A question box with yes and no; true for yes.
-    virtual bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) = 0;
+    virtual bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
     // A message box with one OK button.
-    virtual void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) = 0;
+    virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
     // The default beep.
     virtual void beep() = 0;
 
     // The progress window, owned by the main window, which stays disabled while it is open.
     virtual void progressOpen(const std::string& title) = 0;
-    virtual void progressResize(int width, int height) = 0;
     virtual void progressSetText(const std::string& text) = 0;
     // Dispatches pending window messages; true once the user asked to cancel.
     virtual bool progressPump() = 0;
@@ -158,7 +108,7 @@ public:
     // Shows the warning that the message just decrypted shares pad with one's own encryptions.
     virtual void warnReuse(const std::string& ranges)
     {
-        showMessage(text(BatchText::PadReused, ranges), text(BatchText::WarningCaption, {}), BatchIcon::Warning);
+        showMessage(text(BatchText::PadReused, ranges), text(BatchText::WarningCaption, {}), MessageIcon::Warning);
     }
 
     // An encryption refused the key's pad (text says why) while inputPath was processed; the
@@ -167,7 +117,7 @@ public:
     {
         (void)inputPath;
         beep();
-        showMessage(text, this->text(BatchText::ErrorCaption, {}), BatchIcon::Error);
+        showMessage(text, this->text(BatchText::ErrorCaption, {}), MessageIcon::Error);
     }
 };
 

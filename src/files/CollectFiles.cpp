@@ -1,7 +1,7 @@
 #include "files/CollectFiles.h"
 
-#include "engine/KeyRecord.h"
 #include "files/FileUtil.h"
+#include "platform/PathLimit.h"
 
 #include <dirent.h>
 #include <fnmatch.h>

@@ -30,7 +30,7 @@ bool IsDirectory(const std::string& path);
 //   for a file found in a folder:    prefix + folder + "/" + name + " (" + size + ")"
 // When ask is set and the path is a folder, ui is asked first; cancelling adds nothing. Names are
 // taken in byte order, a folder's own files before those of its subfolders, depth first. Links
-// back into a folder on the current walk are not followed, and joined paths longer than 259
+// back into a folder on the current walk are not followed, and joined paths longer than kMaxPath
 // characters are skipped.
 int CollectFiles(bool ask, std::vector<std::string>& target, const std::string& prefix, const std::string& path,
                  FileCollectionOptions& options, FileCollectionUi* ui);

@@ -19,10 +19,9 @@ std::optional<std::vector<std::string>> chooseFiles(ConvertDirection direction, 
                                                     BatchUi& ui)
 {
     if (direction == ConvertDirection::ToAscii6)
-        return ui.chooseFiles(ui.text(BatchText::EncodeAscii6Title, {}), kAllFilesFilter, kAllFilesMask);
+        return ui.chooseFiles(ui.text(BatchText::EncodeAscii6Title, {}), kAllFiles);
     return ui.chooseFiles(ui.text(BatchText::DecodeAscii6Title, {}),
-                          MakeSuffixFilter(ui.text(BatchText::Ascii6FilesDescription, {}), settings.AsciiSuffix),
-                          MakeSuffixMask(settings.AsciiSuffix));
+                          {BatchText::Ascii6FilesDescription, settings.AsciiSuffix});
 }
 
 std::optional<std::string> outputPathFor(ConvertDirection direction, const BatchSettings& settings,
@@ -148,7 +147,6 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
     const bool deleteSources = AskDeleteSources(settings, ui);
     ui.progressOpen(ui.text(
         direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title : BatchText::DecodeAscii6Title, {}));
-    ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
     ui.beginWaitCursor();
     BatchTally tally;
     const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui, tally);

@@ -21,10 +21,10 @@ using BinaryPass = std::function<bool(const std::string& input, const std::strin
 
 // Encrypting: the binary pass into the temporary, then its text. Decrypting: the text's bytes
 // into the temporary, then the binary pass. The temporary only ever holds cipher data.
-bool ThroughTemporary(int mode, const std::string& inputPath, const std::string& outputPath,
+bool ThroughTemporary(Direction direction, const std::string& inputPath, const std::string& outputPath,
                       const BlockProgress& progress, const BinaryPass& pass)
 {
-    if ((mode != 0 && mode != 1) || SameFile(inputPath, outputPath))
+    if ((direction != Direction::Encrypt && direction != Direction::Decrypt) || SameFile(inputPath, outputPath))
         return false;
     const std::optional<std::string> temporary = MakeTempName("~qmka");
     if (!temporary)
@@ -33,7 +33,7 @@ bool ThroughTemporary(int mode, const std::string& inputPath, const std::string&
     const BlockProgress first = ProgressPass(progress, 0, 2);
     const BlockProgress second = ProgressPass(progress, 1, 2);
     bool ok = false;
-    if (mode == 1)
+    if (direction == Direction::Encrypt)
         ok = pass(inputPath, *temporary, first) && Ascii6EncodeFile(*temporary, outputPath, second);
     else
         ok = Ascii6DecodeFile(inputPath, *temporary, first) && pass(*temporary, outputPath, second);
@@ -44,25 +44,25 @@ bool ThroughTemporary(int mode, const std::string& inputPath, const std::string&
 
 } // namespace
 
-bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
+bool CryptFileArmored(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
                       const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
                       std::int64_t inputLimit)
 {
-    return ThroughTemporary(mode, inputPath, outputPath, progress,
+    return ThroughTemporary(direction, inputPath, outputPath, progress,
                             [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
-                                return EncryptFile(mode, consume, password, in, out, key, pass, fault, inputLimit);
+                                return EncryptFile(direction, consume, password, in, out, key, pass, fault, inputLimit);
                             });
 }
 
-bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
-                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                                   AuthFailure* failure, std::int64_t inputLimit)
+bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::string_view password,
+                                   const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                                   const BlockProgress& progress, AuthFailure* failure, std::int64_t inputLimit)
 {
     AuthFailure local;
-    const bool ok = ThroughTemporary(mode, inputPath, outputPath, progress,
+    const bool ok = ThroughTemporary(direction, inputPath, outputPath, progress,
                                      [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
-                                         return EncryptFileAuthenticated(mode, consume, password, in, out, key, pass,
-                                                                         &local, inputLimit);
+                                         return EncryptFileAuthenticated(direction, consume, password, in, out, key,
+                                                                         pass, &local, inputLimit);
                                      });
     // A failure around the binary pass (the text, the temporary) is a plain failure.
     if (!ok && local.error == AuthError::None)
@@ -72,13 +72,13 @@ bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view passw
     return ok;
 }
 
-bool DecryptFileArmoredEitherForm(int consume, std::string_view password, const std::string& inputPath,
+bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
                                   AuthFailure* failure, bool* authenticated)
 {
     AuthFailure local;
     bool isAuthenticated = false;
-    const bool ok = ThroughTemporary(0, inputPath, outputPath, progress,
+    const bool ok = ThroughTemporary(Direction::Decrypt, inputPath, outputPath, progress,
                                      [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
                                          return DecryptFileEitherForm(consume, password, in, out, key, pass, &local,
                                                                       &isAuthenticated);

@@ -12,11 +12,11 @@
 
 namespace qm {
 
-// Same arguments, effects on the key and fault as EncryptFile (mode 1 encrypts, 0 decrypts). The binary
+// Same arguments, effects on the key and fault as EncryptFile. The binary
 // cipher file passes through a temporary file "~qmka<n>", which is removed in every case.
 // Refused before anything is written when the output names the input itself. progress sees both
 // passes (cipher and text) as one rise; a stop asked for through it leaves no output behind.
-bool CryptFileArmored(int mode, int consume, std::string_view password, const std::string& inputPath,
+bool CryptFileArmored(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
                       const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                       PadFault* fault = nullptr, std::int64_t inputLimit = -1);
 
@@ -24,13 +24,14 @@ bool CryptFileArmored(int mode, int consume, std::string_view password, const st
 // authenticated file, which starts with "QuillmarkAuthedA". Decrypting verifies the tag before the
 // output appears and before any pad is overwritten; failure says why (TagMismatch: wrong
 // password or changed text; NotAuthenticated: the text holds the plain form).
-bool CryptFileArmoredAuthenticated(int mode, int consume, std::string_view password, const std::string& inputPath,
-                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                                   AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
+bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::string_view password,
+                                   const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                                   const BlockProgress& progress = {}, AuthFailure* failure = nullptr,
+                                   std::int64_t inputLimit = -1);
 
 // Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
 // (DecryptFileEitherForm); authenticated says which form it was.
-bool DecryptFileArmoredEitherForm(int consume, std::string_view password, const std::string& inputPath,
+bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                                   AuthFailure* failure = nullptr, bool* authenticated = nullptr);
 

@@ -38,7 +38,7 @@ std::int64_t EditorCipherTextLengthAuthenticated(std::int64_t plainLength)
     return LaidOutLength(plainLength + kAuthOverhead);
 }
 
-bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view password, int consume, KeyRecord& key,
+bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view password, bool consume, KeyRecord& key,
                                    std::string& text, AuthFailure* failure)
 {
     text.clear();
@@ -49,15 +49,16 @@ bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view pass
     }
     const auto length = static_cast<std::int32_t>(plain.size());
     std::vector<std::uint8_t> cipher(plain.size() + kAuthOverhead);
-    const std::int32_t written = EncryptBufferAuthenticated(
-        1, consume, password, length, reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, failure);
+    const std::int32_t written =
+        EncryptBufferAuthenticated(Direction::Encrypt, consume, password, length,
+                                   reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, failure);
     if (written != length + kAuthOverhead)
         return false;
     text = Ascii6EncodeBytes(cipher);
     return true;
 }
 
-bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::string_view password, int consume,
+bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::string_view password, bool consume,
                                   KeyRecord& key, std::string& plain, AuthFailure* failure, bool* authenticated)
 {
     WipeContainer(plain);
@@ -80,7 +81,7 @@ bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::str
     return true;
 }
 
-bool DecryptTextBytesEitherForm(std::string_view text, std::string_view password, int consume, KeyRecord& key,
+bool DecryptTextBytesEitherForm(std::string_view text, std::string_view password, bool consume, KeyRecord& key,
                                 std::string& plain, AuthFailure* failure, bool* authenticated)
 {
     std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
@@ -104,16 +105,17 @@ bool IsAuthenticatedText(std::string_view text)
     return IsAuthenticatedForm({bytes.data(), std::min<std::size_t>(bytes.size(), kAuthMarkerSize)});
 }
 
-bool EncryptTextBytes(std::string_view plain, std::string_view password, int consume, KeyRecord& key, std::string& text,
-                      PadFault* fault)
+bool EncryptTextBytes(std::string_view plain, std::string_view password, bool consume, KeyRecord& key,
+                      std::string& text, PadFault* fault)
 {
     text.clear();
     if (static_cast<std::int64_t>(plain.size()) > kMaxBuffer)
         return false;
     const auto length = static_cast<std::int32_t>(plain.size());
     std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
-    const std::int32_t written = EncryptBuffer(
-        1, consume, password, length, reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, fault);
+    const std::int32_t written =
+        EncryptBuffer(Direction::Encrypt, consume, password, length,
+                      reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, fault);
     if (written != length + kHeaderSize)
         return false;
     text = Ascii6EncodeBytes(cipher);
@@ -127,12 +129,13 @@ bool TextHeaderWithinKey(std::string_view text, std::string_view password, const
     return !header || HeaderWithinKey(password, header, key);
 }
 
-bool DecryptTextBytes(std::string_view text, std::string_view password, int consume, KeyRecord& key, std::string& plain)
+bool DecryptTextBytes(std::string_view text, std::string_view password, bool consume, KeyRecord& key,
+                      std::string& plain)
 {
     return DecryptCipherBytes(Ascii6DecodeText(text), password, consume, key, plain);
 }
 
-bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, int consume, KeyRecord& key,
+bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, bool consume, KeyRecord& key,
                         std::string& plain)
 {
     WipeContainer(plain);
@@ -142,8 +145,8 @@ bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view p
     // Decrypted straight into the caller's buffer, which is sized once: the plaintext is never
     // copied or moved, so the caller's wipe reaches all of it.
     plain.resize(cipher.size());
-    const std::int32_t written =
-        EncryptBuffer(0, consume, password, length, cipher.data(), reinterpret_cast<std::uint8_t*>(plain.data()), key);
+    const std::int32_t written = EncryptBuffer(Direction::Decrypt, consume, password, length, cipher.data(),
+                                               reinterpret_cast<std::uint8_t*>(plain.data()), key);
     if (written < 0 || written != length - kHeaderSize) {
         WipeContainer(plain);
         return false;

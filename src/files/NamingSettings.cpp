@@ -27,7 +27,7 @@ bool RefuseNamingWithSeparator(const BatchSettings& settings, BatchUi& ui)
         return false;
     ui.beep();
     ui.showMessage(ui.text(BatchText::NamingSettingHasSeparator, *setting), ui.text(BatchText::ErrorCaption, {}),
-                   BatchIcon::Error);
+                   MessageIcon::Error);
     return true;
 }
 

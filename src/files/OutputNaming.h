@@ -3,7 +3,7 @@
 // decoding strips it and marks the restored file with a prefix in front of its base name.
 // Paths split on both '\' and '/', so names behave the same on every platform.
 
-#include "engine/KeyRecord.h"
+#include "platform/PathLimit.h"
 
 #include <optional>
 #include <string>

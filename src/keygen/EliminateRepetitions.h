@@ -2,6 +2,9 @@
 // Rewrites a key file in place so that no byte value repeats within a window of recent bytes:
 // a byte equal to one of the last W output bytes is replaced by fresh pseudo-random bytes until
 // it differs from all of them.
+// One operation under three names: the commands call it "normalize" (key normalize, the
+// NormalizeDialog, "Schlüsseldatei normalisieren"), the dialog's title says "Wiederholungen
+// eliminieren", and this function names what it does. New code says normalize.
 
 #include "engine/Random.h"
 #include "keygen/ProgressSink.h"

@@ -25,13 +25,14 @@ namespace qm {
 namespace {
 
 constexpr CryptCommandParameters kCommands[] = {
-    {BatchText::EncryptFilesTitle, std::nullopt, false, 1, BatchText::EncryptingFilesTitle, BatchText::EncryptingFile},
-    {BatchText::DecryptFilesTitle, BatchText::CipherFilesDescription, false, 0, BatchText::DecryptingFilesTitle,
-     BatchText::DecryptingFile},
-    {BatchText::EncryptFilesAscii6Title, std::nullopt, true, 1, BatchText::EncryptingFilesTitle,
+    {BatchText::EncryptFilesTitle, std::nullopt, false, Direction::Encrypt, BatchText::EncryptingFilesTitle,
      BatchText::EncryptingFile},
-    {BatchText::DecryptFilesAscii6Title, BatchText::Ascii6FilesDescription, true, 0, BatchText::DecryptingFilesTitle,
-     BatchText::DecryptingFile},
+    {BatchText::DecryptFilesTitle, BatchText::CipherFilesDescription, false, Direction::Decrypt,
+     BatchText::DecryptingFilesTitle, BatchText::DecryptingFile},
+    {BatchText::EncryptFilesAscii6Title, std::nullopt, true, Direction::Encrypt, BatchText::EncryptingFilesTitle,
+     BatchText::EncryptingFile},
+    {BatchText::DecryptFilesAscii6Title, BatchText::Ascii6FilesDescription, true, Direction::Decrypt,
+     BatchText::DecryptingFilesTitle, BatchText::DecryptingFile},
 };
 
 const std::string& suffixOf(const CryptCommandParameters& command, const BatchSettings& settings)
@@ -44,17 +45,16 @@ std::optional<std::vector<std::string>> chooseFiles(const CryptCommandParameters
 {
     const std::string title = ui.text(command.fileDialogTitle, {});
     if (!command.filterDescription)
-        return ui.chooseFiles(title, kAllFilesFilter, kAllFilesMask);
-    const std::string& suffix = suffixOf(command, settings);
-    return ui.chooseFiles(title, MakeSuffixFilter(ui.text(*command.filterDescription, {}), suffix),
-                          MakeSuffixMask(suffix));
+        return ui.chooseFiles(title, kAllFiles);
+    return ui.chooseFiles(title, {*command.filterDescription, suffixOf(command, settings)});
 }
 
 std::optional<std::string> outputPathFor(const CryptCommandParameters& command, const BatchSettings& settings,
                                          const std::string& input)
 {
     const std::string& suffix = suffixOf(command, settings);
-    return command.mode == 1 ? AppendSuffix(input, suffix) : MakeDecodedName(input, settings.DecodePrefix, suffix);
+    return command.direction == Direction::Encrypt ? AppendSuffix(input, suffix)
+                                                   : MakeDecodedName(input, settings.DecodePrefix, suffix);
 }
 
 // What one file's run gave beyond success.
@@ -64,21 +64,23 @@ struct RunOutcome {
     bool authenticated = false; // the data was in the authenticated form (and, on success, verified)
 };
 
-bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, int consume,
+bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, bool consume,
                   std::string_view password, const std::string& input, const std::string& output, KeyRecord& key,
                   const BlockProgress& progress, std::int64_t inputLimit, RunOutcome& outcome)
 {
     AuthFailure auth;
     bool ok = false;
-    if (command.mode == 1 && settings.Authenticate) {
+    if (command.direction == Direction::Encrypt && settings.Authenticate) {
         outcome.authenticated = true;
-        ok = command.ascii6
-                 ? CryptFileArmoredAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit)
-                 : EncryptFileAuthenticated(1, consume, password, input, output, key, progress, &auth, inputLimit);
-    } else if (command.mode == 1) {
-        ok = command.ascii6
-                 ? CryptFileArmored(1, consume, password, input, output, key, progress, &outcome.fault, inputLimit)
-                 : EncryptFile(1, consume, password, input, output, key, progress, &outcome.fault, inputLimit);
+        ok = command.ascii6 ? CryptFileArmoredAuthenticated(Direction::Encrypt, consume, password, input, output, key,
+                                                            progress, &auth, inputLimit)
+                            : EncryptFileAuthenticated(Direction::Encrypt, consume, password, input, output, key,
+                                                       progress, &auth, inputLimit);
+    } else if (command.direction == Direction::Encrypt) {
+        ok = command.ascii6 ? CryptFileArmored(Direction::Encrypt, consume, password, input, output, key, progress,
+                                               &outcome.fault, inputLimit)
+                            : EncryptFile(Direction::Encrypt, consume, password, input, output, key, progress,
+                                          &outcome.fault, inputLimit);
         return ok;
     } else {
         // Either form is recognised by its marker; the plain form decrypts exactly as ever.
@@ -99,11 +101,11 @@ enum class Plausibility { Plausible, Overridden, Declined };
 Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_view password, const std::string& input,
                             const KeyRecord& key, BatchUi& ui)
 {
-    if (command.mode == 1 || CipherFileWithinKey(password, input, command.ascii6, key))
+    if (command.direction == Direction::Encrypt || CipherFileWithinKey(password, input, command.ascii6, key))
         return Plausibility::Plausible;
     ui.beep();
     return ui.askYesNo(ui.text(BatchText::ImplausibleKeyOffset, input), ui.text(BatchText::AttentionCaption, {}),
-                       BatchIcon::Warning)
+                       MessageIcon::Warning)
                ? Plausibility::Overridden
                : Plausibility::Declined;
 }
@@ -166,7 +168,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // input that is larger when it opens it than the size reserved for here.
         std::int64_t inputLimit = -1;
         item.reserved = key.consumed;
-        if (command.mode == 1) {
+        if (command.direction == Direction::Encrypt) {
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
@@ -180,7 +182,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             item.reserved = ReservedConsumed(key.consumed, item.padBytes);
         }
         // Before a decryption reads pad, its range goes on record: no reply may use it.
-        if (command.mode == 0) {
+        if (command.direction == Direction::Decrypt) {
             if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
                 if (!ui.recordDecryption(key, span->offset, length,
@@ -200,7 +202,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         }
         // A decryption run against the warning erases no pad and keeps its cipher file: with the
         // wrong password both would be lost for nothing.
-        const int consume = item.plausibility == Plausibility::Overridden ? 0 : settings.ConsumeKey;
+        const bool consume = item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0;
         work = [&, index, consume, inputLimit](const std::atomic<bool>& stop) {
             CryptItem& mine = items[index];
             if (shared) {
@@ -253,7 +255,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             return true;
         }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
-        if (fault && command.mode == 1) {
+        if (fault && command.direction == Direction::Encrypt) {
             ui.reportPadRefusal(PadFaultText(fault, ui), input);
             completed = false;
             return false;
@@ -268,11 +270,11 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             return false;
         }
         tally.written(*item.output);
-        if (item.outcome.authenticated && command.mode == 0)
+        if (item.outcome.authenticated && command.direction == Direction::Decrypt)
             tally.verified();
         if (padKept)
             ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),
-                           BatchIcon::Warning);
+                           MessageIcon::Warning);
         if (!item.reused.empty())
             ui.warnReuse(item.reused);
         if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept)
@@ -305,7 +307,6 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
         if (const std::optional<std::string_view> password = ui.askPassword()) {
             const bool deleteSources = AskDeleteSources(settings, ui);
             ui.progressOpen(ui.text(command.progressTitle, {}));
-            ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             ui.beginWaitCursor();
             completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, tally);
             ran = true;

@@ -2,6 +2,7 @@
 // The four file encryption commands: a batch of chosen files encrypted or decrypted with the
 // current key, to binary cipher files or to ASCII-6-bit cipher text files.
 
+#include "engine/Direction.h"
 #include "engine/KeyRecord.h"
 #include "files/BatchUi.h"
 
@@ -16,7 +17,7 @@ struct CryptCommandParameters {
     BatchText fileDialogTitle;
     std::optional<BatchText> filterDescription; // nothing: all files
     bool ascii6;                                // AsciiSuffix and CryptFileArmored, else CipherSuffix and EncryptFile
-    int mode;                                   // 1 encrypts (with the key check), 0 decrypts
+    Direction direction;                        // encrypting comes with the key check
     BatchText progressTitle;
     BatchText progressText;
 };

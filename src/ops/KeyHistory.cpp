@@ -9,9 +9,9 @@
 
 #include "app/HistoryMerge.h"
 #include "app/IniText.h"
-#include "app/Messages.h"
 #include "files/FileUtil.h"
 #include "ops/PadLedger.h"
+#include "texts/Texts.h"
 
 namespace qm {
 
@@ -205,12 +205,12 @@ bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string&
         taken = SaveSettingsNow(settings, settingsPath);
     } else {
         // Never a bare beep: the user learns why the file was not taken.
-        std::string text = AppString(AppText::KeyPathUnusable);
+        std::string text = GermanText(Str::KeyPathUnusable);
         text.replace(text.find("%s"), 2, path);
         ui.beep();
-        ui.showMessage(text, AppString(AppText::Attention), MessageIcon::Warning);
+        ui.showMessage(text, GermanText(Str::AttentionCaption), MessageIcon::Warning);
     }
-    ui.setStatus(AppString(AppText::Ready));
+    ui.setStatus(GermanText(Str::Ready));
     return taken;
 }
 
@@ -234,10 +234,10 @@ bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui)
 {
     if (!KeyIsShort(needed, key))
         return false;
-    ui.setStatus(AppString(AppText::KeyShortageStatus));
+    ui.setStatus(GermanText(Str::KeyShortageStatus));
     // With no key at all there is nothing to extend: the user has to make one first.
-    const AppText text = key.path.empty() ? AppText::NoKeyYet : AppText::KeyShortage;
-    ui.showMessage(AppString(text), AppString(AppText::Attention), MessageIcon::Error);
+    const Str text = key.path.empty() ? Str::NoKeyYet : Str::KeyShortage;
+    ui.showMessage(GermanText(text), GermanText(Str::AttentionCaption), MessageIcon::Error);
     return true;
 }
 
@@ -250,10 +250,10 @@ void WarnReadOnlyKey(const Settings& settings, const KeyRecord& key, KeyUi& ui)
 {
     if (!NeedsReadOnlyWarning(settings, key))
         return;
-    std::string text = AppString(AppText::ReadOnlyKey);
+    std::string text = GermanText(Str::ReadOnlyKey);
     text.replace(text.find("%s"), 2, key.path);
     ui.beep();
-    ui.showMessage(text, AppString(AppText::Attention), MessageIcon::Warning);
+    ui.showMessage(text, GermanText(Str::AttentionCaption), MessageIcon::Warning);
 }
 
 } // namespace qm

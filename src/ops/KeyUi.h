@@ -1,12 +1,12 @@
 #pragma once
 // What the key history needs to show things to the user; the main window implements it.
 
+#include "files/MessageIcon.h"
+
 #include <string>
 #include <vector>
 
 namespace qm {
-
-enum class MessageIcon { Warning, Error, Information };
 
 class KeyUi {
 public:

@@ -47,14 +47,14 @@ void LedgerBatchUi::reportLedgerFailure(const ReserveResult& result, std::int64_
 {
     const PadFaultMessage message = ReserveFailureMessage(result);
     beep();
-    showMessage(text(message.id, message.argument), text(BatchText::ErrorCaption, {}), BatchIcon::Error);
+    showMessage(text(message.id, message.argument), text(BatchText::ErrorCaption, {}), MessageIcon::Error);
 }
 
 void LedgerBatchUi::reportSettingsNotSaved(const std::string& settingsPath)
 {
     beep();
     showMessage(text(BatchText::SettingsNotSaved, settingsPath), text(BatchText::AttentionCaption, {}),
-                BatchIcon::Warning);
+                MessageIcon::Warning);
 }
 
 } // namespace qm

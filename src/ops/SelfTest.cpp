@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -24,7 +25,6 @@ constexpr std::size_t kCompareBlock = 8192;
 // Five round trips, each two operations and a comparison, share the progress of one file.
 constexpr int kRounds = 5;
 constexpr int kPassesPerRound = 3;
-constexpr char kFileDialogTitle[] = "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen";
 
 // The two temporary files of one round trip: the intermediate result and the restored file.
 // Each round trip takes fresh names, so every temporary file is one this process created
@@ -100,51 +100,34 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB, const Bloc
 
 bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, const BlockProgress& progress)
 {
-    constexpr int kNoConsumption = 0;
     using Paths = const std::string&;
     using Progress = const BlockProgress&;
-    const auto encrypt = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFile(1, kNoConsumption, password, in, out, key, pass);
-    };
-    const auto decrypt = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFile(0, kNoConsumption, password, in, out, key, pass);
-    };
-    const auto encryptArmored = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmored(1, kNoConsumption, password, in, out, key, pass);
-    };
-    const auto decryptArmored = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmored(0, kNoConsumption, password, in, out, key, pass);
+    // One kind of cipher run, there and back with consumption off, as round trip round.
+    const auto cipherTrip = [&](auto run, int round) {
+        const auto way = [&](Direction direction) {
+            return [&, direction](Paths in, Paths out, Progress pass) {
+                return run(direction, false, password, in, out, key, pass);
+            };
+        };
+        return roundTrip(path, way(Direction::Encrypt), way(Direction::Decrypt), progress, round);
     };
     // The authenticated form is read back by its own decryption, so its tag is checked too.
-    const auto encryptAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFileAuthenticated(1, kNoConsumption, password, in, out, key, pass);
-    };
-    const auto decryptAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return EncryptFileAuthenticated(0, kNoConsumption, password, in, out, key, pass);
-    };
-    const auto encryptArmoredAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmoredAuthenticated(1, kNoConsumption, password, in, out, key, pass);
-    };
-    const auto decryptArmoredAuthenticated = [&](Paths in, Paths out, Progress pass) {
-        return CryptFileArmoredAuthenticated(0, kNoConsumption, password, in, out, key, pass);
-    };
-    return roundTrip(path, encrypt, decrypt, progress, 0) &&
-           roundTrip(path, encryptArmored, decryptArmored, progress, 1) &&
-           roundTrip(path, encryptAuthenticated, decryptAuthenticated, progress, 2) &&
-           roundTrip(path, encryptArmoredAuthenticated, decryptArmoredAuthenticated, progress, 3) &&
+    return cipherTrip([](auto&&... a) { return EncryptFile(std::forward<decltype(a)>(a)...); }, 0) &&
+           cipherTrip([](auto&&... a) { return CryptFileArmored(std::forward<decltype(a)>(a)...); }, 1) &&
+           cipherTrip([](auto&&... a) { return EncryptFileAuthenticated(std::forward<decltype(a)>(a)...); }, 2) &&
+           cipherTrip([](auto&&... a) { return CryptFileArmoredAuthenticated(std::forward<decltype(a)>(a)...); }, 3) &&
            roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, 4);
 }
 
 void RunSelfTest(KeyRecord& key, BatchUi& ui)
 {
     const std::uint32_t consumedBefore = key.consumed;
-    if (const auto paths = ui.chooseFiles(kFileDialogTitle, kAllFilesFilter, kAllFilesMask)) {
+    if (const auto paths = ui.chooseFiles(ui.text(BatchText::SelfTestFileDialogTitle, {}), kAllFiles)) {
         const PasswordScope passwordScope(ui);
         if (const std::optional<std::string_view> password = ui.askPassword()) {
             bool passed = true;
             bool cancelled = false;
             ui.progressOpen(ui.text(BatchText::SelfTestTitle, {}));
-            ui.progressResize(kBatchProgressWidth, kBatchProgressHeight);
             for (const std::string& path : *paths) {
                 ui.progressSetText(ui.text(BatchText::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
@@ -171,7 +154,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                     passed = false;
                     ui.beep();
                     ui.showMessage(ui.text(BatchText::TestFailedForFile, path),
-                                   ui.text(BatchText::TestResultCaption, {}), BatchIcon::Error);
+                                   ui.text(BatchText::TestResultCaption, {}), MessageIcon::Error);
                 }
             }
             ui.progressClose();
@@ -179,7 +162,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 ui.setStatus(ui.text(BatchText::OperationCancelled, {}));
             else if (passed)
                 ui.showMessage(ui.text(BatchText::TestPassed, {}), ui.text(BatchText::TestResultCaption, {}),
-                               BatchIcon::Information);
+                               MessageIcon::Information);
         }
     }
     if (key.consumed != consumedBefore)

@@ -54,11 +54,12 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
     bool encrypted = false;
     if (authenticate) {
         AuthFailure failure;
-        encrypted = EncryptTextBytesAuthenticated(plain, *password, settings.ConsumeKey, key, cipherText, &failure);
+        encrypted =
+            EncryptTextBytesAuthenticated(plain, *password, settings.ConsumeKey != 0, key, cipherText, &failure);
         outcome.fault = failure.pad;
         outcome.authenticated = true;
     } else {
-        encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey, key, cipherText, &outcome.fault);
+        encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey != 0, key, cipherText, &outcome.fault);
     }
     // The reservation is on the disk already; this records where the key really ended.
     if (!SettleKeyPosition(settings, settingsPath, start))
@@ -102,7 +103,7 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
         return Finished(TextResult::Failed);
     }
     outcome.reused = RangesText(record.reused);
-    const int consume = outcome.doubtful ? 0 : settings.ConsumeKey;
+    const bool consume = !outcome.doubtful && settings.ConsumeKey != 0;
     AuthFailure failure;
     outcome.result =
         DecryptCipherBytesEitherForm(cipher, *password, consume, key, plain, &failure, &outcome.authenticated)

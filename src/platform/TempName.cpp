@@ -1,6 +1,7 @@
 #include "platform/TempName.h"
 
 #include "platform/BinaryFile.h"
+#include "platform/PathLimit.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +14,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::size_t kMaxPathLength = 259;
 // Names tried per directory before it counts as unusable, so a full directory cannot hang us.
 constexpr int kAttemptsPerDirectory = 10000;
 
@@ -51,7 +51,7 @@ std::optional<std::string> createIn(const std::string& directory, std::string_vi
     base += prefix;
     for (int attempt = 0; attempt < kAttemptsPerDirectory; ++attempt) {
         const std::string path = base + std::to_string(++g_runningCount);
-        if (path.size() > kMaxPathLength)
+        if (path.size() > kMaxPath)
             return std::nullopt; // later numbers are no shorter
         BinaryFile file;
         if (file.open(path, BinaryFile::Mode::CreateExclusive))

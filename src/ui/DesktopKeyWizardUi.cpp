@@ -1,7 +1,8 @@
 #include "ui/DesktopKeyWizardUi.h"
 
-#include "app/Messages.h"
+#include "texts/Texts.h"
 #include "ui/MainDialog.h"
+#include "ui/MessageBoxIcon.h"
 #include "ui/Strings.h"
 
 #include <QApplication>
@@ -40,10 +41,9 @@ void DesktopKeyWizardUi::beep()
     QApplication::beep();
 }
 
-void DesktopKeyWizardUi::showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon)
+void DesktopKeyWizardUi::showMessage(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)
 {
-    QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

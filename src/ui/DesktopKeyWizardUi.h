@@ -10,7 +10,7 @@ public:
     QString chooseKeyFile(QWidget* parent, const QString& initialPath) override;
     QStringList chooseSourceFiles(QWidget* parent) override;
     void beep() override;
-    void showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon) override;
+    void showMessage(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 QString TextOf(const PadFaultMessage& message)
 {
-    return Text(static_cast<Str>(static_cast<int>(message.id)), QString::fromStdString(message.argument));
+    return Text(message.id, QString::fromStdString(message.argument));
 }
 
 } // namespace

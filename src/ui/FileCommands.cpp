@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "files/ConvertBatch.h"
 #include "files/GivenFiles.h"
+#include "files/OutputNaming.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 #include "ops/SelfTest.h"
@@ -10,6 +11,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
+#include "ui/MessageBoxIcon.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Strings.h"
 
@@ -26,37 +28,13 @@ namespace qm {
 
 namespace {
 
+// The size of the file commands' progress window, outer pixels.
+constexpr int kBatchProgressWidth = 400;
+constexpr int kBatchProgressHeight = 130;
+
 QString FromUtf8(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QMessageBox::Icon BoxIcon(BatchIcon icon)
-{
-    switch (icon) {
-    case BatchIcon::Question:
-        return QMessageBox::Question;
-    case BatchIcon::Warning:
-        return QMessageBox::Warning;
-    case BatchIcon::Error:
-        return QMessageBox::Critical;
-    case BatchIcon::Information:
-        break;
-    }
-    return QMessageBox::Information;
-}
-
-BatchIcon BatchIconOf(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Warning:
-        return BatchIcon::Warning;
-    case MessageIcon::Error:
-        return BatchIcon::Error;
-    case MessageIcon::Information:
-        break;
-    }
-    return BatchIcon::Information;
 }
 
 // The key check's status line and box come from the key history; its box must stand over the
@@ -69,7 +47,7 @@ public:
     void beep() override { m_host.beep(); }
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
     {
-        m_commands.showMessage(text, caption, BatchIconOf(icon));
+        m_commands.showMessage(text, caption, icon);
     }
 
 private:
@@ -233,11 +211,10 @@ QWidget* FileCommands::dialogParent() const
 
 std::string FileCommands::text(BatchText id, const std::string& argument)
 {
-    return Text(static_cast<Str>(static_cast<int>(id)), FromUtf8(argument)).toStdString();
+    return Text(id, FromUtf8(argument)).toStdString();
 }
 
-std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const std::string& filter,
-                                                                  const std::string& initialName)
+std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const FileChoice& choice)
 {
     if (m_givenFiles) {
         std::vector<std::string> given = std::move(*m_givenFiles);
@@ -245,12 +222,10 @@ std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::str
         TraceGivenFiles(title, given);
         return given;
     }
+    const std::string filter = MakeSuffixFilter(text(choice.description, {}), choice.suffix);
     QFileDialog dialog(dialogParent(), FromUtf8(title), QString(), FileDialogFilter(FromUtf8(filter)));
     dialog.setFileMode(QFileDialog::ExistingFiles); // as many files as the user picks
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A mask such as "*.qmk" is already the filter; only a plain name is preselected.
-    if (!initialName.empty() && initialName.find('*') == std::string::npos)
-        dialog.selectFile(FromUtf8(initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     std::vector<std::string> paths;
@@ -271,7 +246,7 @@ void FileCommands::discardPassword()
     m_password.wipe();
 }
 
-int FileCommands::showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons,
+int FileCommands::showBox(const std::string& text, const std::string& caption, MessageIcon icon, int buttons,
                           int defaultButton)
 {
     const CursorPause pause(m_waitCursor > 0);
@@ -284,14 +259,14 @@ int FileCommands::showBox(const std::string& text, const std::string& caption, B
     return box.exec();
 }
 
-bool FileCommands::askYesNo(const std::string& text, const std::string& caption, BatchIcon icon)
+bool FileCommands::askYesNo(const std::string& text, const std::string& caption, MessageIcon icon)
 {
     // A warning asks whether to go on against it (a likely wrong password): Enter says no.
-    const int defaultButton = icon == BatchIcon::Warning ? QMessageBox::No : 0;
+    const int defaultButton = icon == MessageIcon::Warning ? QMessageBox::No : 0;
     return showBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No, defaultButton) == QMessageBox::Yes;
 }
 
-void FileCommands::showMessage(const std::string& text, const std::string& caption, BatchIcon icon)
+void FileCommands::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
 {
     showBox(text, caption, icon, QMessageBox::Ok);
 }
@@ -305,15 +280,12 @@ void FileCommands::progressOpen(const std::string& title)
 {
     progressClose();
     m_progress = ProgressOpen(m_host.ownerWindow(), true, FromUtf8(title), QString());
+    // The file commands' progress window has one size, outer pixels.
+    ProgressResize(m_progress, kBatchProgressWidth, kBatchProgressHeight);
     // Every file command shows its file's percentage: the bar is there from the start, so the
     // window is laid out with it before it appears.
     if (m_progress)
         m_progress->setPercent(0);
-}
-
-void FileCommands::progressResize(int width, int height)
-{
-    ProgressResize(m_progress, width, height);
 }
 
 void FileCommands::progressSetText(const std::string& text)
@@ -392,7 +364,7 @@ void FileCommands::reportSettingsNotSaved(const std::string& settingsPath)
 {
     m_host.beep();
     showMessage(Text(Str::SettingsNotSaved, FromUtf8(settingsPath)).toStdString(),
-                Text(Str::AttentionCaption).toStdString(), BatchIcon::Warning);
+                Text(Str::AttentionCaption).toStdString(), MessageIcon::Warning);
 }
 
 void InstallFileCommands(MainDialog& window)

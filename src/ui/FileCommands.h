@@ -41,15 +41,13 @@ public:
 
     // BatchUi
     std::string text(BatchText id, const std::string& argument) override;
-    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
-                                                        const std::string& initialName) override;
+    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;
-    bool askYesNo(const std::string& text, const std::string& caption, BatchIcon icon) override;
-    void showMessage(const std::string& text, const std::string& caption, BatchIcon icon) override;
+    bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     void beep() override;
     void progressOpen(const std::string& title) override;
-    void progressResize(int width, int height) override;
     void progressSetText(const std::string& text) override;
     bool progressPump() override;
     bool progressBlock(std::int64_t done, std::int64_t total) override;
@@ -76,7 +74,7 @@ private:
     // Boxes stand over the progress window while it is open, as the main window is disabled then.
     QWidget* dialogParent() const;
     // defaultButton: the one Enter presses (none given: Qt's choice, the first).
-    int showBox(const std::string& text, const std::string& caption, BatchIcon icon, int buttons,
+    int showBox(const std::string& text, const std::string& caption, MessageIcon icon, int buttons,
                 int defaultButton = 0);
 
     CommandHost& m_host;

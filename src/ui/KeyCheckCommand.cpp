@@ -54,13 +54,13 @@ void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, const Settings& settings, cons
     }
     if (!checked) {
         ui.beep();
-        ui.showMessage(owner, Text(Str::KeyNotProcessed), Text(Str::ErrorCaption), BoxIcon::Error);
+        ui.showMessage(owner, Text(Str::KeyNotProcessed), Text(Str::ErrorCaption), MessageIcon::Error);
         return;
     }
     if (result.stopped)
         return;
     ui.showMessage(owner, QString::fromStdString(FormatKeyCheck(result, GermanKeyCheckWords())),
-                   Text(Str::KeyCheckCaption), BoxIcon::None);
+                   Text(Str::KeyCheckCaption), MessageIcon::None);
 }
 
 } // namespace qm

@@ -58,14 +58,14 @@ void KeyFilePage::browse()
     // but never chosen as the current key.
     if (path.find_first_of("\"\r\n") != std::string::npos) {
         m_wizard.ui().beep();
-        m_wizard.ui().showMessage(this, Text(Str::KeyNameUnstorable), Text(Str::ErrorCaption), BoxIcon::Error);
+        m_wizard.ui().showMessage(this, Text(Str::KeyNameUnstorable), Text(Str::ErrorCaption), MessageIcon::Error);
         return;
     }
     // A longer name could be written here but never chosen as the current key afterwards.
     if (path.size() > kMaxKeyPathLength) {
         m_wizard.ui().beep();
         m_wizard.ui().showMessage(this, Text(Str::KeyPathTooLong, QString::number(kMaxKeyPathLength)),
-                                  Text(Str::ErrorCaption), BoxIcon::Error);
+                                  Text(Str::ErrorCaption), MessageIcon::Error);
         return;
     }
     // A key that served messages would leave every one of them undecryptable once replaced.

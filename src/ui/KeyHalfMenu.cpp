@@ -23,8 +23,8 @@ void ChooseHalf(MainDialog& window, PadHalf half)
     } else if (result.change == HalfChange::Failed) {
         window.beep();
         const PadFaultMessage failure = ReserveFailureMessage({result.status, result.failedPath, 0});
-        window.message(Text(static_cast<Str>(static_cast<int>(failure.id)), QString::fromStdString(failure.argument)),
-                       Text(Str::ErrorCaption), MessageIcon::Error);
+        window.message(Text(failure.id, QString::fromStdString(failure.argument)), Text(Str::ErrorCaption),
+                       MessageIcon::Error);
     }
     // The position shown is where this side's next encryption starts: in its half now.
     KeyRecord& shown = window.settings().keys[0];

@@ -146,7 +146,7 @@ bool KeyRefinePage::refusePartlyUsedKey()
         return false;
     m_wizard.ui().beep();
     m_wizard.ui().showMessage(this, Text(Str::KeyPartlyUsed, QString::number(position)), Text(Str::ErrorCaption),
-                              BoxIcon::Error);
+                              MessageIcon::Error);
     return true;
 }
 
@@ -159,7 +159,7 @@ void KeyRefinePage::reportFailure()
 {
     showOutcome(QString());
     m_wizard.ui().beep();
-    m_wizard.ui().showMessage(this, Text(Str::KeyNotProcessed), Text(Str::ErrorCaption), BoxIcon::None);
+    m_wizard.ui().showMessage(this, Text(Str::KeyNotProcessed), Text(Str::ErrorCaption), MessageIcon::None);
 }
 
 } // namespace qm

@@ -170,7 +170,7 @@ bool KeySourcesPage::acceptCount(std::uint32_t count)
     if (count <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
         return true;
     m_wizard.ui().beep();
-    m_wizard.ui().showMessage(this, Text(Str::RandomCountTooLarge), Text(Str::ErrorCaption), BoxIcon::Error);
+    m_wizard.ui().showMessage(this, Text(Str::RandomCountTooLarge), Text(Str::ErrorCaption), MessageIcon::Error);
     return false;
 }
 
@@ -187,7 +187,7 @@ void KeySourcesPage::reportAssemblyFailure(AssemblyFailure failure)
     const Str text = failure == AssemblyFailure::NotRegularFile ? Str::NotRegularFileSource
                      : failure == AssemblyFailure::SystemRandom ? Str::SystemRandomFailed
                                                                 : Str::KeyNotCreated;
-    ui.showMessage(this, Text(text), Text(Str::ErrorCaption), BoxIcon::Error);
+    ui.showMessage(this, Text(text), Text(Str::ErrorCaption), MessageIcon::Error);
 }
 
 bool KeySourcesPage::mayAdd(const std::string& entry)
@@ -213,7 +213,7 @@ void KeySourcesPage::writeKey(bool extend)
     KeyWizardUi& ui = m_wizard.ui();
     if (m_list->count() == 0) {
         ui.beep();
-        ui.showMessage(this, Text(Str::KeySourcesMissing), Text(Str::ErrorCaption), BoxIcon::Error);
+        ui.showMessage(this, Text(Str::KeySourcesMissing), Text(Str::ErrorCaption), MessageIcon::Error);
         m_list->setFocus();
         return;
     }
@@ -223,7 +223,7 @@ void KeySourcesPage::writeKey(bool extend)
     if (const auto self = SourceThatIsTheKey(entries, keyPath)) {
         ui.beep();
         ui.showMessage(this, Text(Str::SourceIsTheKey, QString::fromStdString(*self)), Text(Str::ErrorCaption),
-                       BoxIcon::Error);
+                       MessageIcon::Error);
         return;
     }
     if (!confirmWithoutSystemRandom(entries))

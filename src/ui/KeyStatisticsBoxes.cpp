@@ -23,9 +23,9 @@ void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const std::string& keyPa
         return;
     }
     ui.showMessage(owner, QString::fromStdString(FormatDataStatistics(data)), Text(Str::DataStatisticsTitle),
-                   BoxIcon::None);
+                   MessageIcon::None);
     ui.showMessage(owner, QString::fromStdString(FormatHistogramStatistics(histogram)),
-                   Text(Str::HistogramStatisticsTitle), BoxIcon::None);
+                   Text(Str::HistogramStatisticsTitle), MessageIcon::None);
 }
 
 } // namespace qm

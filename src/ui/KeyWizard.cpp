@@ -52,7 +52,7 @@ void KeyWizard::pageEntered(int id)
 void KeyWizard::accept()
 {
     if (!m_keyWritten)
-        m_ui.showMessage(this, Text(Str::NoKeyCreated), Text(Str::AttentionCaption), BoxIcon::None);
+        m_ui.showMessage(this, Text(Str::NoKeyCreated), Text(Str::AttentionCaption), MessageIcon::None);
     QWizard::accept();
 }
 

@@ -2,14 +2,14 @@
 // What the key generator's pages need from the desktop besides their own dialogs: the two file
 // dialogs, the beep and message boxes. Tests script it.
 
+#include "files/MessageIcon.h"
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace qm {
-
-enum class BoxIcon { None, Error };
 
 class KeyWizardUi {
 public:
@@ -22,7 +22,7 @@ public:
     // The default beep.
     virtual void beep() = 0;
     // A message box with one OK button, owned by parent.
-    virtual void showMessage(QWidget* parent, const QString& text, const QString& caption, BoxIcon icon) = 0;
+    virtual void showMessage(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) = 0;
     // A warning with Yes and No, owned by parent, No the default; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
 };

@@ -1,9 +1,9 @@
 #include "ui/MainDialog.h"
 #include "ops/PadLedger.h"
 
-#include "app/Messages.h"
 #include "engine/Random.h"
 #include "ops/KeyHistory.h"
+#include "texts/Texts.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
 #include "ui/FileCommands.h"
@@ -15,6 +15,7 @@
 #include "ui/KeyHalfMenu.h"
 #include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
+#include "ui/MessageBoxIcon.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TextEditor.h"
@@ -53,19 +54,6 @@ QPushButton* MakeButton(const char* text, QWidget* parent)
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setAutoDefault(true);
     return button;
-}
-
-QMessageBox::Icon BoxIcon(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Error:
-        return QMessageBox::Critical;
-    case MessageIcon::Information:
-        break;
-    }
-    return QMessageBox::Information;
 }
 
 // Where a button's mnemonic letter is also a menu title's, Alt with that letter opens the menu,
@@ -247,8 +235,8 @@ void MainDialog::runCommand(int id)
         handler->second();
         return;
     }
-    // The file batches, conversions, key wizard, self-test and generator test are routed here
-    // by their own modules; until one is, its command only beeps.
+    // Every command of the menus has its handler, set by the module that owns it; a number
+    // without one (none of the menus' own) only beeps.
     beep();
 }
 
@@ -450,7 +438,7 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
     m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
     // The closed box may show a line shortened; the tooltip shows it whole (and the hint, which
     // a window narrower than the default may cut).
-    m_keyBox->setToolTip(lines.empty() ? QString::fromUtf8(AppString(AppText::NoKeyHint)) : m_keyBox->currentText());
+    m_keyBox->setToolTip(lines.empty() ? Text(Str::NoKeyHint) : m_keyBox->currentText());
 }
 
 void MainDialog::setStatus(const std::string& text)
@@ -553,8 +541,8 @@ QString MainDialog::chooseFileToSave(const QString& title, const QString& filter
 void MainDialog::browseKeyFile()
 {
     const QString current = m_settings.keyCount > 0 ? QString::fromStdString(m_settings.keys[0].path) : QString();
-    const QString path = chooseFileToOpen(QString::fromUtf8(AppString(AppText::ChooseKeyTitle)),
-                                          FileDialogFilter(QString::fromUtf8(kKeyFileFilter)), current);
+    const QString path =
+        chooseFileToOpen(Text(Str::ChooseKeyTitle), FileDialogFilter(QString::fromUtf8(kKeyFileFilter)), current);
     if (path.isEmpty()) {
         setStatus(Str::Ready);
         return;

@@ -11,6 +11,7 @@ namespace qm {
 
 NormalizeDialog::NormalizeDialog(Settings& settings, QWidget* parent) : QDialog(parent), m_settings(settings)
 {
+    // The title names what normalizing does (EliminateRepetitions).
     setWindowTitle(QStringLiteral("Wiederholungen eliminieren"));
     auto* grid = new QGridLayout;
     m_seed = AddSeedRow(grid, 0, QStringLiteral("Zufallszahlengenerator:"), settings.RndSeed, false, this, m_propose);

@@ -41,7 +41,9 @@ TEST_F(TextCommandsTest, EncryptedTextIsTheEditorsFormAndDecryptsToEveryByte)
     std::vector<std::uint8_t> restored(cipher.size());
     qm::KeyRecord key = libraryKey();
     const auto length = static_cast<std::int32_t>(cipher.size());
-    ASSERT_EQ(qm::EncryptBuffer(0, 0, kPasswordWin1252, length, cipher.data(), restored.data(), key), length - 4);
+    ASSERT_EQ(
+        qm::EncryptBuffer(qm::Direction::Decrypt, false, kPasswordWin1252, length, cipher.data(), restored.data(), key),
+        length - 4);
     restored.resize(static_cast<std::size_t>(length - 4));
     EXPECT_EQ(restored, Bytes(plain));
 
@@ -63,7 +65,8 @@ TEST_F(TextCommandsTest, TextMadeByTheLibraryDecrypts)
     const std::string plain = "from the desktop\r\n";
     std::vector<std::uint8_t> cipher(plain.size() + 4);
     qm::KeyRecord key = libraryKey();
-    ASSERT_EQ(qm::EncryptBuffer(1, 0, kPasswordWin1252, static_cast<std::int32_t>(plain.size()),
+    ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, kPasswordWin1252,
+                                static_cast<std::int32_t>(plain.size()),
                                 reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key),
               static_cast<std::int32_t>(cipher.size()));
     const CliResult result = cli({"text-decrypt", "--password-file", "pw"}, qm::Ascii6EncodeBytes(cipher));

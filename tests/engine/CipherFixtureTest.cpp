@@ -36,22 +36,29 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
             Bytes cipher(plain.size() + 4);
             qm::PadFault fault;
             if (encryptable) {
-                ASSERT_EQ(qm::EncryptBuffer(1, 0, password, length, plain.data(), cipher.data(), key), length + 4);
+                ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, length, plain.data(),
+                                            cipher.data(), key),
+                          length + 4);
                 EXPECT_EQ(cipher, recorded) << c.dump();
                 EXPECT_EQ(key.consumed, consumedAfter);
             } else {
-                EXPECT_EQ(qm::EncryptBuffer(1, 0, password, length, plain.data(), cipher.data(), key, &fault), -1);
+                EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, length, plain.data(),
+                                            cipher.data(), key, &fault),
+                          -1);
                 EXPECT_EQ(fault.kind, qm::PadFault::Kind::StartBeyondLimit);
                 EXPECT_EQ(key.consumed, start);
             }
             qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad);
             Bytes back(plain.size());
-            ASSERT_EQ(qm::EncryptBuffer(0, 0, password, length + 4, recorded.data(), back.data(), original), length);
+            ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, password, length + 4, recorded.data(),
+                                        back.data(), original),
+                      length);
             EXPECT_EQ(back, plain);
         } else {
             const Bytes plain = qmtest::FormulaPlaintext(c.at("plaintextLength"));
             qmtest::writeFile(dir.file("plain"), plain);
-            ASSERT_TRUE(qm::EncryptFile(1, 0, password, dir.file("plain"), dir.file("cipher"), key));
+            ASSERT_TRUE(
+                qm::EncryptFile(qm::Direction::Encrypt, false, password, dir.file("plain"), dir.file("cipher"), key));
             const Bytes cipher = qmtest::readFile(dir.file("cipher"));
             ASSERT_EQ(cipher.size(), plain.size() + 4);
             EXPECT_EQ(qmtest::ToHex(cipher.data(), 64), c.at("cipherHeadHex").get<std::string>());
@@ -61,7 +68,8 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
             EXPECT_EQ(qmtest::ToHex(digest.data(), digest.size()), c.at("cipherMd5").get<std::string>());
             EXPECT_EQ(key.consumed, consumedAfter);
             qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad);
-            ASSERT_TRUE(qm::EncryptFile(0, 0, password, dir.file("cipher"), dir.file("back"), original));
+            ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, password, dir.file("cipher"), dir.file("back"),
+                                        original));
             EXPECT_EQ(qmtest::readFile(dir.file("back")), plain);
         }
     }

@@ -18,7 +18,7 @@ struct CipherRun {
     qm::KeyRecord key;
     qm::CipherContext context;
 
-    CipherRun(int mode, std::string_view password, const Bytes& window)
+    CipherRun(qm::Direction mode, std::string_view password, const Bytes& window)
     {
         qm::InitCipherContext(mode, password, key, static_cast<std::int32_t>(window.size()), context);
         if (!window.empty())
@@ -58,8 +58,8 @@ TEST(Cipher, DecipheringRestoresEveryByteValue)
     const Bytes windows[] = {RandomBytes(plain.size(), 1), Bytes(plain.size(), 0xFF)};
     for (const char* password : {"", "Geheim", "geheim", "\x80\xFF\x01"}) {
         for (const Bytes& window : windows) {
-            CipherRun encrypt(1, password, window);
-            CipherRun decrypt(0, password, window);
+            CipherRun encrypt(qm::Direction::Encrypt, password, window);
+            CipherRun decrypt(qm::Direction::Decrypt, password, window);
             const Bytes cipher = encrypt.cipher(plain);
             EXPECT_NE(cipher, plain);
             EXPECT_EQ(decrypt.cipher(cipher), plain) << password;
@@ -71,11 +71,11 @@ TEST(Cipher, StateCarriesAcrossCallsAndInPlace)
 {
     const Bytes plain = RandomBytes(300, 2);
     const Bytes window = RandomBytes(300, 3);
-    CipherRun whole(1, "pw", window);
+    CipherRun whole(qm::Direction::Encrypt, "pw", window);
     const Bytes expected = whole.cipher(plain);
 
     // Two calls, each with its window index starting at 0, in place.
-    CipherRun pieces(1, "pw", window);
+    CipherRun pieces(qm::Direction::Encrypt, "pw", window);
     Bytes data = plain;
     qm::CipherBytes(120, data.data(), data.data(), pieces.context);
     std::memmove(pieces.context.window.get(), window.data() + 120, 180);
@@ -87,32 +87,32 @@ TEST(Cipher, CaseOfThePasswordMatters)
 {
     const Bytes plain(64, 0x41);
     const Bytes window(64, 0);
-    CipherRun lower(1, "geheim", window);
-    CipherRun upper(1, "GEHEIM", window);
+    CipherRun lower(qm::Direction::Encrypt, "geheim", window);
+    CipherRun upper(qm::Direction::Encrypt, "GEHEIM", window);
     EXPECT_NE(lower.context.digest, upper.context.digest);
     EXPECT_NE(lower.cipher(plain), upper.cipher(plain));
 }
 
 TEST(Cipher, InverseTableStaysExact)
 {
-    for (const int mode : {0, 1}) {
+    for (const qm::Direction mode : {qm::Direction::Decrypt, qm::Direction::Encrypt}) {
         CipherRun run(mode, "inverse", RandomBytes(1000, 4));
         for (int x = 0; x < 256; ++x)
             ASSERT_EQ(run.context.sboxInverse[run.context.sbox[x]], x);
         run.cipher(RandomBytes(1000, 5));
         for (int x = 0; x < 256; ++x)
-            ASSERT_EQ(run.context.sboxInverse[run.context.sbox[x]], x) << "mode " << mode;
+            ASSERT_EQ(run.context.sboxInverse[run.context.sbox[x]], x) << "mode " << static_cast<int>(mode);
     }
 }
 
 TEST(Cipher, CountZeroChangesNothing)
 {
-    CipherRun run(1, "still", Bytes(16, 7));
-    const Bytes before(reinterpret_cast<const std::uint8_t*>(&run.context.mode),
+    CipherRun run(qm::Direction::Encrypt, "still", Bytes(16, 7));
+    const Bytes before(reinterpret_cast<const std::uint8_t*>(&run.context.direction),
                        reinterpret_cast<const std::uint8_t*>(&run.context.sboxInverse) + 256);
     std::uint8_t byte = 0;
     qm::CipherBytes(0, &byte, &byte, run.context);
-    const Bytes after(reinterpret_cast<const std::uint8_t*>(&run.context.mode),
+    const Bytes after(reinterpret_cast<const std::uint8_t*>(&run.context.direction),
                       reinterpret_cast<const std::uint8_t*>(&run.context.sboxInverse) + 256);
     EXPECT_EQ(before, after);
     EXPECT_EQ(run.context.maskIndex, 0);
@@ -120,7 +120,7 @@ TEST(Cipher, CountZeroChangesNothing)
 
 TEST(Cipher, InitialisationFollowsTheDigest)
 {
-    CipherRun run(1, "", Bytes{});
+    CipherRun run(qm::Direction::Encrypt, "", Bytes{});
     // MD5 of no bytes.
     EXPECT_EQ(qmtest::ToHex(run.context.digest.data(), 16), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(run.context.countIndex, 0xd4 & 63);
@@ -133,9 +133,9 @@ TEST(Cipher, WindowAllocation)
 {
     qm::KeyRecord key;
     qm::CipherContext context;
-    EXPECT_FALSE(qm::InitCipherContext(1, "x", key, -1, context));
+    EXPECT_FALSE(qm::InitCipherContext(qm::Direction::Encrypt, "x", key, -1, context));
     qm::CloseCipherContext(context);
-    ASSERT_TRUE(qm::InitCipherContext(1, "x", key, 5, context));
+    ASSERT_TRUE(qm::InitCipherContext(qm::Direction::Encrypt, "x", key, 5, context));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(context.window[static_cast<std::size_t>(i)], 0xFF);
     qm::CloseCipherContext(context);

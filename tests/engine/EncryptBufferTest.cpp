@@ -30,18 +30,23 @@ TEST(EncryptBuffer, KnownAnswers)
         const std::string password = qmtest::PasswordFromHex(row.at("passwordHex"));
 
         Bytes cipher(plain.size() + 4);
-        ASSERT_EQ(qm::EncryptBuffer(1, 0, password, Size(plain), plain.data(), cipher.data(), key), Size(cipher));
+        ASSERT_EQ(
+            qm::EncryptBuffer(qm::Direction::Encrypt, false, password, Size(plain), plain.data(), cipher.data(), key),
+            Size(cipher));
         EXPECT_EQ(qmtest::ToHex(cipher), row.at("cipherHex").get<std::string>()) << row.dump();
         EXPECT_EQ(key.consumed, consumedAfter);
 
         qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad, start);
         Bytes back(plain.size());
-        ASSERT_EQ(qm::EncryptBuffer(0, 0, password, Size(cipher), cipher.data(), back.data(), original), Size(plain));
+        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, password, Size(cipher), cipher.data(), back.data(),
+                                    original),
+                  Size(plain));
         EXPECT_EQ(back, plain);
         EXPECT_EQ(original.consumed, start);
         qm::PadFault fault;
         Bytes again(cipher.size());
-        EXPECT_EQ(qm::EncryptBuffer(1, 0, password, Size(plain), plain.data(), again.data(), original, &fault),
+        EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, Size(plain), plain.data(), again.data(),
+                                    original, &fault),
                   wraps ? -1 : Size(cipher));
         EXPECT_EQ(fault.kind, wraps ? qm::PadFault::Kind::PadEnded : qm::PadFault::Kind::None);
         EXPECT_EQ(original.consumed, wraps ? start : consumedAfter) << "a refusal reads no pad";
@@ -54,22 +59,22 @@ TEST(EncryptBuffer, LengthsAndConsumption)
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(1027), 990);
     const Bytes plain = qmtest::FormulaPlaintext(37);
     Bytes cipher(41);
-    ASSERT_EQ(qm::EncryptBuffer(1, 0, "pw", 37, plain.data(), cipher.data(), key), 41);
+    ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", 37, plain.data(), cipher.data(), key), 41);
     EXPECT_EQ(key.consumed, 990u + 37u) << "exactly the text's length, up to the pad's last byte";
 
     Bytes back(37);
-    EXPECT_EQ(qm::EncryptBuffer(0, 0, "pw", 41, cipher.data(), back.data(), key), 37);
+    EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, "pw", 41, cipher.data(), back.data(), key), 37);
     EXPECT_EQ(back, plain);
-    EXPECT_EQ(qm::EncryptBuffer(0, 0, "pw", 4, cipher.data(), back.data(), key), 0);
-    EXPECT_EQ(qm::EncryptBuffer(0, 0, "pw", 3, cipher.data(), back.data(), key), -1);
+    EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, "pw", 4, cipher.data(), back.data(), key), 0);
+    EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, "pw", 3, cipher.data(), back.data(), key), -1);
     EXPECT_EQ(key.consumed, 1027u);
 
     Bytes header(4);
-    EXPECT_EQ(qm::EncryptBuffer(1, 0, "pw", 0, nullptr, header.data(), key), 4);
+    EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", 0, nullptr, header.data(), key), 4);
     EXPECT_EQ(key.consumed, 1027u);
 
     qm::KeyRecord empty = qmtest::WriteKey(dir.file("empty.pad"), {}, 5);
-    EXPECT_EQ(qm::EncryptBuffer(1, 0, "pw", 37, plain.data(), cipher.data(), empty), -1);
+    EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", 37, plain.data(), cipher.data(), empty), -1);
     EXPECT_EQ(empty.consumed, 5u);
 }
 
@@ -95,9 +100,12 @@ TEST(EncryptBuffer, EqualsTheFileForm)
         const bool fits = c.start + c.length <= c.padSize;
         qm::PadFault fileFault;
         qm::PadFault bufferFault;
-        ASSERT_EQ(qm::EncryptFile(1, 0, "same", dir.file("plain"), dir.file("cipher"), fileKey, {}, &fileFault), fits);
+        ASSERT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, "same", dir.file("plain"), dir.file("cipher"), fileKey,
+                                  {}, &fileFault),
+                  fits);
         Bytes cipher(c.length + 4);
-        ASSERT_EQ(qm::EncryptBuffer(1, 0, "same", Size(plain), plain.data(), cipher.data(), bufferKey, &bufferFault),
+        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "same", Size(plain), plain.data(), cipher.data(),
+                                    bufferKey, &bufferFault),
                   fits ? Size(cipher) : -1);
         if (!fits) {
             EXPECT_EQ(fileFault.kind, qm::PadFault::Kind::PadEnded) << c.length << "/" << c.padSize;
@@ -112,10 +120,12 @@ TEST(EncryptBuffer, EqualsTheFileForm)
         // Either form decrypts what the other made.
         Bytes back(c.length);
         const Bytes fromFile = qmtest::readFile(dir.file("cipher"));
-        ASSERT_EQ(qm::EncryptBuffer(0, 0, "same", Size(fromFile), fromFile.data(), back.data(), bufferKey),
+        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, "same", Size(fromFile), fromFile.data(), back.data(),
+                                    bufferKey),
                   Size(plain));
         EXPECT_EQ(back, plain);
-        ASSERT_TRUE(qm::EncryptFile(0, 0, "same", dir.file("cipher"), dir.file("back"), fileKey));
+        ASSERT_TRUE(
+            qm::EncryptFile(qm::Direction::Decrypt, false, "same", dir.file("cipher"), dir.file("back"), fileKey));
         EXPECT_EQ(qmtest::readFile(dir.file("back")), plain);
     }
 }

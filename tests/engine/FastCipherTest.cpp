@@ -54,7 +54,8 @@ TEST(FastCipher, MatchesTheLiteralCipher)
 
         qm::KeyRecord key;
         qm::CipherContext fast;
-        ASSERT_TRUE(qm::InitCipherContext(mode, password, key, static_cast<std::int32_t>(length), fast));
+        ASSERT_TRUE(qm::InitCipherContext(static_cast<qm::Direction>(mode), password, key,
+                                          static_cast<std::int32_t>(length), fast));
         qmtest::LiteralCipher literal(mode, password);
         ExpectSameState(fast, literal);
 
@@ -90,8 +91,8 @@ TEST(FastCipher, EveryStartingCountIndexRoundTrips)
         const std::string password = "pw" + std::to_string(i);
         qm::KeyRecord key;
         qm::CipherContext encrypt, decrypt;
-        qm::InitCipherContext(1, password, key, 300, encrypt);
-        qm::InitCipherContext(0, password, key, 300, decrypt);
+        qm::InitCipherContext(qm::Direction::Encrypt, password, key, 300, encrypt);
+        qm::InitCipherContext(qm::Direction::Decrypt, password, key, 300, decrypt);
         seen[static_cast<std::size_t>(encrypt.countIndex)] = true;
         std::memcpy(encrypt.window.get(), window.data(), 300);
         std::memcpy(decrypt.window.get(), window.data(), 300);

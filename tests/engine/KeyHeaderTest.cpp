@@ -14,7 +14,10 @@ struct HeaderCodec {
     qm::KeyRecord key;
     qm::CipherContext context;
 
-    explicit HeaderCodec(std::string_view password) { qm::InitCipherContext(1, password, key, 0, context); }
+    explicit HeaderCodec(std::string_view password)
+    {
+        qm::InitCipherContext(qm::Direction::Encrypt, password, key, 0, context);
+    }
     ~HeaderCodec() { qm::CloseCipherContext(context); }
 
     std::string encode(std::uint32_t offset)

@@ -42,10 +42,10 @@ struct PadRun {
 
     PadRun(int mode, qm::KeyRecord& key, std::int32_t window, int consume, const std::uint8_t* header = nullptr)
     {
-        qm::InitCipherContext(mode, "pad", key, window, context);
+        qm::InitCipherContext(static_cast<qm::Direction>(mode), "pad", key, window, context);
         if (header)
             std::copy(header, header + 4, context.header);
-        opened = qm::OpenPad(context, consume);
+        opened = qm::OpenPad(context, consume != 0);
     }
     ~PadRun() { qm::CloseCipherContext(context); }
 
@@ -63,7 +63,7 @@ Header HeaderFor(std::uint32_t offset)
 {
     qm::KeyRecord key;
     qm::CipherContext context;
-    qm::InitCipherContext(1, "pad", key, 0, context);
+    qm::InitCipherContext(qm::Direction::Encrypt, "pad", key, 0, context);
     Header header;
     qm::EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, header.data());
     qm::WipeCipherContext(context);

@@ -39,7 +39,7 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(false), encoding);
     ASSERT_EQ(encoding.fileDialogs.size(), 1u);
     EXPECT_EQ(encoding.fileDialogs[0].title, "#10011");
-    EXPECT_EQ(encoding.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(encoding.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(encoding.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(readFile(file("a.bin.asc")).size(), 4002u + 2u * 101u); // 101 lines with CR LF
     EXPECT_TRUE(readFile(file("b.asc")).empty());
@@ -63,7 +63,6 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     for (const FakeBatchUi* ui : {&encoding, &decoding}) {
         EXPECT_TRUE(ui->questions.empty()); // deletion is off
         EXPECT_EQ(ui->passwordDialogs, 0);
-        EXPECT_EQ(ui->progressSizes, (std::vector<std::pair<int, int>>{{kBatchProgressWidth, kBatchProgressHeight}}));
         EXPECT_EQ(ui->openProgressWindows, 0);
         EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
         EXPECT_EQ(ui->keyBoxFills, 0);
@@ -99,9 +98,9 @@ TEST_P(ConvertBatchStops, AsksAfterEveryFailureAndDeletesOnlyConvertedSources)
     ui.answers.push_front(true);
     RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(true, c.asciiSuffix), ui);
 
-    std::vector<ShownBox> expected = {{"#10031", "#10032", BatchIcon::Question}};
+    std::vector<ShownBox> expected = {{"#10031", "#10032", MessageIcon::Question}};
     for (int i : c.prompted)
-        expected.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", BatchIcon::Error});
+        expected.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", MessageIcon::Error});
     EXPECT_EQ(ui.questions, expected);
     EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
     EXPECT_EQ(ui.waitCursor, 0);
@@ -141,7 +140,8 @@ TEST_F(ConvertBatchTest, OutputOverAKeyFileIsRefused)
         FakeBatchUi ui;
         ui.files = std::vector<std::string>{input};
         RunConvertBatch(direction, settings, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}})) << name;
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}))
+            << name;
         EXPECT_EQ(readFile(key), pad) << name;
     }
 }

@@ -4,6 +4,7 @@
 // so a test sees exactly which string and which path a command chose.
 
 #include "files/BatchUi.h"
+#include "files/OutputNaming.h"
 
 #include <deque>
 #include <functional>
@@ -16,7 +17,7 @@ namespace qmtest {
 struct ShownBox {
     std::string text;
     std::string caption;
-    qm::BatchIcon icon;
+    qm::MessageIcon icon;
     bool operator==(const ShownBox&) const = default;
 };
 
@@ -41,7 +42,6 @@ public:
     int beeps = 0;
     std::vector<std::string> progressTitles;
     std::vector<std::string> progressTexts;
-    std::vector<std::pair<int, int>> progressSizes;
     int pumps = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> blocks; // per-block reports: done, total
     int openProgressWindows = 0;
@@ -64,10 +64,11 @@ public:
 
     std::string text(qm::BatchText id, const std::string& argument) override { return Text(id, argument); }
 
-    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter,
-                                                        const std::string& initialName) override
+    // The filter and the mask a dialog would show, with this stand-in's texts.
+    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const qm::FileChoice& choice) override
     {
-        fileDialogs.push_back({title, filter, initialName});
+        fileDialogs.push_back(
+            {title, qm::MakeSuffixFilter(Text(choice.description), choice.suffix), qm::MakeSuffixMask(choice.suffix)});
         return files;
     }
     std::optional<std::string_view> askPassword() override
@@ -78,7 +79,7 @@ public:
         return std::string_view(*password);
     }
     void discardPassword() override { ++passwordDiscards; }
-    bool askYesNo(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
+    bool askYesNo(const std::string& text, const std::string& caption, qm::MessageIcon icon) override
     {
         questions.push_back({text, caption, icon});
         if (answers.empty())
@@ -87,7 +88,7 @@ public:
         answers.pop_front();
         return answer;
     }
-    void showMessage(const std::string& text, const std::string& caption, qm::BatchIcon icon) override
+    void showMessage(const std::string& text, const std::string& caption, qm::MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
     }
@@ -97,7 +98,6 @@ public:
         progressTitles.push_back(title);
         ++openProgressWindows;
     }
-    void progressResize(int width, int height) override { progressSizes.emplace_back(width, height); }
     void progressSetText(const std::string& text) override { progressTexts.push_back(text); }
     bool progressPump() override
     {

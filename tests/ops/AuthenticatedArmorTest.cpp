@@ -32,7 +32,8 @@ TEST_F(AuthenticatedArmorTest, ArmoredFileAndEditorTextAreOneForm)
     m_key.consumed = 500;
     qm::KeyRecord fileKey = m_key;
     AuthFailure failure;
-    ASSERT_TRUE(qm::CryptFileArmoredAuthenticated(1, 0, "pw", file("plain"), file("plain.asc"), fileKey, {}, &failure));
+    ASSERT_TRUE(qm::CryptFileArmoredAuthenticated(qm::Direction::Encrypt, false, "pw", file("plain"), file("plain.asc"),
+                                                  fileKey, {}, &failure));
     EXPECT_EQ(fileKey.consumed, 500 + qm::AuthenticatedFilePadReservation(1000));
     const std::string armored = ReadText(file("plain.asc"));
     EXPECT_EQ(armored.substr(0, 16), "QuillmarkAuthedA");
@@ -58,7 +59,7 @@ TEST_F(AuthenticatedArmorTest, ArmoredFileAndEditorTextAreOneForm)
 
     // Either way back, told by the text itself.
     bool authenticated = false;
-    ASSERT_TRUE(qm::DecryptFileArmoredEitherForm(0, "pw", file("plain.asc"), file("back"), m_key, {}, &failure,
+    ASSERT_TRUE(qm::DecryptFileArmoredEitherForm(false, "pw", file("plain.asc"), file("back"), m_key, {}, &failure,
                                                  &authenticated));
     EXPECT_TRUE(authenticated);
     EXPECT_EQ(readFile(file("back")), bytes);
@@ -73,16 +74,17 @@ TEST_F(AuthenticatedArmorTest, PlainArmoredDataStillDecryptsAsItWas)
 {
     makeFile("plain", 100, 4);
     qm::KeyRecord key = m_key;
-    ASSERT_TRUE(qm::CryptFileArmored(1, 0, "pw", file("plain"), file("plain.asc"), key));
+    ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Encrypt, false, "pw", file("plain"), file("plain.asc"), key));
     EXPECT_FALSE(qm::IsAuthenticatedArmoredFile(file("plain.asc")));
     bool authenticated = true;
-    ASSERT_TRUE(
-        qm::DecryptFileArmoredEitherForm(0, "pw", file("plain.asc"), file("back"), m_key, {}, nullptr, &authenticated));
+    ASSERT_TRUE(qm::DecryptFileArmoredEitherForm(false, "pw", file("plain.asc"), file("back"), m_key, {}, nullptr,
+                                                 &authenticated));
     EXPECT_FALSE(authenticated);
     EXPECT_EQ(readFile(file("back")), PatternBytes(100, 4));
 
     AuthFailure failure;
-    EXPECT_FALSE(qm::CryptFileArmoredAuthenticated(0, 0, "pw", file("plain.asc"), file("back2"), m_key, {}, &failure));
+    EXPECT_FALSE(qm::CryptFileArmoredAuthenticated(qm::Direction::Decrypt, false, "pw", file("plain.asc"),
+                                                   file("back2"), m_key, {}, &failure));
     EXPECT_EQ(failure.error, AuthError::NotAuthenticated);
     EXPECT_FALSE(exists("back2"));
 }
@@ -103,7 +105,8 @@ TEST_F(AuthenticatedArmorTest, ChangedTextIsRefusedWithoutOutputOrPadErased)
         changed[at] = changed[at] == 'B' ? 'C' : 'B';
         writeFile(file("changed.asc"), changed);
         AuthFailure failure;
-        EXPECT_FALSE(qm::DecryptFileArmoredEitherForm(1, "pw", file("changed.asc"), file("back"), m_key, {}, &failure));
+        EXPECT_FALSE(
+            qm::DecryptFileArmoredEitherForm(true, "pw", file("changed.asc"), file("back"), m_key, {}, &failure));
         EXPECT_EQ(failure.error, AuthError::TagMismatch);
         EXPECT_FALSE(exists("back"));
         std::string restored = "left";

@@ -79,9 +79,9 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
         restored.push_back(file("~" + names[i]));
     }
     const std::vector<Bytes> originals = {readFile(plains[0]), readFile(plains[1]), readFile(plains[2])};
-    const std::vector<ShownBox> deleteQuestion = c.deletion == Deletion::SettingOff
-                                                     ? std::vector<ShownBox>{}
-                                                     : std::vector<ShownBox>{{"#10031", "#10032", BatchIcon::Question}};
+    const std::vector<ShownBox> deleteQuestion =
+        c.deletion == Deletion::SettingOff ? std::vector<ShownBox>{}
+                                           : std::vector<ShownBox>{{"#10031", "#10032", MessageIcon::Question}};
     const auto script = [&](FakeBatchUi& ui, const std::vector<std::string>& files) {
         ui.files = files;
         ui.password = kPassword;
@@ -96,11 +96,10 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
 
     ASSERT_EQ(encrypting.fileDialogs.size(), 1u);
     EXPECT_EQ(encrypting.fileDialogs[0].title, c.ascii6 ? "#10007" : "#10009");
-    EXPECT_EQ(encrypting.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(encrypting.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(encrypting.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(encrypting.questions, deleteQuestion);
     EXPECT_EQ(encrypting.progressTitles, std::vector<std::string>{"#10049"});
-    EXPECT_EQ(encrypting.progressSizes, (std::vector<std::pair<int, int>>{{400, 130}}));
     EXPECT_EQ(encrypting.progressTexts, Texts(BatchText::EncryptingFile, plains));
     EXPECT_EQ(encrypting.keyChecks, (std::vector<std::int64_t>{100, 9000, 0}));
     EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
@@ -195,9 +194,10 @@ TEST_P(CryptBatchStops, EndsAsTheUserAndTheKeyDecide)
     ui.cancelFromPump = c.cancelFromPump;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), settings, m_key, ui);
 
-    std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", BatchIcon::Question}};
+    std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", MessageIcon::Question}};
     for (int i : c.prompted)
-        expectedQuestions.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", BatchIcon::Error});
+        expectedQuestions.push_back(
+            {"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", MessageIcon::Error});
     EXPECT_EQ(ui.questions, expectedQuestions);
     EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
     EXPECT_EQ(ui.shortages, c.shortages);
@@ -340,7 +340,7 @@ TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
 {
     const std::string plain = makeFile("notes.txt", 3000);
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(1, 0, kPassword, plain, file("received"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, plain, file("received"), key));
     FakeBatchUi ui;
     ui.files = std::vector<std::string>{file("received")};
     ui.password = kPassword;
@@ -358,7 +358,7 @@ TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
     ui.files = std::vector<std::string>{plain};
     ui.password = kPassword;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
-    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", BatchIcon::Error}}));
+    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", MessageIcon::Error}}));
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_EQ(m_key.consumed, 0u);
 }
@@ -389,7 +389,7 @@ TEST_F(CryptBatchTest, OutputOverAnyKeyOfTheHistoryIsRefused)
         ui.files = std::vector<std::string>{input};
         ui.password = kPassword;
         RunCryptBatch(CryptCommandTable(c.command), settings, m_key, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", BatchIcon::Error}}));
+        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}));
         EXPECT_TRUE(ui.reservations.empty());
         EXPECT_EQ(readFile(otherKey), pad);
     }
@@ -416,7 +416,7 @@ TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
     // The second file took its pad from behind what the other instance spent.
     KeyRecord expectedKey = m_key;
     expectedKey.consumed = PadUse(100) + kSpentElsewhere;
-    ASSERT_TRUE(EncryptFile(1, 0, kPassword, second, file("expected.qmk"), expectedKey));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, second, file("expected.qmk"), expectedKey));
     EXPECT_EQ(readFile(second + ".qmk"), readFile(file("expected.qmk")));
 }
 
@@ -435,7 +435,7 @@ TEST_F(CryptBatchTest, SpentPadStopsTheBatchWithItsPosition)
         ui.files = paths;
         ui.password = kPassword;
         RunCryptBatch(CryptCommandTable(command), DefaultBatchSettings(false), m_key, ui);
-        EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", BatchIcon::Error}}));
+        EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", MessageIcon::Error}}));
         EXPECT_TRUE(ui.questions.empty()) << "no question whether to go on";
         EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10051"});
         EXPECT_TRUE(std::filesystem::exists(paths[0] + suffix));

@@ -78,9 +78,10 @@ protected:
         KeyRecord key = m_key;
         bool prepared = true;
         if (op.crypt == CryptCommand::DecryptFiles)
-            prepared = EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key);
+            prepared = EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key);
         else if (op.crypt == CryptCommand::DecryptFilesAscii6)
-            prepared = CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key);
+            prepared =
+                CryptFileArmored(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.asc"), key);
         else if (op.direction == ConvertDirection::FromAscii6 && !op.crypt)
             prepared = Ascii6EncodeFile(file("doc.txt"), file("doc.txt.asc"));
         ASSERT_TRUE(prepared);
@@ -198,8 +199,8 @@ TEST_F(HostileSources, LinkedSourcesAreKeptUnderDeletion)
         RunCryptBatch(CryptCommandTable(armored ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
                       Settings(true), m_key, ui);
         const std::vector<qmtest::ShownBox> expected = {
-            {FakeBatchUi::Text(BatchText::SourceIsLink, file("link.txt")), "#10032", BatchIcon::Warning},
-            {FakeBatchUi::Text(BatchText::SourceHardLinked, file("linked.txt")), "#10032", BatchIcon::Warning},
+            {FakeBatchUi::Text(BatchText::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
+            {FakeBatchUi::Text(BatchText::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
         };
         EXPECT_EQ(ui.messages, expected);
         EXPECT_TRUE(fs::is_symlink(file("link.txt")));
@@ -220,8 +221,8 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
     constexpr char kWrong[] = "Geheim 124";
     const Bytes plain = readFile(makeFile("doc.txt", 3000, 5));
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(1, 0, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
-    ASSERT_TRUE(CryptFileArmored(1, 0, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
+    ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
     const Bytes header = readFile(file("doc.txt.qmk"));
     ASSERT_GE(HeaderKeyOffset(kWrong, header.data()), m_key.size) << "pick another wrong password";
     ASSERT_LT(HeaderKeyOffset(kPassword, header.data()), m_key.size);
@@ -254,7 +255,7 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
         RunCryptBatch(CryptCommandTable(c.command), Settings(true, 1), m_key, ui);
 
         const qmtest::ShownBox doubt{FakeBatchUi::Text(BatchText::ImplausibleKeyOffset, file(c.source)), "#10034",
-                                     BatchIcon::Warning};
+                                     MessageIcon::Warning};
         EXPECT_EQ(ui.questions.size() == 2 && ui.questions[1] == doubt, c.asked);
         EXPECT_EQ(exists("~doc.txt"), c.written);
         EXPECT_EQ(exists(c.source), c.sourceKept);

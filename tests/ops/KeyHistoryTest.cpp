@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/Messages.h"
 #include "ops/FakeKeyUi.h"
 #include "support/TempDir.h"
+#include "texts/Texts.h"
 
 namespace {
 

@@ -179,7 +179,7 @@ TEST_P(ParallelBatchStop, EndsEveryFileInWorkWithoutOutputKeepingSourcesAndReser
         const std::string plain = makeFile(name, kSize, name[0]);
         if (kind == Kind::DecryptArmored) {
             KeyRecord scratch = m_key;
-            ASSERT_TRUE(CryptFileArmored(1, 0, kPassword, plain, plain + ".asc", scratch));
+            ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, plain, plain + ".asc", scratch));
             inputs.push_back(plain + ".asc");
             outputs.push_back(file(std::string("~") + name));
         } else {
@@ -262,7 +262,7 @@ TEST_P(ParallelBatchFailure, ItsQuestionComesOnceAndTheBatchGoesOnOrStopsAsAnswe
     ui.answers = {c.goOn};
     run(CryptCommand::EncryptFiles, Settings(2), ui, paths);
 
-    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + paths[1] + ")", "#10020", BatchIcon::Error}}));
+    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + paths[1] + ")", "#10020", MessageIcon::Error}}));
     EXPECT_EQ(ui.statuses, std::vector<std::string>{c.status});
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(std::filesystem::exists(paths[i] + ".qmk"), c.outputs[i]) << paths[i];

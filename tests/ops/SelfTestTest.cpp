@@ -23,7 +23,7 @@ std::uint32_t PadUse(std::size_t n)
     return static_cast<std::uint32_t>((n + kCipherBlock - 1) / kCipherBlock + 1) * kCipherBlock;
 }
 
-const ShownBox kSuccessBox{"#10064", "#10063", BatchIcon::Information};
+const ShownBox kSuccessBox{"#10064", "#10063", MessageIcon::Information};
 
 class SelfTestTest : public BatchFixture {
 protected:
@@ -49,11 +49,10 @@ TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
     const FakeBatchUi ui = runOn(paths);
 
     EXPECT_EQ(ui.fileDialogs.size(), 1u);
-    EXPECT_EQ(ui.fileDialogs[0].title, "Test: Datei(en) verschlüsseln/entschlüsseln/überprüfen");
-    EXPECT_EQ(ui.fileDialogs[0].filter, "Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(ui.fileDialogs[0].title, "#11120");
+    EXPECT_EQ(ui.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(ui.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(ui.progressTitles, std::vector<std::string>{"#10059"});
-    EXPECT_EQ(ui.progressSizes, (std::vector<std::pair<int, int>>{{400, 130}}));
     EXPECT_EQ(ui.progressTexts, (std::vector<std::string>{"#10060(" + paths[0] + ")", "#10060(" + paths[1] + ")",
                                                           "#10060(" + paths[2] + ")"}));
     EXPECT_EQ(ui.messages, std::vector<ShownBox>{kSuccessBox});
@@ -78,7 +77,7 @@ TEST_F(SelfTestTest, UnreadableFileGivesOneErrorBoxAndNoSuccessBox)
 
     const FakeBatchUi ui = runOn(paths);
 
-    EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#10061(" + paths[1] + ")", "#10063", BatchIcon::Error}}));
+    EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#10061(" + paths[1] + ")", "#10063", MessageIcon::Error}}));
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(ui.progressTexts.size(), 3u); // the third file is still tested
     EXPECT_EQ(m_key.consumed, 2 * kEncryptions * PadUse(500));

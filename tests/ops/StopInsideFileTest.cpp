@@ -74,12 +74,12 @@ protected:
             break;
         case Kind::Decrypt:
             m_input = file("c.qmk");
-            ASSERT_TRUE(EncryptFile(1, 0, kPassword, plain, m_input, scratchKey));
+            ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, plain, m_input, scratchKey));
             m_output = file("~c");
             break;
         case Kind::DecryptArmored:
             m_input = file("c.asc");
-            ASSERT_TRUE(CryptFileArmored(1, 0, kPassword, plain, m_input, scratchKey));
+            ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, plain, m_input, scratchKey));
             m_output = file("~c");
             break;
         case Kind::Decode:

@@ -74,9 +74,11 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
         qm::KeyRecord fresh = qmtest::WriteKeyFile(dir.file("copy.key"), pad, 0);
         const std::string restored = dir.file("restored");
         if (armored) {
-            ASSERT_TRUE(qm::CryptFileArmored(0, 0, "secret", dir.file(names[i] + suffix), restored, fresh));
+            ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, "secret", dir.file(names[i] + suffix),
+                                             restored, fresh));
         } else {
-            ASSERT_TRUE(qm::EncryptFile(0, 0, "secret", dir.file(names[i] + suffix), restored, fresh));
+            ASSERT_TRUE(
+                qm::EncryptFile(qm::Direction::Decrypt, false, "secret", dir.file(names[i] + suffix), restored, fresh));
         }
         EXPECT_EQ(readFile(restored), contents[i]);
     }
@@ -125,8 +127,10 @@ TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
         qmtest::writeFile(dir.file("letter.bin"), plain);
         qm::KeyRecord sender = qmtest::WriteKeyFile(dir.file("sender.key"), pad, 0);
         const std::string cipher = dir.file(ascii6 ? "letter.bin.txt" : "letter.bin.qm");
-        ASSERT_TRUE(ascii6 ? qm::CryptFileArmoredAuthenticated(1, 0, "secret", dir.file("letter.bin"), cipher, sender)
-                           : qm::EncryptFileAuthenticated(1, 0, "secret", dir.file("letter.bin"), cipher, sender));
+        ASSERT_TRUE(ascii6 ? qm::CryptFileArmoredAuthenticated(qm::Direction::Encrypt, false, "secret",
+                                                               dir.file("letter.bin"), cipher, sender)
+                           : qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "secret",
+                                                          dir.file("letter.bin"), cipher, sender));
         fs::remove(dir.file("letter.bin"));
         const Bytes sent = readFile(cipher);
 
@@ -147,7 +151,7 @@ TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
         EXPECT_EQ(readFile(key.path), pad);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, qmtest::FakeBatchUi::Text(qm::BatchText::PadNotErased, cipher));
-        EXPECT_EQ(ui.messages[0].icon, qm::BatchIcon::Warning);
+        EXPECT_EQ(ui.messages[0].icon, qm::MessageIcon::Warning);
         EXPECT_TRUE(ui.questions.size() == 1u) << "only the deletion question: no 'continue after a failure?'";
         ASSERT_EQ(ui.summaries.size(), 1u);
         EXPECT_EQ(ui.summaries[0].written, 1);

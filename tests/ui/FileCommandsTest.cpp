@@ -45,6 +45,7 @@ struct SeenProgress {
     QString title;
     QString text;
     bool ownerEnabled;
+    QSize outer; // the window with its frame
 };
 
 class FileCommandsTest : public QObject {
@@ -128,7 +129,8 @@ class FileCommandsTest : public QObject {
                 auto* progress = qobject_cast<ProgressWindow*>(widget);
                 if (!progress || !progress->isVisible())
                     continue;
-                const SeenProgress now{progress->windowTitle(), progress->textLine()->text(), owner->isEnabled()};
+                const SeenProgress now{progress->windowTitle(), progress->textLine()->text(), owner->isEnabled(),
+                                       progress->frameGeometry().size()};
                 if (seen->empty() || seen->back().text != now.text)
                     seen->push_back(now);
             }
@@ -182,6 +184,7 @@ private slots:
         QCOMPARE(progress.size(), std::size_t(2));
         for (std::size_t i = 0; i < progress.size(); ++i) {
             QCOMPARE(progress[i].title, QStringLiteral("Verschlüssele Datei(en)"));
+            QCOMPARE(progress[i].outer, QSize(400, 130));
             QVERIFY(!progress[i].ownerEnabled);
         }
         QCOMPARE(progress[0].text, QStringLiteral("\nVerschlüssele Datei:\n\n") + path(QStringLiteral("a.txt")));
@@ -203,7 +206,7 @@ private slots:
         KeyRecord key = m_settings.keys[0];
         for (const auto& [name, plain] :
              {std::pair{QStringLiteral("a.txt"), plainA}, std::pair{QStringLiteral("b.txt"), plainB}}) {
-            QVERIFY(EncryptFile(0, 0, kPassword.toStdString(), path(name + ".qmk").toStdString(),
+            QVERIFY(EncryptFile(Direction::Decrypt, false, kPassword.toStdString(), path(name + ".qmk").toStdString(),
                                 path("~" + name).toStdString(), key));
             QCOMPARE(qmtest::ReadAll(path("~" + name)), plain);
         }
@@ -255,7 +258,8 @@ private slots:
         const QString wrong = QStringLiteral("Geheim!");
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("brief.txt")), Pattern(100, 3)));
         KeyRecord key = m_settings.keys[0];
-        QVERIFY(EncryptFile(1, 0, kPassword.toStdString(), path(QStringLiteral("brief.txt")).toStdString(),
+        QVERIFY(EncryptFile(Direction::Encrypt, false, kPassword.toStdString(),
+                            path(QStringLiteral("brief.txt")).toStdString(),
                             path(QStringLiteral("brief.txt.qmk")).toStdString(), key));
         const std::string cipher = qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk")));
         QVERIFY2(HeaderKeyOffset(wrong.toStdString(), reinterpret_cast<const std::uint8_t*>(cipher.data())) >=

@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(w.ui.messages[1].caption, QString::fromUtf8("Statistik über Histogramm"));
         QCOMPARE(w.ui.messages[1].text, QString::fromStdString(FormatHistogramStatistics(histogram)));
         QVERIFY(w.ui.messages[1].text.contains(QStringLiteral("Sum \t= 11500.0 \n")));
-        QVERIFY(w.ui.messages[0].icon == BoxIcon::None && w.ui.messages[1].icon == BoxIcon::None);
+        QVERIFY(w.ui.messages[0].icon == MessageIcon::None && w.ui.messages[1].icon == MessageIcon::None);
         QCOMPARE(w.ui.beeps, 0);
 
         // Each long operation had its progress window, with its title, size and texts.
@@ -552,7 +552,7 @@ private slots:
         QCOMPARE(w.ui.messages.size(), std::size_t{1});
         QCOMPARE(w.ui.messages[0].text, message);
         QCOMPARE(w.ui.messages[0].caption, QStringLiteral("Fehler!"));
-        QVERIFY(w.ui.messages[0].icon == BoxIcon::Error);
+        QVERIFY(w.ui.messages[0].icon == MessageIcon::Error);
         QCOMPARE(QFile::exists(keyPath), existsAfter);
         if (existsAfter)
             QCOMPARE(ReadAll(keyPath), keyAfter);
@@ -796,7 +796,7 @@ private slots:
             QCOMPARE(w.ui.messages.size(), std::size_t{1});
             QCOMPARE(w.ui.messages[0].text, QString::fromUtf8("Schlüsseldatei konnte nicht bearbeitet werden!"));
             QCOMPARE(w.ui.messages[0].caption, QStringLiteral("Fehler!"));
-            QVERIFY(w.ui.messages[0].icon == BoxIcon::None);
+            QVERIFY(w.ui.messages[0].icon == MessageIcon::None);
         }
         QCOMPARE(w.settings.RndSeed, seed);
         QVERIFY(!QFile::exists(keyPath));
@@ -821,7 +821,7 @@ private slots:
         QCOMPARE(w.ui.messages.size(), std::size_t{2});
         for (const auto& message : w.ui.messages) {
             QCOMPARE(message.text, refusal);
-            QVERIFY(message.icon == BoxIcon::Error);
+            QVERIFY(message.icon == MessageIcon::Error);
         }
         QCOMPARE(w.ui.beeps, 2);
         QCOMPARE(ReadAll(keyPath), RandomRun(3, 5000));

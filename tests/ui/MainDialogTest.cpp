@@ -232,7 +232,7 @@ private slots:
         QVERIFY(QFontInfo(window.editor()->font()).fixedPitch());
     }
 
-    void laterCommandsBeepUntilRouted()
+    void commandWithoutHandlerOnlyBeeps()
     {
         ScriptedMainDialog window(m_settings, iniPath());
         // Every command of the window is routed (the key wizard and the generator test have their

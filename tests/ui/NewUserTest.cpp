@@ -3,10 +3,10 @@
 // path, and a key history that keeps a key chosen with quillmark-cli meanwhile.
 
 #include "app/HistoryMerge.h"
-#include "app/Messages.h"
 #include "app/Settings.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
+#include "texts/Texts.h"
 #include "ui/CommandIds.h"
 #include "ui/FocusRing.h"
 #include "ui/HelpDialog.h"
@@ -189,7 +189,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 > %2")
                                 .arg(box->fontMetrics().horizontalAdvance(box->shownText()))
                                 .arg(field.width())));
-        QCOMPARE(box->toolTip(), QString::fromUtf8(AppString(AppText::NoKeyHint)));
+        QCOMPARE(box->toolTip(), Text(Str::NoKeyHint));
     }
 
     void focusIsVisibleInTheMainWindow()

@@ -13,7 +13,7 @@ namespace qmtest {
 struct WizardMessage {
     QString text;
     QString caption;
-    qm::BoxIcon icon;
+    qm::MessageIcon icon;
 };
 
 class ScriptedKeyWizardUi : public qm::KeyWizardUi {
@@ -33,13 +33,13 @@ public:
     }
     QStringList chooseSourceFiles(QWidget*) override { return sourceAnswer; }
     void beep() override { ++beeps; }
-    void showMessage(QWidget*, const QString& text, const QString& caption, qm::BoxIcon icon) override
+    void showMessage(QWidget*, const QString& text, const QString& caption, qm::MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
     }
     bool askYesNo(QWidget*, const QString& text, const QString& caption) override
     {
-        questions.push_back({text, caption, qm::BoxIcon::None});
+        questions.push_back({text, caption, qm::MessageIcon::None});
         return yesNoAnswer;
     }
 };
