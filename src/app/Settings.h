@@ -39,6 +39,9 @@ struct Settings {
     std::uint32_t MixNumExchg = 0;
     std::uint32_t MixNumPass = 0;
     std::uint32_t RepLimWindowSize = 0;
+    // How many files a file command works on side by side: 0 as many as the machine has cores.
+    // Not stored: the machine decides, and a run may ask for another number (quillmark-cli --jobs).
+    std::int32_t Jobs = 0;
     // The key history: entries 0 .. keyCount - 1 are valid, entry 0 is the current key.
     std::int32_t keyCount = 0;
     std::array<KeyRecord, kMaxKeys> keys{};

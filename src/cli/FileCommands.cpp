@@ -21,8 +21,8 @@ namespace qm {
 namespace {
 
 constexpr char kEncryptHelp[] =
-    "Usage: quillmark-cli encrypt [--armor] [--authenticate|--no-authenticate] [--delete] [--password-file FILE] "
-    "FILE...\n"
+    "Usage: quillmark-cli encrypt [--armor] [--authenticate|--no-authenticate] [--delete] [--jobs N]\n"
+    "                             [--password-file FILE] FILE...\n"
     "\n"
     "Encrypts each FILE with the current key into FILE + CipherSuffix (\".qmk\"), or with --armor\n"
     "into ASCII-6-bit cipher text FILE + AsciiSuffix (\".asc\"). The password is asked twice.\n"
@@ -40,10 +40,15 @@ constexpr char kEncryptHelp[] =
     "--delete overwrites the source once with 0x55 in place before removing it. That reaches\n"
     "the data only where the file system writes in place: not old copies kept by SSDs, by\n"
     "copy-on-write file systems (btrfs, ZFS), by snapshots or by backups. Use full-disk\n"
-    "encryption for those. A source that is a symbolic link or has other hard links is kept.\n";
+    "encryption for those. A source that is a symbolic link or has other hard links is kept.\n"
+    "\n"
+    "--jobs N works on up to N files at once (default: as many as the machine has cores). Each\n"
+    "file gets the key that --jobs 1, one file after the other, would give it, and messages about\n"
+    "the files come in their order. A failure that stops the run, or Ctrl-C, stops the files in\n"
+    "work without output; a file already complete keeps its output, and then also its source.\n";
 
 constexpr char kDecryptHelp[] =
-    "Usage: quillmark-cli decrypt [--armor] [--delete] [--force] [--password-file FILE] FILE...\n"
+    "Usage: quillmark-cli decrypt [--armor] [--delete] [--force] [--jobs N] [--password-file FILE] FILE...\n"
     "\n"
     "Decrypts each cipher FILE with the current key: the suffix (CipherSuffix, with --armor\n"
     "AsciiSuffix) is dropped and DecodePrefix (\"~\") put in front of the name. Prints the name\n"
@@ -51,18 +56,19 @@ constexpr char kDecryptHelp[] =
     "\n"
     "A file whose key header points at or beyond the end of the key was almost surely made\n"
     "with another password or key: it is refused unless --force is given, and even then its\n"
-    "cipher file is not deleted and no key is erased. --delete: see \"encrypt --help\".\n";
+    "cipher file is not deleted and no key is erased. --delete, --jobs: see \"encrypt --help\".\n";
 
 constexpr char kEncodeHelp[] =
-    "Usage: quillmark-cli encode [--delete] FILE...\n"
+    "Usage: quillmark-cli encode [--delete] [--jobs N] FILE...\n"
     "\n"
-    "Converts each FILE into ASCII-6-bit text FILE + AsciiSuffix, without key or password.\n";
+    "Converts each FILE into ASCII-6-bit text FILE + AsciiSuffix, without key or password.\n"
+    "--jobs: see \"encrypt --help\".\n";
 
 constexpr char kDecodeHelp[] =
-    "Usage: quillmark-cli decode [--delete] FILE...\n"
+    "Usage: quillmark-cli decode [--delete] [--jobs N] FILE...\n"
     "\n"
     "Converts each ASCII-6-bit text FILE back into bytes: the suffix is dropped and\n"
-    "DecodePrefix put in front of the name.\n";
+    "DecodePrefix put in front of the name. --jobs: see \"encrypt --help\".\n";
 
 constexpr char kSelfTestHelp[] =
     "Usage: quillmark-cli selftest [--password-file FILE] FILE...\n"
@@ -72,11 +78,14 @@ constexpr char kSelfTestHelp[] =
     "current key, and checks that each comes back byte for byte. The files are only read; no key\n"
     "byte is erased, but the key's used count moves on as for any encryption (four times).\n";
 
-constexpr OptionSpec kCryptOptions[] = {
-    {"armor", false}, {"authenticate", false}, {"no-authenticate", false}, {"delete", false}, {"password-file", true}};
+constexpr OptionSpec kCryptOptions[] = {{"armor", false},  {"authenticate", false}, {"no-authenticate", false},
+                                        {"delete", false}, {"jobs", true},          {"password-file", true}};
 constexpr OptionSpec kDecryptOptions[] = {
-    {"armor", false}, {"delete", false}, {"force", false}, {"password-file", true}};
-constexpr OptionSpec kConvertOptions[] = {{"delete", false}};
+    {"armor", false}, {"delete", false}, {"force", false}, {"jobs", true}, {"password-file", true}};
+constexpr OptionSpec kConvertOptions[] = {{"delete", false}, {"jobs", true}};
+
+// More workers than this would only wait for the disk.
+constexpr std::uint32_t kMostJobs = 256;
 constexpr OptionSpec kSelfTestOptions[] = {{"password-file", true}};
 
 // --authenticate and --no-authenticate override the setting Authenticate.
@@ -87,12 +96,28 @@ bool AuthenticateChosen(const ParsedArgs& args, const Settings& settings)
     return args.has("authenticate") || settings.Authenticate != 0;
 }
 
-BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources)
+BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources, std::int32_t jobs)
 {
     const Settings& s = context.settings;
     // The deletion question is answered by --delete, whatever the desktop program's setting.
     return {s.CipherSuffix,        s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey,
-            deleteSources ? 1 : 0, KeyPaths(s),   s.Authenticate};
+            deleteSources ? 1 : 0, KeyPaths(s),   s.Authenticate, jobs};
+}
+
+// --jobs N: from 1 on; without it the setting Jobs (0: as many as the machine has cores).
+// Nothing, with a usage error given, for anything else.
+std::optional<std::int32_t> JobsChosen(const ParsedArgs& args, const Settings& settings, std::string_view command,
+                                       int& exitCode)
+{
+    const std::optional<std::string> text = args.value("jobs");
+    if (!text)
+        return settings.Jobs;
+    const std::optional<std::uint32_t> jobs = ParseUnsigned32(*text);
+    if (!jobs || *jobs == 0 || *jobs > kMostJobs) {
+        exitCode = UsageError(command, "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs));
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*jobs);
 }
 
 bool Exists(const std::string& path)
@@ -128,7 +153,7 @@ bool ReportOutputs(const TerminalBatchUi& ui, bool deleteSources,
 {
     bool allDeleted = true;
     for (const FileOutcome& outcome : ui.outcomes()) {
-        if (outcome.failed)
+        if (outcome.failed || outcome.stopped)
             continue;
         if (const auto output = outputFor(outcome.input))
             PrintLine(*output);
@@ -158,9 +183,12 @@ int RunCrypt(CliContext& context, CommandArgs args, Direction direction)
     if (!HaveCurrentKey(context))
         return kExitFailed;
 
+    const std::optional<std::int32_t> jobs = JobsChosen(*parsed, context.settings, name, exitCode);
+    if (!jobs)
+        return exitCode;
     const bool armor = parsed->has("armor");
     const bool deleteSources = parsed->has("delete");
-    BatchSettings settings = BatchSettingsFor(context, deleteSources);
+    BatchSettings settings = BatchSettingsFor(context, deleteSources, *jobs);
     if (direction == Direction::Encrypt)
         settings.Authenticate = AuthenticateChosen(*parsed, context.settings);
     const std::string& suffix = armor ? settings.AsciiSuffix : settings.CipherSuffix;
@@ -200,8 +228,11 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
         return exitCode;
     if (parsed->operands.empty())
         return UsageError(name, std::string(name) + " needs at least one file");
+    const std::optional<std::int32_t> jobs = JobsChosen(*parsed, context.settings, name, exitCode);
+    if (!jobs)
+        return exitCode;
     const bool deleteSources = parsed->has("delete");
-    const BatchSettings settings = BatchSettingsFor(context, deleteSources);
+    const BatchSettings settings = BatchSettingsFor(context, deleteSources, *jobs);
     const auto outputFor = [&](const std::string& input) {
         return encode ? AppendSuffix(input, settings.AsciiSuffix)
                       : MakeDecodedName(input, settings.DecodePrefix, settings.AsciiSuffix);

@@ -179,28 +179,28 @@ bool TerminalBatchUi::askYesNo(const std::string&, const std::string&, MessageIc
             "its header points beyond the end of the key, or its data runs past it: most "
             "likely a wrong password or the wrong key, or a sender whose key ran past its "
             "end and went on at its start (which reused key)";
-        const std::string input = m_outcomes.empty() ? std::string() : m_outcomes.back().input;
+        const std::string input = concerned() ? concerned()->input : std::string();
         if (!m_options.force) {
             recordFailure(input, std::string(kDoubt) + " (--force decrypts it all the same)");
             return false;
         }
         m_progress.finish();
-        if (!m_outcomes.empty())
-            m_outcomes.back().sourceKept = true;
+        if (FileOutcome* outcome = concerned())
+            outcome->sourceKept = true;
         PrintError("warning: " + input + ": " + kDoubt +
                    "; decrypting it as --force asks, keeping the cipher file and erasing no key");
         return true;
     }
     // A failed file: name it and go on with the next, unless the user interrupted.
-    if (!m_outcomes.empty())
-        recordFailure(m_outcomes.back().input);
+    if (const FileOutcome* outcome = concerned())
+        recordFailure(outcome->input);
     return !InterruptRequested();
 }
 
 void TerminalBatchUi::showMessage(const std::string& text, const std::string&, MessageIcon icon)
 {
-    if (icon == MessageIcon::Error && !m_outcomes.empty()) {
-        recordFailure(m_outcomes.back().input);
+    if (icon == MessageIcon::Error && concerned()) {
+        recordFailure(concerned()->input);
         return;
     }
     m_progress.finish();
@@ -217,10 +217,10 @@ void TerminalBatchUi::progressOpen(const std::string&) {}
 
 void TerminalBatchUi::progressSetText(const std::string& text)
 {
-    if (m_announced) {
+    // Side by side the text names the files in work; each file was taken up by its turn.
+    if (m_announced && !m_sideBySide)
         m_outcomes.push_back({*m_announced});
-        m_announced.reset();
-    }
+    m_announced.reset();
     m_progressText =
         text + " (" + std::to_string(m_outcomes.size()) + " of " + std::to_string(m_options.files.size()) + ")";
     m_progress.show(m_progressText, true);
@@ -247,11 +247,36 @@ bool TerminalBatchUi::stopForInterrupt()
         return true;
     m_interrupted = true;
     m_troubled = true;
+    m_progress.finish();
+    // Side by side, each file stopped is named by its turn.
+    if (m_sideBySide) {
+        PrintError("interrupted; the files in progress left no output, the files not yet started were left alone");
+        return true;
+    }
     if (!m_outcomes.empty())
         m_outcomes.pop_back();
-    m_progress.finish();
     PrintError("interrupted; the file in progress left no output, the files not yet started were left alone");
     return true;
+}
+
+void TerminalBatchUi::turnTo(std::size_t index, const std::string& inputPath, FileTurn turn)
+{
+    m_sideBySide = true;
+    if (index >= m_outcomes.size())
+        m_outcomes.resize(index + 1);
+    FileOutcome& outcome = m_outcomes[index];
+    outcome.input = inputPath;
+    outcome.stopped = turn == FileTurn::Stopped;
+    // A file complete when the batch stopped keeps its source on purpose.
+    outcome.sourceKept = outcome.sourceKept || turn == FileTurn::LeftAsIs;
+    m_turn = index;
+}
+
+FileOutcome* TerminalBatchUi::concerned()
+{
+    if (m_turn && *m_turn < m_outcomes.size())
+        return &m_outcomes[*m_turn];
+    return m_outcomes.empty() ? nullptr : &m_outcomes.back();
 }
 
 void TerminalBatchUi::progressClose()
@@ -264,8 +289,10 @@ bool TerminalBatchUi::reservePad(KeyRecord& key, std::int64_t needed, std::int64
     m_progress.finish();
     if (LedgerBatchUi::reservePad(key, needed, padBytes))
         return true;
+    // The file never started: it is no outcome. (Side by side it is the last one turned to.)
     if (!m_outcomes.empty())
         m_outcomes.pop_back();
+    m_turn.reset();
     m_troubled = true;
     return false;
 }
@@ -275,7 +302,7 @@ void TerminalBatchUi::reportLedgerFailure(const ReserveResult& result, std::int6
     m_progress.finish();
     m_troubled = true;
     if (result.status == ReserveStatus::KeyShort) {
-        const std::string file = m_outcomes.empty() ? std::string("the file") : "'" + m_outcomes.back().input + "'";
+        const std::string file = concerned() ? "'" + concerned()->input + "'" : std::string("the file");
         RefuseShortKey(needed, m_context.settings.keys[0], file);
         return;
     }
@@ -306,7 +333,7 @@ void TerminalBatchUi::showSummary(const BatchSummary& summary)
 void TerminalBatchUi::warnReuse(const std::string& ranges)
 {
     m_progress.finish();
-    const std::string input = m_outcomes.empty() ? std::string() : m_outcomes.back().input + ": ";
+    const std::string input = concerned() ? concerned()->input + ": " : std::string();
     PrintError("warning: " + input + EnglishText(BatchText::PadReused, ranges));
 }
 
@@ -323,8 +350,8 @@ void TerminalBatchUi::recordFailure(const std::string& input, std::optional<std:
                                : m_options.failureReason ? m_options.failureReason(input)
                                                          : std::string();
     PrintError(WithReason("failed: " + input, reason));
-    if (!m_outcomes.empty())
-        m_outcomes.back().failed = true;
+    if (FileOutcome* outcome = concerned())
+        outcome->failed = true;
 }
 
 } // namespace qm

@@ -22,6 +22,7 @@ struct FileOutcome {
     std::string input;
     bool failed = false;
     bool sourceKept = false; // kept on purpose under --delete, and the user told why
+    bool stopped = false;    // stopped with the files side by side: no output
 };
 
 struct TerminalBatchOptions {
@@ -58,6 +59,7 @@ public:
     bool progressPump() override;
     bool progressBlock(std::int64_t done, std::int64_t total) override;
     void progressClose() override;
+    void turnTo(std::size_t index, const std::string& inputPath, FileTurn turn) override;
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
     void setStatus(const std::string&) override {}
@@ -82,6 +84,9 @@ private:
     void recordFailure(const std::string& input, std::optional<std::string> knownReason = std::nullopt);
     // Ctrl-C: the file announced or in progress leaves no output; said once. Returns true.
     bool stopForInterrupt();
+    // The file that what is asked or shown now concerns: the one the batch turned to, else the
+    // last one announced; nothing before the first.
+    FileOutcome* concerned();
 
     CliContext& m_context;
     TerminalBatchOptions m_options;
@@ -93,6 +98,8 @@ private:
     std::optional<std::string> m_announced; // the file the next progress text is about
     bool m_troubled = false;
     bool m_interrupted = false;
+    bool m_sideBySide = false;         // the batch names each file it turns to
+    std::optional<std::size_t> m_turn; // the file it turned to last
 };
 
 } // namespace qm

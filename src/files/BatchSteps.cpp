@@ -6,6 +6,8 @@
 #include "platform/FileKind.h"
 #include "platform/SafeOutput.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -44,6 +46,20 @@ bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::str
 {
     return outputPath && !outputPath->empty() && !SameFile(inputPath, *outputPath) &&
            !IsAnyOfFiles(*outputPath, keyPaths);
+}
+
+unsigned BatchJobs(const BatchSettings& settings)
+{
+    return static_cast<unsigned>(std::max<std::int32_t>(settings.Jobs, 0));
+}
+
+std::vector<std::int64_t> FileSizes(const std::vector<std::string>& paths)
+{
+    std::vector<std::int64_t> sizes;
+    sizes.reserve(paths.size());
+    for (const std::string& path : paths)
+        sizes.push_back(std::max<std::int64_t>(FileSize(path), 0));
+    return sizes;
 }
 
 bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPath)

@@ -37,6 +37,13 @@ bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPa
 // DeleteSourceAfter.
 void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::string& inputPath);
 
+// The workers that settings.Jobs asks for (0: the cores), as BatchWorkerCount takes them.
+unsigned BatchJobs(const BatchSettings& settings);
+
+// The sizes of the files at paths, for weighing each in a batch's progress (0 for one that
+// cannot be measured).
+std::vector<std::int64_t> FileSizes(const std::vector<std::string>& paths);
+
 // Wipes the password held by the window layer on every way out of a command; any port with a
 // discardPassword() (the file commands', the text flow's).
 template <typename Port>

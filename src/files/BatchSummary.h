@@ -12,8 +12,8 @@ struct BatchSummary {
     std::string folder; // the folder holding them, when they are all in one
     bool severalFolders = false;
     int verified = 0;        // authenticated decryptions whose tag matched
-    std::string stoppedFile; // the file a stop ended inside; empty when none was
-    // The pad the stopped encryption keeps reserved: it counts as spent, since some of it may have
+    std::string stoppedFile; // the file a stop ended inside (files, separated by ", "); empty when none was
+    // The pad the stopped encryptions keep reserved: it counts as spent, since some of it may have
     // been read (0 for a stopped decryption or conversion, which spends none).
     std::int64_t stoppedPad = 0;
 };

@@ -19,6 +19,13 @@ namespace qm {
 // The texts these commands show are numbers of the program's one table.
 using BatchText = Str;
 
+// Where a file of a batch whose files run side by side stands, when the batch turns to it.
+enum class FileTurn {
+    Steps,    // its steps before or after follow: what is asked or shown concerns this file
+    Stopped,  // the batch stopped inside it, or before it was done: it left no output
+    LeftAsIs, // it was complete when the batch stopped: its output stays, its source too
+};
+
 // Which files a file dialog offers: those whose names end in suffix, named by description
 // (the adapter words both); kAllFiles offers every file.
 struct FileChoice {
@@ -64,6 +71,13 @@ public:
     virtual void beginWaitCursor() = 0;
     virtual void endWaitCursor() = 0;
     virtual void setStatus(const std::string& text) = 0;
+    // Files side by side only (one file at a time is named by its progress text): the batch turns
+    // to file index (from 0, in the batch's order), inputPath. What follows until the next turn
+    // concerns this file.
+    virtual void turnTo(std::size_t index, const std::string& inputPath, FileTurn turn)
+    {
+        (void)index, (void)inputPath, (void)turn;
+    }
     // After a batch that ran: how many outputs it wrote and where, and what a stop cost. Shown
     // without a click; the status line keeps its own text.
     virtual void showSummary(const BatchSummary& summary) { (void)summary; }
@@ -116,6 +130,10 @@ struct BatchSettings {
     // Every key file of the history: no output may be written over one of them.
     std::vector<std::string> keyPaths;
     std::int32_t Authenticate = 0; // encryptions write the authenticated form
+    // How many files run side by side: 0 as many as the machine has cores. One runs them one
+    // after another on the calling thread, as the batches always did; the desktop program and
+    // the command line ask for the cores.
+    std::int32_t Jobs = 1;
 };
 
 } // namespace qm

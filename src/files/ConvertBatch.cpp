@@ -1,6 +1,8 @@
 #include "files/ConvertBatch.h"
 
 #include "armor/Ascii6File.h"
+#include "files/BatchPipeline.h"
+#include "files/BatchProgress.h"
 #include "files/BatchSteps.h"
 #include "files/FileProgress.h"
 #include "files/NamingSettings.h"
@@ -37,37 +39,100 @@ bool convert(ConvertDirection direction, const std::string& input, const std::st
                                                    : Ascii6DecodeFile(input, output, progress);
 }
 
-// The files in turn; false when the user stopped the batch in the progress window.
+// What became of one file.
+struct ConvertItem {
+    std::optional<std::string> output;
+    bool ok = false;
+    bool stopped = false; // its work was stopped inside the file
+};
+
+// The files, on as many workers as the settings ask for; false when the user stopped the batch
+// in the progress window.
 bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
                   bool deleteSources, BatchUi& ui, BatchTally& tally)
 {
     const BatchText fileText =
         direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
-    for (const std::string& input : paths) {
-        const std::optional<std::string> output = outputPathFor(direction, settings, input);
-        ui.progressSetText(ui.text(fileText, input));
-        if (ui.progressPump())
-            return false;
-        FileProgress progress(ui);
+    const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
+    std::vector<ConvertItem> items(paths.size());
+    // Side by side, the batch's progress is shown from the workers' notes; one worker shows each
+    // file's own, as ever.
+    std::optional<BatchProgress> shared;
+    if (workers > 1)
+        shared.emplace(ui, fileText, FileSizes(paths));
+    bool cancelled = false;
+    bool declined = false;
+
+    PipelineSteps steps;
+    steps.before = [&](std::size_t index, PipelineWork& work) {
+        const std::string& input = paths[index];
+        ConvertItem& item = items[index];
+        item.output = outputPathFor(direction, settings, input);
+        if (shared)
+            ui.turnTo(index, input, FileTurn::Steps);
+        if (!shared) {
+            ui.progressSetText(ui.text(fileText, input));
+            if (ui.progressPump()) {
+                cancelled = true;
+                return ItemStart::End;
+            }
+        }
         // An output that would be the input itself or a key file, and a source that is no regular
         // file, are refused before anything is opened.
-        const bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !IsIrregularSource(input) &&
-                        convert(direction, input, *output, progress.function());
+        if (!IsSeparateOutput(input, item.output, settings.keyPaths) || IsIrregularSource(input))
+            return ItemStart::Skip;
+        if (shared)
+            shared->begin(index, input);
+        work = [&, index](const std::atomic<bool>& stop) {
+            ConvertItem& mine = items[index];
+            if (shared) {
+                mine.ok = convert(direction, paths[index], *mine.output, shared->function(index, stop));
+                mine.stopped = !mine.ok && stop.load();
+            } else {
+                FileProgress progress(ui);
+                mine.ok = convert(direction, paths[index], *mine.output, progress.function());
+                mine.stopped = progress.stopped();
+            }
+            return mine.ok ? WorkEnd::Settled : WorkEnd::NeedsDecision;
+        };
+        return ItemStart::Run;
+    };
+    steps.after = [&](std::size_t index, bool stopping) {
+        const std::string& input = paths[index];
+        const ConvertItem& item = items[index];
+        if (shared) {
+            shared->end(index);
+            ui.turnTo(index, input,
+                      !stopping && !item.stopped ? FileTurn::Steps
+                      : item.ok                  ? FileTurn::LeftAsIs
+                                                 : FileTurn::Stopped);
+        }
         // A stopped file left no output; its source stays.
-        if (progress.stopped()) {
+        if (item.stopped) {
             tally.stopped(input, 0);
+            cancelled = true;
             return false;
         }
-        if (!ok) {
-            if (!ContinueAfterFailure(ui, input))
-                break;
-            continue;
+        // Complete before the batch stopped: the output stands, the source stays.
+        if (stopping) {
+            if (item.ok)
+                tally.written(*item.output);
+            return false;
         }
-        tally.written(*output);
+        if (!item.ok) {
+            // "No" ends the batch as it stands, which is no cancellation.
+            declined = !ContinueAfterFailure(ui, input);
+            return !declined;
+        }
+        tally.written(*item.output);
         if (deleteSources)
-            DeleteSourceOrExplain(ui, *output, input);
-    }
-    return true;
+            DeleteSourceOrExplain(ui, *item.output, input);
+        return true;
+    };
+    if (shared)
+        steps.idle = [&] { return shared->show(); };
+    const bool finished = RunBatchPipeline(paths.size(), workers, steps);
+    return !cancelled && (finished || declined);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
+#include "files/BatchPipeline.h"
+#include "files/BatchProgress.h"
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
 #include "files/FileProgress.h"
@@ -108,96 +110,181 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
                : Plausibility::Declined;
 }
 
-// The files in turn; false when the batch was stopped.
+// What one file of the batch has and gave, from its steps before to its steps after.
+struct CryptItem {
+    std::optional<std::string> output;
+    Plausibility plausibility = Plausibility::Plausible;
+    bool refused = false;       // refused before anything was opened: the failure question follows
+    bool reservedPad = false;   // an encryption with its reservation on the disk
+    std::int64_t padBytes = 0;  // the pad reserved
+    std::uint32_t reserved = 0; // the key's consumed after the reservation
+    std::string reused;         // own encryptions that the message shares pad with
+    KeyRecord key;              // the run's own copy: the engine advances its consumed
+    RunOutcome outcome;
+    bool ok = false;
+    bool stopped = false; // the run was stopped inside the file
+};
+
+// The files, on as many workers as the settings ask for; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
                   const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui,
                   BatchTally& tally)
 {
-    for (const std::string& input : paths) {
-        const std::optional<std::string> output = outputPathFor(command, settings, input);
-        ui.progressSetText(ui.text(command.progressText, input));
-        if (ui.progressPump())
-            return false;
+    const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
+    std::vector<CryptItem> items(paths.size());
+    // Side by side, the batch's progress is shown from the workers' notes; one worker shows each
+    // file's own, as ever.
+    std::optional<BatchProgress> shared;
+    if (workers > 1)
+        shared.emplace(ui, command.progressText, FileSizes(paths));
+    bool completed = true;
+
+    PipelineSteps steps;
+    steps.before = [&](std::size_t index, PipelineWork& work) {
+        const std::string& input = paths[index];
+        CryptItem& item = items[index];
+        item.output = outputPathFor(command, settings, input);
+        if (shared)
+            ui.turnTo(index, input, FileTurn::Steps);
+        if (!shared) {
+            ui.progressSetText(ui.text(command.progressText, input));
+            if (ui.progressPump()) {
+                completed = false;
+                return ItemStart::End;
+            }
+        }
         // An output that would be the input itself, the key file being read or another key file,
         // and a source that is no regular file, are refused before anything is opened (and before
         // pad is reserved for it).
-        bool ok = IsSeparateOutput(input, output, settings.keyPaths) && !SameFile(*output, key.path) &&
-                  !IsIrregularSource(input);
-        const Plausibility plausibility =
-            ok ? checkKeyOffset(command, password, input, key, ui) : Plausibility::Plausible;
-        if (plausibility == Plausibility::Declined)
-            continue;
+        item.refused = !IsSeparateOutput(input, item.output, settings.keyPaths) || SameFile(*item.output, key.path) ||
+                       IsIrregularSource(input);
+        if (item.refused)
+            return ItemStart::Skip;
+        item.plausibility = checkKeyOffset(command, password, input, key, ui);
+        if (item.plausibility == Plausibility::Declined)
+            return ItemStart::Skip;
         // No pad is read before its reservation is on the disk; a key too short, a lock held
         // elsewhere or a reservation that cannot be saved stops the batch. The engine refuses an
         // input that is larger when it opens it than the size reserved for here.
         std::int64_t inputLimit = -1;
-        std::int64_t padBytes = 0;
-        std::uint32_t reserved = key.consumed;
-        if (ok && command.direction == Direction::Encrypt) {
+        item.reserved = key.consumed;
+        if (command.direction == Direction::Encrypt) {
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
-            padBytes =
+            item.padBytes =
                 settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit) : FilePadReservation(inputLimit);
-            if (!ui.reservePad(key, needed, padBytes))
-                return false;
-            reserved = ReservedConsumed(key.consumed, padBytes);
+            if (!ui.reservePad(key, needed, item.padBytes)) {
+                completed = false;
+                return ItemStart::End;
+            }
+            item.reservedPad = true;
+            item.reserved = ReservedConsumed(key.consumed, item.padBytes);
         }
         // Before a decryption reads pad, its range goes on record: no reply may use it.
-        std::string reused;
-        if (ok && command.direction == Direction::Decrypt) {
+        if (command.direction == Direction::Decrypt) {
             if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
                 if (!ui.recordDecryption(key, span->offset, length,
-                                         static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), reused))
-                    return false;
+                                         static_cast<std::uint64_t>(FilePadReservation(span->dataLength)),
+                                         item.reused)) {
+                    completed = false;
+                    return ItemStart::End;
+                }
             }
         }
-        FileProgress progress(ui);
+        item.key = key;
+        // The next file's reservation starts behind this one's, as it would after this file ran
+        // to its end; with one worker it has ended by then anyway.
+        if (shared) {
+            KeepPadReservation(key, item.reserved);
+            shared->begin(index, input);
+        }
         // A decryption run against the warning erases no pad and keeps its cipher file: with the
         // wrong password both would be lost for nothing.
-        const bool doubtful = plausibility == Plausibility::Overridden;
-        RunOutcome outcome;
-        ok = ok && runOperation(command, settings, !doubtful && settings.ConsumeKey != 0, password, input, *output, key,
-                                progress.function(), inputLimit, outcome);
+        const bool consume = item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0;
+        work = [&, index, consume, inputLimit](const std::atomic<bool>& stop) {
+            CryptItem& mine = items[index];
+            if (shared) {
+                mine.ok = runOperation(command, settings, consume, password, paths[index], *mine.output, mine.key,
+                                       shared->function(index, stop), inputLimit, mine.outcome);
+                mine.stopped = !mine.ok && stop.load();
+            } else {
+                FileProgress progress(ui);
+                mine.ok = runOperation(command, settings, consume, password, paths[index], *mine.output, mine.key,
+                                       progress.function(), inputLimit, mine.outcome);
+                mine.stopped = progress.stopped();
+            }
+            return mine.ok ? WorkEnd::Settled : WorkEnd::NeedsDecision;
+        };
+        return ItemStart::Run;
+    };
+    steps.after = [&](std::size_t index, bool stopping) {
+        const std::string& input = paths[index];
+        CryptItem& item = items[index];
+        if (shared) {
+            shared->end(index);
+            ui.turnTo(index, input,
+                      !stopping && !item.stopped ? FileTurn::Steps
+                      : item.ok                  ? FileTurn::LeftAsIs
+                                                 : FileTurn::Stopped);
+        }
+        // The key ends where the furthest run reached, as after one run after another.
+        if (item.reservedPad)
+            key.consumed = std::max(key.consumed, item.key.consumed);
         // A stopped file left no output; its source stays, and so does its reservation.
-        if (progress.stopped()) {
-            KeepPadReservation(key, reserved);
-            tally.stopped(input, padBytes);
+        if (item.stopped) {
+            KeepPadReservation(key, item.reserved);
+            tally.stopped(input, item.padBytes);
+            completed = false;
             return false;
         }
-        const PadFault& fault = outcome.fault;
+        // Complete before the batch stopped: the output stands, the source stays.
+        if (stopping) {
+            if (item.ok)
+                tally.written(*item.output);
+            return false;
+        }
+        if (item.plausibility == Plausibility::Declined)
+            return true;
+        const PadFault& fault = item.outcome.fault;
         // A tag that does not match: a wrong password or changed data, which cannot be told
         // apart. Nothing was written or erased, and the source stays; the next file may be fine.
-        if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
+        if (item.outcome.auth == AuthError::TagMismatch || item.outcome.auth == AuthError::UnknownVersion) {
             ui.reportPadRefusal(ui.text(BatchText::AuthMismatch, input), input);
-            continue;
+            return true;
         }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
         if (fault && command.direction == Direction::Encrypt) {
             ui.reportPadRefusal(PadFaultText(fault, ui), input);
+            completed = false;
             return false;
         }
         // Verified and in place, but its pad could not be overwritten: the key still holds what
         // reads this message, so the cipher file is not deleted either; the person decides.
-        const bool padKept = outcome.auth == AuthError::PadNotErased;
-        if (!ok && !padKept) {
-            if (!ContinueAfterFailure(ui, input))
-                return false;
-            continue;
+        const bool padKept = item.outcome.auth == AuthError::PadNotErased;
+        if (!item.ok && !padKept) {
+            if (ContinueAfterFailure(ui, input))
+                return true;
+            completed = false;
+            return false;
         }
-        tally.written(*output);
-        if (outcome.authenticated && command.direction == Direction::Decrypt)
+        tally.written(*item.output);
+        if (item.outcome.authenticated && command.direction == Direction::Decrypt)
             tally.verified();
         if (padKept)
             ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),
                            MessageIcon::Warning);
-        if (!reused.empty())
-            ui.warnReuse(reused);
-        if (deleteSources && !doubtful && !padKept)
-            DeleteSourceOrExplain(ui, *output, input);
-    }
-    return true;
+        if (!item.reused.empty())
+            ui.warnReuse(item.reused);
+        if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept)
+            DeleteSourceOrExplain(ui, *item.output, input);
+        return true;
+    };
+    if (shared)
+        steps.idle = [&] { return shared->show(); };
+    const bool finished = RunBatchPipeline(paths.size(), workers, steps);
+    return completed && finished;
 }
 
 } // namespace

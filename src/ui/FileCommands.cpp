@@ -200,6 +200,7 @@ BatchSettings FileCommands::batchSettings() const
     batch.DeleteafterOperation = settings.DeleteafterOperation;
     batch.Authenticate = settings.Authenticate;
     batch.keyPaths = KeyPaths(settings);
+    batch.Jobs = settings.Jobs;
     return batch;
 }
 

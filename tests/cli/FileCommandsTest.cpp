@@ -178,7 +178,7 @@ TEST_F(FileCommandsTest, InterruptInsideAFileLeavesNoOutput)
     writeFile(path("big.bin"), plain);
     writeFile(path("next.bin"), std::string("next"));
 
-    CliRun run{{"encrypt", "--delete", "--password-file", "pw", "big.bin", "next.bin"}, {}};
+    CliRun run{{"encrypt", "--delete", "--jobs", "1", "--password-file", "pw", "big.bin", "next.bin"}, {}};
     run.interruptSignal = SIGINT;
     run.interruptAfterMs = 5000;
     run.interruptOnceNamed = path("big.bin.qmk"); // the encryption has begun: its temporary is there
@@ -195,6 +195,85 @@ TEST_F(FileCommandsTest, InterruptInsideAFileLeavesNoOutput)
     EXPECT_TRUE(Exists(path("next.bin")));
     const std::uint32_t reserved = (kSize / 8192 + 1) * 8192;
     EXPECT_EQ(savedSettings().keys[0].consumed, reserved);
+}
+
+// Side by side, Ctrl-C stops every file in work: none leaves an output, every source stays, and
+// both reservations stay; the file waiting for a worker is left alone.
+TEST_F(FileCommandsTest, InterruptSideBySideStopsEveryFileInWork)
+{
+    constexpr std::size_t kSize = 16u << 20;
+    useNewKey(3 * kSize);
+    const auto first = SampleBytes(kSize, 6);
+    const auto second = SampleBytes(kSize, 7);
+    writeFile(path("big1.bin"), first);
+    writeFile(path("big2.bin"), second);
+    writeFile(path("next.bin"), std::string("next"));
+
+    CliRun run{{"encrypt", "--delete", "--jobs", "2", "--password-file", "pw", "big1.bin", "big2.bin", "next.bin"}, {}};
+    run.interruptSignal = SIGINT;
+    run.interruptAfterMs = 5000;
+    run.interruptOnceNamed = path("big2.bin.qmk"); // the second has begun, the first runs on
+    const CliResult result = RunCli(folder(), run);
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("interrupted; the files in progress left no output"), std::string::npos) << result.err;
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        EXPECT_EQ(entry.path().filename().string().find(".qmk"), std::string::npos) << entry.path();
+    EXPECT_EQ(readFile(path("big1.bin")), first);
+    EXPECT_EQ(readFile(path("big2.bin")), second);
+    EXPECT_TRUE(Exists(path("next.bin")));
+    const std::uint32_t reserved = (kSize / 8192 + 1) * 8192;
+    EXPECT_EQ(savedSettings().keys[0].consumed, 2 * reserved);
+}
+
+// --jobs 1 works one file after the other, exactly as the library encrypts each file from where
+// the one before it ended; side by side gives the same bytes.
+TEST_F(FileCommandsTest, JobsGiveTheBytesOfOneFileAfterTheOther)
+{
+    const std::vector<std::size_t> sizes = {20000, 0, 100, 70000, 8192};
+    const auto pad = SampleBytes(1 << 20, 98);
+    writeFile(path("one.pad"), pad);
+    writeFile(path("two.pad"), pad);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        names.push_back("f" + std::to_string(i));
+        writeFile(path(names.back()), SampleBytes(sizes[i], static_cast<unsigned>(i)));
+    }
+    const auto encrypt = [&](const std::string& key, const std::string& jobs) {
+        ASSERT_EQ(cli({"use-key", key}).exitCode, 0);
+        std::vector<std::string> args = {"encrypt", "--jobs", jobs, "--password-file", "pw"};
+        args.insert(args.end(), names.begin(), names.end());
+        const CliResult result = cli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::string listed;
+        for (const std::string& name : names)
+            listed += name + ".qmk\n";
+        EXPECT_EQ(result.out, listed) << "in the files' order";
+    };
+
+    encrypt("one.pad", "1");
+    qm::KeyRecord key = libraryKey("one.pad");
+    std::vector<std::vector<std::uint8_t>> outputs;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        outputs.push_back(readFile(path(name + ".qmk")));
+        ASSERT_TRUE(
+            qm::EncryptFile(qm::Direction::Encrypt, false, kPasswordWin1252, path(name), path("library.qmk"), key));
+        EXPECT_EQ(outputs.back(), readFile(path("library.qmk")));
+        std::filesystem::remove(path(name + ".qmk"));
+    }
+
+    encrypt("two.pad", "2");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(readFile(path(names[i] + ".qmk")), outputs[i]) << names[i];
+    EXPECT_EQ(savedSettings().keys[0].consumed, key.consumed);
+
+    for (const char* jobs : {"0", "x", "257"}) {
+        const CliResult result = cli({"encode", "--jobs", jobs, "f0"});
+        EXPECT_EQ(result.exitCode, 2) << jobs;
+        EXPECT_NE(result.err.find("--jobs needs a whole number"), std::string::npos) << result.err;
+    }
 }
 
 } // namespace

@@ -157,6 +157,7 @@ private slots:
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("a.txt")), plainA));
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("b.txt")), plainB));
         m_settings.DeleteafterOperation = 1;
+        m_settings.Jobs = 1; // one file after the other: each shown in turn
         MainDialog window(m_settings, iniPath());
         window.show();
 
@@ -302,6 +303,7 @@ private slots:
         key.close();
         QVERIFY(UseKeyFile(m_settings, path(QStringLiteral("key.pad")).toStdString()));
         m_settings.ConsumeKey = 1;
+        m_settings.Jobs = 1; // one file after the other: the next one never starts
         MainDialog window(m_settings, iniPath());
         window.show();
 
