@@ -10,6 +10,16 @@
 
 namespace qm {
 
+bool TurnToFile(BatchUi& ui, bool sideBySide, BatchText fileText, std::size_t index, const std::string& inputPath)
+{
+    if (sideBySide) {
+        ui.turnTo(index, inputPath, FileTurn::Steps);
+        return true;
+    }
+    ui.progressSetText(ui.text(fileText, inputPath));
+    return !ui.progressPump();
+}
+
 namespace {
 
 bool flushToDisk(const std::string& path)

@@ -68,14 +68,9 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         const std::string& input = paths[index];
         ConvertItem& item = items[index];
         item.output = outputPathFor(direction, settings, input);
-        if (shared)
-            ui.turnTo(index, input, FileTurn::Steps);
-        if (!shared) {
-            ui.progressSetText(ui.text(fileText, input));
-            if (ui.progressPump()) {
-                cancelled = true;
-                return ItemStart::End;
-            }
+        if (!TurnToFile(ui, shared.has_value(), fileText, index, input)) {
+            cancelled = true;
+            return ItemStart::End;
         }
         // An output that would be the input itself or a key file, and a source that is no regular
         // file, are refused before anything is opened.

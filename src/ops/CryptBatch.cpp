@@ -144,14 +144,9 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         const std::string& input = paths[index];
         CryptItem& item = items[index];
         item.output = outputPathFor(command, settings, input);
-        if (shared)
-            ui.turnTo(index, input, FileTurn::Steps);
-        if (!shared) {
-            ui.progressSetText(ui.text(command.progressText, input));
-            if (ui.progressPump()) {
-                completed = false;
-                return ItemStart::End;
-            }
+        if (!TurnToFile(ui, shared.has_value(), command.progressText, index, input)) {
+            completed = false;
+            return ItemStart::End;
         }
         // An output that would be the input itself, the key file being read or another key file,
         // and a source that is no regular file, are refused before anything is opened (and before
