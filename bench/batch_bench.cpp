@@ -37,7 +37,7 @@ public:
           m_files(std::move(files))
     {
     }
-    std::string text(qm::BatchText, const std::string& argument) override { return argument; }
+    std::string text(qm::Str, const std::string& argument) override { return argument; }
     std::optional<std::vector<std::string>> chooseFiles(const std::string&, const qm::FileChoice&) override
     {
         return m_files;

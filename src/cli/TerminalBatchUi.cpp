@@ -10,112 +10,112 @@ namespace qm {
 namespace {
 
 // The command line's own wording of the file commands' texts; "%s" stands for the argument.
-const char* EnglishTemplate(BatchText id)
+const char* EnglishTemplate(Str id)
 {
     switch (id) {
-    case BatchText::DecryptFilesAscii6Title:
-    case BatchText::DecryptFilesTitle:
-    case BatchText::DecryptingFilesTitle:
+    case Str::DecryptFilesAscii6Title:
+    case Str::DecryptFilesTitle:
+    case Str::DecryptingFilesTitle:
         return "decrypting";
-    case BatchText::EncryptFilesAscii6Title:
-    case BatchText::EncryptFilesTitle:
-    case BatchText::EncryptingFilesTitle:
+    case Str::EncryptFilesAscii6Title:
+    case Str::EncryptFilesTitle:
+    case Str::EncryptingFilesTitle:
         return "encrypting";
-    case BatchText::DecodeAscii6Title:
+    case Str::DecodeAscii6Title:
         return "decoding";
-    case BatchText::EncodeAscii6Title:
+    case Str::EncodeAscii6Title:
         return "encoding";
-    case BatchText::ErrorCaption:
+    case Str::ErrorCaption:
         return "error";
-    case BatchText::DeleteSourcesQuestion:
+    case Str::DeleteSourcesQuestion:
         return "delete the source files after the operation?";
-    case BatchText::DeleteCaption:
+    case Str::DeleteCaption:
         return "delete";
-    case BatchText::Ready:
+    case Str::Ready:
         return "ready";
-    case BatchText::EncryptingFile:
+    case Str::EncryptingFile:
         return "encrypting %s";
-    case BatchText::OperationCancelled:
+    case Str::OperationCancelled:
         return "operation cancelled";
-    case BatchText::DecryptingFile:
+    case Str::DecryptingFile:
         return "decrypting %s";
-    case BatchText::ContinueAfterError:
+    case Str::ContinueAfterError:
         return "the operation failed for %s";
-    case BatchText::CipherFilesDescription:
+    case Str::CipherFilesDescription:
         return "cipher files";
-    case BatchText::Ascii6FilesDescription:
+    case Str::Ascii6FilesDescription:
         return "ASCII-6-bit files";
-    case BatchText::SelfTestTitle:
+    case Str::SelfTestTitle:
         return "testing";
-    case BatchText::TestingFile:
+    case Str::TestingFile:
         return "testing %s";
-    case BatchText::TestFailedForFile:
+    case Str::TestFailedForFile:
         return "test failed for %s";
-    case BatchText::TestResultCaption:
+    case Str::TestResultCaption:
         return "test result";
-    case BatchText::TestPassed:
+    case Str::TestPassed:
         return "Test passed.";
-    case BatchText::PadStartBeyondLimit:
+    case Str::PadStartBeyondLimit:
         return "the key position %s is at 2 GiB or beyond; keys are usable up to 2 GiB: use a new key";
-    case BatchText::PadEnded:
+    case Str::PadEnded:
         return "the key is too short for this data: it ends at position %s, and going on at its start "
                "would use spent key a second time";
-    case BatchText::PadShrank:
+    case Str::PadShrank:
         return "the key file ends at %s bytes, before its position: it was cut or replaced; encryption stopped";
-    case BatchText::PadSpent:
+    case Str::PadSpent:
         return "the key is spent from position %s on (a run of 0xFF bytes); spent key is never used, encryption "
                "stopped; 'key check' shows how much of the key is spent";
-    case BatchText::EncodingFile:
+    case Str::EncodingFile:
         return "encoding %s";
-    case BatchText::DecodingFile:
+    case Str::DecodingFile:
         return "decoding %s";
-    case BatchText::NamingSettingHasSeparator:
+    case Str::NamingSettingHasSeparator:
         return "the setting %s in the settings file holds a path separator (/ or \\); prefix and suffixes"
                " may only rename a file beside its input, not move it to another folder";
-    case BatchText::AttentionCaption:
+    case Str::AttentionCaption:
         return "attention";
-    case BatchText::NotRegularFile:
+    case Str::NotRegularFile:
         return "%s is not a regular file";
-    case BatchText::SourceIsLink:
+    case Str::SourceIsLink:
         return "kept the source %s: it is a symbolic link, and overwriting it would destroy the file it "
                "points to while leaving that in place";
-    case BatchText::SourceHardLinked:
+    case Str::SourceHardLinked:
         return "kept the source %s: it has other hard links, and overwriting it would destroy the data "
                "under those names as well";
-    case BatchText::ImplausibleKeyOffset:
-    case BatchText::ImplausibleTextKeyOffset:
+    case Str::ImplausibleKeyOffset:
+    case Str::ImplausibleTextKeyOffset:
         return "%s";
-    case BatchText::KeyShortage:
+    case Str::KeyShortage:
         return "not enough unused key; extend it with 'key extend' or make a new key with 'key create'";
-    case BatchText::SettingsNotSaved:
+    case Str::SettingsNotSaved:
         return "cannot write the settings file '%s'";
-    case BatchText::KeyPositionNotSaved:
+    case Str::KeyPositionNotSaved:
         return "cannot save the key position to '%s'; nothing is encrypted or decrypted without its position on "
                "the disk";
-    case BatchText::KeyPositionLockBusy:
+    case Str::KeyPositionLockBusy:
         return "another Quillmark program is reserving key right now; nothing was encrypted, try again";
-    case BatchText::KeyPositionRecordDamaged:
+    case Str::KeyPositionRecordDamaged:
         return "the record of key positions '%s' cannot be read or is damaged (emptied or cut off); nothing is "
                "encrypted or decrypted without it";
-    case BatchText::KeyPositionFolderUntrusted:
+    case Str::KeyPositionFolderUntrusted:
         return "the state folder '%s' does not belong to you or others may write in it; the record of key "
                "positions in it is not trusted, nothing is encrypted or decrypted";
-    case BatchText::PadReused:
+    case Str::PadReused:
         return "this message shares key with your own encryptions at %s: the same key was used twice, and both "
                "messages may be readable by others";
-    case BatchText::WarningCaption:
+    case Str::WarningCaption:
         return "warning";
-    case BatchText::AuthMismatch:
+    case Str::AuthMismatch:
         return "wrong password or changed data (the authentication tag does not match; the two cannot be "
                "told apart); nothing was written, the cipher data and the key were left as they were";
-    case BatchText::PadNotErased:
+    case Str::PadNotErased:
         return "%s: decrypted and verified unchanged, but its key could not be overwritten (the key can still "
                "decrypt it); the cipher file was kept";
-    case BatchText::InputGrew:
+    case Str::InputGrew:
         return "the file grew after its key was reserved (%s bytes); nothing of it was kept, try again";
-    case BatchText::AllFilesDescription:
+    case Str::AllFilesDescription:
         return "all files";
-    case BatchText::SelfTestFileDialogTitle:
+    case Str::SelfTestFileDialogTitle:
         return "self-test";
     default:
         // The desktop's own texts (menus, wizard, editor): the file commands never show them.
@@ -126,7 +126,7 @@ const char* EnglishTemplate(BatchText id)
 
 } // namespace
 
-std::string EnglishText(BatchText id, const std::string& argument)
+std::string EnglishText(Str id, const std::string& argument)
 {
     std::string result = EnglishTemplate(id);
     if (const auto at = result.find("%s"); at != std::string::npos)
@@ -141,10 +141,10 @@ TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions optio
 {
 }
 
-std::string TerminalBatchUi::text(BatchText id, const std::string& argument)
+std::string TerminalBatchUi::text(Str id, const std::string& argument)
 {
-    if (id == BatchText::EncryptingFile || id == BatchText::DecryptingFile || id == BatchText::TestingFile ||
-        id == BatchText::EncodingFile || id == BatchText::DecodingFile)
+    if (id == Str::EncryptingFile || id == Str::DecryptingFile || id == Str::TestingFile || id == Str::EncodingFile ||
+        id == Str::DecodingFile)
         m_announced = argument;
     return EnglishText(id, argument);
 }
@@ -312,7 +312,7 @@ void TerminalBatchUi::reportLedgerFailure(const ReserveResult& result, std::int6
 void TerminalBatchUi::reportSettingsNotSaved(const std::string& settingsPath)
 {
     m_troubled = true;
-    PrintError(WithReason(EnglishText(BatchText::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+    PrintError(WithReason(EnglishText(Str::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
 }
 
 void TerminalBatchUi::showSummary(const BatchSummary& summary)
@@ -334,7 +334,7 @@ void TerminalBatchUi::warnReuse(const std::string& ranges)
 {
     m_progress.finish();
     const std::string input = concerned() ? concerned()->input + ": " : std::string();
-    PrintError("warning: " + input + EnglishText(BatchText::PadReused, ranges));
+    PrintError("warning: " + input + EnglishText(Str::PadReused, ranges));
 }
 
 void TerminalBatchUi::reportPadRefusal(const std::string& text, const std::string& inputPath)

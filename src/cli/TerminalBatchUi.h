@@ -37,7 +37,7 @@ struct TerminalBatchOptions {
 };
 
 // The command line's wording of a text of the file commands, "%s" replaced by argument.
-std::string EnglishText(BatchText id, const std::string& argument);
+std::string EnglishText(Str id, const std::string& argument);
 inline std::string EnglishText(const PadFaultMessage& message)
 {
     return EnglishText(message.id, message.argument);
@@ -47,7 +47,7 @@ class TerminalBatchUi : public LedgerBatchUi {
 public:
     TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
 
-    std::string text(BatchText id, const std::string& argument) override;
+    std::string text(Str id, const std::string& argument) override;
     std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;

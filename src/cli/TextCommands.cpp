@@ -118,7 +118,7 @@ public:
     }
     void reportSettingsNotSaved(const std::string& settingsPath) override
     {
-        PrintError(WithReason(EnglishText(BatchText::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+        PrintError(WithReason(EnglishText(Str::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
     }
     bool decryptDespiteDoubt() override
     {
@@ -204,7 +204,7 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     const WipeOnExit wipePlain(plain);
     const TextOutcome outcome = DecryptText(cipher, context.settings, ui, plain);
     if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
-        PrintError("standard input: " + EnglishText(BatchText::AuthMismatch, {}));
+        PrintError("standard input: " + EnglishText(Str::AuthMismatch, {}));
         return kExitFailed;
     }
     if (outcome.result == TextResult::Failed && ui.askedPassword() && !ui.reportedFailure())

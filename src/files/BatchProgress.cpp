@@ -4,7 +4,7 @@
 
 namespace qm {
 
-BatchProgress::BatchProgress(BatchUi& ui, BatchText fileText, const std::vector<std::int64_t>& weights)
+BatchProgress::BatchProgress(BatchUi& ui, Str fileText, const std::vector<std::int64_t>& weights)
     : m_ui(ui), m_fileText(fileText), m_slots(std::make_unique<Slot[]>(weights.size()))
 {
     m_weights.reserve(weights.size());

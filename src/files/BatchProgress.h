@@ -17,7 +17,7 @@ namespace qm {
 class BatchProgress {
 public:
     // weights: one per file, its size in bytes; an empty file counts as one byte.
-    BatchProgress(BatchUi& ui, BatchText fileText, const std::vector<std::int64_t>& weights);
+    BatchProgress(BatchUi& ui, Str fileText, const std::vector<std::int64_t>& weights);
 
     // Calling thread: the file is in work now, shown by name; no longer in work (done or not).
     void begin(std::size_t index, const std::string& name);
@@ -41,7 +41,7 @@ private:
     };
 
     BatchUi& m_ui;
-    BatchText m_fileText;
+    Str m_fileText;
     std::vector<std::int64_t> m_weights;
     std::unique_ptr<Slot[]> m_slots;
     std::vector<std::pair<std::size_t, std::string>> m_inWork; // in the batch's order

@@ -10,7 +10,7 @@
 
 namespace qm {
 
-bool TurnToFile(BatchUi& ui, bool sideBySide, BatchText fileText, std::size_t index, const std::string& inputPath)
+bool TurnToFile(BatchUi& ui, bool sideBySide, Str fileText, std::size_t index, const std::string& inputPath)
 {
     if (sideBySide) {
         ui.turnTo(index, inputPath, FileTurn::Steps);
@@ -34,15 +34,14 @@ bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui)
 {
     if (!settings.DeleteafterOperation)
         return false;
-    return ui.askYesNo(ui.text(BatchText::DeleteSourcesQuestion, {}), ui.text(BatchText::DeleteCaption, {}),
-                       MessageIcon::Question);
+    return ui.askYesNo(ui.text(Str::DeleteSourcesQuestion, {}), ui.text(Str::DeleteCaption, {}), MessageIcon::Question);
 }
 
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath)
 {
     ui.beep();
-    const BatchText question = IsIrregularSource(inputPath) ? BatchText::NotRegularFile : BatchText::ContinueAfterError;
-    return ui.askYesNo(ui.text(question, inputPath), ui.text(BatchText::ErrorCaption, {}), MessageIcon::Error);
+    const Str question = IsIrregularSource(inputPath) ? Str::NotRegularFile : Str::ContinueAfterError;
+    return ui.askYesNo(ui.text(question, inputPath), ui.text(Str::ErrorCaption, {}), MessageIcon::Error);
 }
 
 bool IsIrregularSource(const std::string& inputPath)
@@ -81,11 +80,10 @@ void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std
 {
     switch (SharingOf(inputPath)) {
     case SharedFile::SymbolicLink:
-        ui.showMessage(ui.text(BatchText::SourceIsLink, inputPath), ui.text(BatchText::DeleteCaption, {}),
-                       MessageIcon::Warning);
+        ui.showMessage(ui.text(Str::SourceIsLink, inputPath), ui.text(Str::DeleteCaption, {}), MessageIcon::Warning);
         return;
     case SharedFile::HardLinked:
-        ui.showMessage(ui.text(BatchText::SourceHardLinked, inputPath), ui.text(BatchText::DeleteCaption, {}),
+        ui.showMessage(ui.text(Str::SourceHardLinked, inputPath), ui.text(Str::DeleteCaption, {}),
                        MessageIcon::Warning);
         return;
     case SharedFile::No:

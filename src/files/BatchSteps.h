@@ -13,7 +13,7 @@ namespace qm {
 // The batch turns to file index: side by side the port learns which file its next steps concern;
 // one file after the other the progress window names it, and a stop asked for meanwhile ends the
 // batch (false).
-bool TurnToFile(BatchUi& ui, bool sideBySide, BatchText fileText, std::size_t index, const std::string& inputPath);
+bool TurnToFile(BatchUi& ui, bool sideBySide, Str fileText, std::size_t index, const std::string& inputPath);
 
 // The question whether the sources are to be deleted, asked only when the setting is on;
 // true when they are.

@@ -16,9 +16,6 @@
 
 namespace qm {
 
-// The texts these commands show are numbers of the program's one table.
-using BatchText = Str;
-
 // Where a file of a batch whose files run side by side stands, when the batch turns to it.
 enum class FileTurn {
     Steps,    // its steps before or after follow: what is asked or shown concerns this file
@@ -29,17 +26,17 @@ enum class FileTurn {
 // Which files a file dialog offers: those whose names end in suffix, named by description
 // (the adapter words both); kAllFiles offers every file.
 struct FileChoice {
-    BatchText description;
+    Str description;
     std::string suffix;
 };
-inline const FileChoice kAllFiles{BatchText::AllFilesDescription, ".*"};
+inline const FileChoice kAllFiles{Str::AllFilesDescription, ".*"};
 
 class BatchUi {
 public:
     virtual ~BatchUi() = default;
 
     // The text of a string number (UTF-8) with its "%s" replaced by argument.
-    virtual std::string text(BatchText id, const std::string& argument) = 0;
+    virtual std::string text(Str id, const std::string& argument) = 0;
 
     // An open-file dialog over the main window with multiple selection, existing files only,
     // offering choice. The chosen full paths in the dialog's order, or nothing when cancelled.
@@ -107,7 +104,7 @@ public:
     // Shows the warning that the message just decrypted shares pad with one's own encryptions.
     virtual void warnReuse(const std::string& ranges)
     {
-        showMessage(text(BatchText::PadReused, ranges), text(BatchText::WarningCaption, {}), MessageIcon::Warning);
+        showMessage(text(Str::PadReused, ranges), text(Str::WarningCaption, {}), MessageIcon::Warning);
     }
 
     // An encryption refused the key's pad (text says why) while inputPath was processed; the
@@ -116,7 +113,7 @@ public:
     {
         (void)inputPath;
         beep();
-        showMessage(text, this->text(BatchText::ErrorCaption, {}), MessageIcon::Error);
+        showMessage(text, this->text(Str::ErrorCaption, {}), MessageIcon::Error);
     }
 };
 

@@ -19,9 +19,8 @@ std::optional<std::vector<std::string>> chooseFiles(ConvertDirection direction, 
                                                     BatchUi& ui)
 {
     if (direction == ConvertDirection::ToAscii6)
-        return ui.chooseFiles(ui.text(BatchText::EncodeAscii6Title, {}), kAllFiles);
-    return ui.chooseFiles(ui.text(BatchText::DecodeAscii6Title, {}),
-                          {BatchText::Ascii6FilesDescription, settings.AsciiSuffix});
+        return ui.chooseFiles(ui.text(Str::EncodeAscii6Title, {}), kAllFiles);
+    return ui.chooseFiles(ui.text(Str::DecodeAscii6Title, {}), {Str::Ascii6FilesDescription, settings.AsciiSuffix});
 }
 
 std::optional<std::string> outputPathFor(ConvertDirection direction, const BatchSettings& settings,
@@ -51,8 +50,7 @@ struct ConvertItem {
 bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
                   bool deleteSources, BatchUi& ui, BatchTally& tally)
 {
-    const BatchText fileText =
-        direction == ConvertDirection::ToAscii6 ? BatchText::EncodingFile : BatchText::DecodingFile;
+    const Str fileText = direction == ConvertDirection::ToAscii6 ? Str::EncodingFile : Str::DecodingFile;
     const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
     std::vector<ConvertItem> items(paths.size());
     // Side by side, the batch's progress is shown from the workers' notes; one worker shows each
@@ -140,14 +138,14 @@ void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, 
     if (!paths)
         return;
     const bool deleteSources = AskDeleteSources(settings, ui);
-    ui.progressOpen(ui.text(
-        direction == ConvertDirection::ToAscii6 ? BatchText::EncodeAscii6Title : BatchText::DecodeAscii6Title, {}));
+    ui.progressOpen(
+        ui.text(direction == ConvertDirection::ToAscii6 ? Str::EncodeAscii6Title : Str::DecodeAscii6Title, {}));
     ui.beginWaitCursor();
     BatchTally tally;
     const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui, tally);
     ui.endWaitCursor();
     ui.progressClose();
-    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    ui.setStatus(ui.text(completed ? Str::Ready : Str::OperationCancelled, {}));
     ui.showSummary(tally.summary());
 }
 

@@ -26,7 +26,7 @@ bool RefuseNamingWithSeparator(const BatchSettings& settings, BatchUi& ui)
     if (!setting)
         return false;
     ui.beep();
-    ui.showMessage(ui.text(BatchText::NamingSettingHasSeparator, *setting), ui.text(BatchText::ErrorCaption, {}),
+    ui.showMessage(ui.text(Str::NamingSettingHasSeparator, *setting), ui.text(Str::ErrorCaption, {}),
                    MessageIcon::Error);
     return true;
 }

@@ -4,19 +4,19 @@ namespace qm {
 
 PadFaultMessage DescribePadFault(const PadFault& fault)
 {
-    BatchText id = BatchText::PadEnded;
+    Str id = Str::PadEnded;
     switch (fault.kind) {
     case PadFault::Kind::StartBeyondLimit:
-        id = BatchText::PadStartBeyondLimit;
+        id = Str::PadStartBeyondLimit;
         break;
     case PadFault::Kind::PadShrank:
-        id = BatchText::PadShrank;
+        id = Str::PadShrank;
         break;
     case PadFault::Kind::PadSpent:
-        id = BatchText::PadSpent;
+        id = Str::PadSpent;
         break;
     case PadFault::Kind::InputGrew:
-        id = BatchText::InputGrew;
+        id = Str::InputGrew;
         break;
     case PadFault::Kind::None:
     case PadFault::Kind::PadEnded:

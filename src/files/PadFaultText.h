@@ -10,7 +10,7 @@
 namespace qm {
 
 struct PadFaultMessage {
-    BatchText id;
+    Str id;
     std::string argument; // the "%s" of the text
 };
 

@@ -25,14 +25,13 @@ namespace qm {
 namespace {
 
 constexpr CryptCommandParameters kCommands[] = {
-    {BatchText::EncryptFilesTitle, std::nullopt, false, Direction::Encrypt, BatchText::EncryptingFilesTitle,
-     BatchText::EncryptingFile},
-    {BatchText::DecryptFilesTitle, BatchText::CipherFilesDescription, false, Direction::Decrypt,
-     BatchText::DecryptingFilesTitle, BatchText::DecryptingFile},
-    {BatchText::EncryptFilesAscii6Title, std::nullopt, true, Direction::Encrypt, BatchText::EncryptingFilesTitle,
-     BatchText::EncryptingFile},
-    {BatchText::DecryptFilesAscii6Title, BatchText::Ascii6FilesDescription, true, Direction::Decrypt,
-     BatchText::DecryptingFilesTitle, BatchText::DecryptingFile},
+    {Str::EncryptFilesTitle, std::nullopt, false, Direction::Encrypt, Str::EncryptingFilesTitle, Str::EncryptingFile},
+    {Str::DecryptFilesTitle, Str::CipherFilesDescription, false, Direction::Decrypt, Str::DecryptingFilesTitle,
+     Str::DecryptingFile},
+    {Str::EncryptFilesAscii6Title, std::nullopt, true, Direction::Encrypt, Str::EncryptingFilesTitle,
+     Str::EncryptingFile},
+    {Str::DecryptFilesAscii6Title, Str::Ascii6FilesDescription, true, Direction::Decrypt, Str::DecryptingFilesTitle,
+     Str::DecryptingFile},
 };
 
 const std::string& suffixOf(const CryptCommandParameters& command, const BatchSettings& settings)
@@ -104,7 +103,7 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
     if (command.direction == Direction::Encrypt || CipherFileWithinKey(password, input, command.ascii6, key))
         return Plausibility::Plausible;
     ui.beep();
-    return ui.askYesNo(ui.text(BatchText::ImplausibleKeyOffset, input), ui.text(BatchText::AttentionCaption, {}),
+    return ui.askYesNo(ui.text(Str::ImplausibleKeyOffset, input), ui.text(Str::AttentionCaption, {}),
                        MessageIcon::Warning)
                ? Plausibility::Overridden
                : Plausibility::Declined;
@@ -246,7 +245,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // A tag that does not match: a wrong password or changed data, which cannot be told
         // apart. Nothing was written or erased, and the source stays; the next file may be fine.
         if (item.outcome.auth == AuthError::TagMismatch || item.outcome.auth == AuthError::UnknownVersion) {
-            ui.reportPadRefusal(ui.text(BatchText::AuthMismatch, input), input);
+            ui.reportPadRefusal(ui.text(Str::AuthMismatch, input), input);
             return true;
         }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
@@ -268,8 +267,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (item.outcome.authenticated && command.direction == Direction::Decrypt)
             tally.verified();
         if (padKept)
-            ui.showMessage(ui.text(BatchText::PadNotErased, input), ui.text(BatchText::WarningCaption, {}),
-                           MessageIcon::Warning);
+            ui.showMessage(ui.text(Str::PadNotErased, input), ui.text(Str::WarningCaption, {}), MessageIcon::Warning);
         if (!item.reused.empty())
             ui.warnReuse(item.reused);
         if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept)
@@ -311,7 +309,7 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
             ui.beep();
         }
     }
-    ui.setStatus(ui.text(completed ? BatchText::Ready : BatchText::OperationCancelled, {}));
+    ui.setStatus(ui.text(completed ? Str::Ready : Str::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
         ui.saveKeyState();
     ui.fillKeyBox();

@@ -14,12 +14,12 @@ enum class CryptCommand { EncryptFiles, DecryptFiles, EncryptFilesAscii6, Decryp
 
 // What distinguishes the four commands.
 struct CryptCommandParameters {
-    BatchText fileDialogTitle;
-    std::optional<BatchText> filterDescription; // nothing: all files
-    bool ascii6;                                // AsciiSuffix and CryptFileArmored, else CipherSuffix and EncryptFile
-    Direction direction;                        // encrypting comes with the key check
-    BatchText progressTitle;
-    BatchText progressText;
+    Str fileDialogTitle;
+    std::optional<Str> filterDescription; // nothing: all files
+    bool ascii6;                          // AsciiSuffix and CryptFileArmored, else CipherSuffix and EncryptFile
+    Direction direction;                  // encrypting comes with the key check
+    Str progressTitle;
+    Str progressText;
 };
 
 const CryptCommandParameters& CryptCommandTable(CryptCommand command);

@@ -47,14 +47,13 @@ void LedgerBatchUi::reportLedgerFailure(const ReserveResult& result, std::int64_
 {
     const PadFaultMessage message = ReserveFailureMessage(result);
     beep();
-    showMessage(text(message.id, message.argument), text(BatchText::ErrorCaption, {}), MessageIcon::Error);
+    showMessage(text(message.id, message.argument), text(Str::ErrorCaption, {}), MessageIcon::Error);
 }
 
 void LedgerBatchUi::reportSettingsNotSaved(const std::string& settingsPath)
 {
     beep();
-    showMessage(text(BatchText::SettingsNotSaved, settingsPath), text(BatchText::AttentionCaption, {}),
-                MessageIcon::Warning);
+    showMessage(text(Str::SettingsNotSaved, settingsPath), text(Str::AttentionCaption, {}), MessageIcon::Warning);
 }
 
 } // namespace qm

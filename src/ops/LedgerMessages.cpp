@@ -6,20 +6,20 @@ PadFaultMessage ReserveFailureMessage(const ReserveResult& result)
 {
     switch (result.status) {
     case ReserveStatus::KeyShort:
-        return {BatchText::KeyShortage, {}};
+        return {Str::KeyShortage, {}};
     case ReserveStatus::LockBusy:
-        return {BatchText::KeyPositionLockBusy, {}};
+        return {Str::KeyPositionLockBusy, {}};
     case ReserveStatus::RecordDamaged:
-        return {BatchText::KeyPositionRecordDamaged, result.failedPath};
+        return {Str::KeyPositionRecordDamaged, result.failedPath};
     case ReserveStatus::FolderUntrusted:
-        return {BatchText::KeyPositionFolderUntrusted, result.failedPath};
+        return {Str::KeyPositionFolderUntrusted, result.failedPath};
     case ReserveStatus::PadSpent:
-        return {BatchText::PadSpent, std::to_string(result.spentAt)};
+        return {Str::PadSpent, std::to_string(result.spentAt)};
     case ReserveStatus::Reserved:
     case ReserveStatus::NotSaved:
         break;
     }
-    return {BatchText::KeyPositionNotSaved, result.failedPath};
+    return {Str::KeyPositionNotSaved, result.failedPath};
 }
 
 std::string RangesText(const std::vector<PadRange>& ranges)

@@ -122,14 +122,14 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
 void RunSelfTest(KeyRecord& key, BatchUi& ui)
 {
     const std::uint32_t consumedBefore = key.consumed;
-    if (const auto paths = ui.chooseFiles(ui.text(BatchText::SelfTestFileDialogTitle, {}), kAllFiles)) {
+    if (const auto paths = ui.chooseFiles(ui.text(Str::SelfTestFileDialogTitle, {}), kAllFiles)) {
         const PasswordScope passwordScope(ui);
         if (const std::optional<std::string_view> password = ui.askPassword()) {
             bool passed = true;
             bool cancelled = false;
-            ui.progressOpen(ui.text(BatchText::SelfTestTitle, {}));
+            ui.progressOpen(ui.text(Str::SelfTestTitle, {}));
             for (const std::string& path : *paths) {
-                ui.progressSetText(ui.text(BatchText::TestingFile, path));
+                ui.progressSetText(ui.text(Str::TestingFile, path));
                 if ((cancelled = ui.progressPump()))
                     break;
                 // The file's encryptions, one after the other: the last one's data and tag key must
@@ -153,15 +153,15 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 if (!reproduced) {
                     passed = false;
                     ui.beep();
-                    ui.showMessage(ui.text(BatchText::TestFailedForFile, path),
-                                   ui.text(BatchText::TestResultCaption, {}), MessageIcon::Error);
+                    ui.showMessage(ui.text(Str::TestFailedForFile, path), ui.text(Str::TestResultCaption, {}),
+                                   MessageIcon::Error);
                 }
             }
             ui.progressClose();
             if (cancelled)
-                ui.setStatus(ui.text(BatchText::OperationCancelled, {}));
+                ui.setStatus(ui.text(Str::OperationCancelled, {}));
             else if (passed)
-                ui.showMessage(ui.text(BatchText::TestPassed, {}), ui.text(BatchText::TestResultCaption, {}),
+                ui.showMessage(ui.text(Str::TestPassed, {}), ui.text(Str::TestResultCaption, {}),
                                MessageIcon::Information);
         }
     }

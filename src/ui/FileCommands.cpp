@@ -209,7 +209,7 @@ QWidget* FileCommands::dialogParent() const
     return m_progress ? static_cast<QWidget*>(m_progress.data()) : m_host.ownerWindow();
 }
 
-std::string FileCommands::text(BatchText id, const std::string& argument)
+std::string FileCommands::text(Str id, const std::string& argument)
 {
     return Text(id, FromUtf8(argument)).toStdString();
 }

@@ -40,7 +40,7 @@ public:
     void OpenGivenFiles(const std::vector<std::string>& paths);
 
     // BatchUi
-    std::string text(BatchText id, const std::string& argument) override;
+    std::string text(Str id, const std::string& argument) override;
     std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;

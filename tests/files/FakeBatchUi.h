@@ -56,13 +56,13 @@ public:
     std::vector<std::int64_t> reservations; // pad bytes asked for, in order
     bool refuseReservations = false;        // stands for a lock held elsewhere or a disk that refuses
 
-    static std::string Text(qm::BatchText id, const std::string& argument = {})
+    static std::string Text(qm::Str id, const std::string& argument = {})
     {
         std::string text = "#" + std::to_string(static_cast<int>(id));
         return argument.empty() ? text : text + "(" + argument + ")";
     }
 
-    std::string text(qm::BatchText id, const std::string& argument) override { return Text(id, argument); }
+    std::string text(qm::Str id, const std::string& argument) override { return Text(id, argument); }
 
     // The filter and the mask a dialog would show, with this stand-in's texts.
     std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const qm::FileChoice& choice) override

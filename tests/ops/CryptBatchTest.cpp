@@ -36,7 +36,7 @@ std::uint32_t PadUse(std::size_t n)
     return static_cast<std::uint32_t>((n + kCipherBlock - 1) / kCipherBlock + 1) * kCipherBlock;
 }
 
-std::vector<std::string> Texts(BatchText id, const std::vector<std::string>& arguments)
+std::vector<std::string> Texts(Str id, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> texts;
     for (const std::string& argument : arguments)
@@ -100,7 +100,7 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
     EXPECT_EQ(encrypting.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(encrypting.questions, deleteQuestion);
     EXPECT_EQ(encrypting.progressTitles, std::vector<std::string>{"#10049"});
-    EXPECT_EQ(encrypting.progressTexts, Texts(BatchText::EncryptingFile, plains));
+    EXPECT_EQ(encrypting.progressTexts, Texts(Str::EncryptingFile, plains));
     EXPECT_EQ(encrypting.keyChecks, (std::vector<std::int64_t>{100, 9000, 0}));
     EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
     EXPECT_EQ(encrypting.saves, 4); // the position reserved before each of the three files, then the final one
@@ -134,7 +134,7 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
     EXPECT_EQ(decrypting.fileDialogs[0].initialName, "*" + suffix);
     EXPECT_EQ(decrypting.questions, deleteQuestion);
     EXPECT_EQ(decrypting.progressTitles, std::vector<std::string>{"#10052"});
-    EXPECT_EQ(decrypting.progressTexts, Texts(BatchText::DecryptingFile, ciphers));
+    EXPECT_EQ(decrypting.progressTexts, Texts(Str::DecryptingFile, ciphers));
     EXPECT_TRUE(decrypting.keyChecks.empty());
     EXPECT_EQ(decrypting.statuses, std::vector<std::string>{"#10043"});
     EXPECT_EQ(decrypting.saves, 0); // decrypting leaves the key where it is

@@ -142,7 +142,7 @@ TEST_P(HostileFiles, FailureAfterAPartialWriteLeavesTheExistingOutputByteForByte
             EXPECT_GT(WriteFaultHits(), 0);
         }
         ASSERT_EQ(ui.questions.size(), 2u); // the deletion, then whether to go on after the failure
-        EXPECT_EQ(ui.questions[1].text, FakeBatchUi::Text(BatchText::ContinueAfterError, file(GetParam().source)));
+        EXPECT_EQ(ui.questions[1].text, FakeBatchUi::Text(Str::ContinueAfterError, file(GetParam().source)));
         EXPECT_EQ(readFile(file(GetParam().output)), existing);
         EXPECT_TRUE(exists(GetParam().source));
         EXPECT_EQ(Listing(m_dir.path()), before) << "no temporary is left";
@@ -169,7 +169,7 @@ TEST_P(HostileFiles, SourcesThatAreNoRegularFileAreRefusedWithoutHanging)
         }
         done.get();
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_EQ(ui.questions[0].text, FakeBatchUi::Text(BatchText::NotRegularFile, source));
+        EXPECT_EQ(ui.questions[0].text, FakeBatchUi::Text(Str::NotRegularFile, source));
         EXPECT_FALSE(exists(GetParam().output));
         EXPECT_EQ(m_key.consumed, 0u) << "no pad reserved for a refused source";
     }
@@ -199,8 +199,8 @@ TEST_F(HostileSources, LinkedSourcesAreKeptUnderDeletion)
         RunCryptBatch(CryptCommandTable(armored ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
                       Settings(true), m_key, ui);
         const std::vector<qmtest::ShownBox> expected = {
-            {FakeBatchUi::Text(BatchText::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
-            {FakeBatchUi::Text(BatchText::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
+            {FakeBatchUi::Text(Str::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
+            {FakeBatchUi::Text(Str::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
         };
         EXPECT_EQ(ui.messages, expected);
         EXPECT_TRUE(fs::is_symlink(file("link.txt")));
@@ -254,7 +254,7 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
         ui.answers = c.answers;
         RunCryptBatch(CryptCommandTable(c.command), Settings(true, 1), m_key, ui);
 
-        const qmtest::ShownBox doubt{FakeBatchUi::Text(BatchText::ImplausibleKeyOffset, file(c.source)), "#10034",
+        const qmtest::ShownBox doubt{FakeBatchUi::Text(Str::ImplausibleKeyOffset, file(c.source)), "#10034",
                                      MessageIcon::Warning};
         EXPECT_EQ(ui.questions.size() == 2 && ui.questions[1] == doubt, c.asked);
         EXPECT_EQ(exists("~doc.txt"), c.written);

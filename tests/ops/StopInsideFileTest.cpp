@@ -141,7 +141,7 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     EXPECT_EQ(readFile(m_input), source);
     EXPECT_TRUE(std::filesystem::exists(m_second));
     EXPECT_TRUE(ui.progressTexts.size() == 1u) << "the batch ends with the stopped file";
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{FakeBatchUi::Text(BatchText::OperationCancelled)});
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{FakeBatchUi::Text(Str::OperationCancelled)});
     EXPECT_TRUE(ui.messages.empty()) << "a stop is neither a failure nor a passed test";
     EXPECT_EQ(ui.beeps, 0);
     EXPECT_EQ(ui.openProgressWindows, 0);
