@@ -4,6 +4,7 @@
 
 #include "app/Settings.h"
 #include "cli/CliArgs.h"
+#include "ops/KeySession.h"
 
 #include <span>
 #include <string>
@@ -24,6 +25,9 @@ struct CliContext {
     Settings settings;
     bool quiet = false;
     bool verbose = false; // also say what went well: files written, data verified unchanged
+
+    // The session a command works in: these settings, their file, the pad ledger.
+    KeySession session() { return KeySession(settings, settingsPath); }
 };
 
 // "quillmark-cli: message" on standard error, control characters escaped (PrintableText): a

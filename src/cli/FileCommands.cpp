@@ -96,12 +96,12 @@ bool AuthenticateChosen(const ParsedArgs& args, const Settings& settings)
     return args.has("authenticate") || settings.Authenticate != 0;
 }
 
-BatchSettings BatchSettingsFor(const CliContext& context, bool deleteSources, std::int32_t jobs)
+BatchSettings BatchSettingsFor(CliContext& context, bool deleteSources, std::int32_t jobs)
 {
-    const Settings& s = context.settings;
+    BatchSettings settings = context.session().batchSettings(jobs);
     // The deletion question is answered by --delete, whatever the desktop program's setting.
-    return {s.CipherSuffix,        s.AsciiSuffix, s.DecodePrefix, s.ConsumeKey,
-            deleteSources ? 1 : 0, KeyPaths(s),   s.Authenticate, jobs};
+    settings.DeleteafterOperation = deleteSources ? 1 : 0;
+    return settings;
 }
 
 // --jobs N: from 1 on; without it the setting Jobs (0: as many as the machine has cores).
@@ -212,7 +212,7 @@ int RunCrypt(CliContext& context, CommandArgs args, Direction direction)
     const CryptCommand command =
         armor ? (direction == Direction::Encrypt ? CryptCommand::EncryptFilesAscii6 : CryptCommand::DecryptFilesAscii6)
               : (direction == Direction::Encrypt ? CryptCommand::EncryptFiles : CryptCommand::DecryptFiles);
-    RunCryptBatch(CryptCommandTable(command), settings, key, ui);
+    context.session().runCryptBatch(command, settings, ui);
     const bool reported = ReportOutputs(ui, deleteSources, outputFor);
     return ui.troubled() || !reported ? kExitFailed : kExitOk;
 }
@@ -245,7 +245,7 @@ int RunConvert(CliContext& context, CommandArgs args, ConvertDirection direction
     };
     TerminalBatchUi ui(context, std::move(options));
 
-    RunConvertBatch(direction, settings, ui);
+    context.session().runConvertBatch(direction, settings, ui);
     const bool reported = ReportOutputs(ui, deleteSources, outputFor);
     return ui.troubled() || !reported ? kExitFailed : kExitOk;
 }
@@ -295,7 +295,7 @@ int RunSelfTestCommand(CliContext& context, CommandArgs args)
         return std::string("a round trip did not give back the same bytes");
     };
     TerminalBatchUi ui(context, std::move(options));
-    RunSelfTest(key, ui);
+    context.session().runSelfTest(ui);
     return ui.troubled() ? kExitFailed : kExitOk;
 }
 

@@ -24,12 +24,17 @@ bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view 
     return true;
 }
 
+void ReportLedgerFailure(const PadFaultMessage& message)
+{
+    std::string text = EnglishText(message);
+    if (message.id == Str::KeyPositionNotSaved)
+        text += WithReason("", UnwritableReason(message.argument));
+    PrintError(text);
+}
+
 void ReportLedgerFailure(const ReserveResult& result)
 {
-    std::string text = EnglishText(ReserveFailureMessage(result));
-    if (result.status == ReserveStatus::NotSaved)
-        text += WithReason("", UnwritableReason(result.failedPath));
-    PrintError(text);
+    ReportLedgerFailure(ReserveFailureMessage(result));
 }
 
 std::string UnreadableReason(const std::string& path)

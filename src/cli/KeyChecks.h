@@ -13,9 +13,11 @@ namespace qm {
 bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view what);
 
 struct ReserveResult;
+struct PadFaultMessage;
 
 // Tells the user why the pad ledger refused a reservation or record (not a shortage).
 void ReportLedgerFailure(const ReserveResult& result);
+void ReportLedgerFailure(const PadFaultMessage& message);
 
 // Why the key file could not serve an operation, e.g. "cannot read the key file 'k.pad': No such
 // file or directory".

@@ -135,9 +135,7 @@ std::string EnglishText(Str id, const std::string& argument)
 }
 
 TerminalBatchUi::TerminalBatchUi(CliContext& context, TerminalBatchOptions options)
-    : LedgerBatchUi([&context]() -> Settings& { return context.settings; },
-                    [&context] { return context.settingsPath; }),
-      m_context(context), m_options(std::move(options)), m_progress(context.quiet)
+    : m_context(context), m_options(std::move(options)), m_progress(context.quiet)
 {
 }
 
@@ -284,29 +282,22 @@ void TerminalBatchUi::progressClose()
     m_progress.finish();
 }
 
-bool TerminalBatchUi::reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes)
+void TerminalBatchUi::reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation)
 {
     m_progress.finish();
-    if (LedgerBatchUi::reservePad(key, needed, padBytes))
-        return true;
+    m_troubled = true;
+    if (message.id == Str::KeyShortage) {
+        const std::string file = concerned() ? "'" + concerned()->input + "'" : std::string("the file");
+        RefuseShortKey(needed, m_context.settings.keys[0], file);
+    } else {
+        ReportLedgerFailure(message);
+    }
+    if (!reservation)
+        return;
     // The file never started: it is no outcome. (Side by side it is the last one turned to.)
     if (!m_outcomes.empty())
         m_outcomes.pop_back();
     m_turn.reset();
-    m_troubled = true;
-    return false;
-}
-
-void TerminalBatchUi::reportLedgerFailure(const ReserveResult& result, std::int64_t needed)
-{
-    m_progress.finish();
-    m_troubled = true;
-    if (result.status == ReserveStatus::KeyShort) {
-        const std::string file = concerned() ? "'" + concerned()->input + "'" : std::string("the file");
-        RefuseShortKey(needed, m_context.settings.keys[0], file);
-        return;
-    }
-    ReportLedgerFailure(result);
 }
 
 void TerminalBatchUi::reportSettingsNotSaved(const std::string& settingsPath)

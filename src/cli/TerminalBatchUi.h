@@ -6,9 +6,9 @@
 #include "cli/CliContext.h"
 #include "cli/PasswordInput.h"
 #include "cli/ProgressLine.h"
+#include "files/BatchUi.h"
 #include "files/PadFaultText.h"
 #include "files/ProgressThrottle.h"
-#include "ops/LedgerBatchUi.h"
 
 #include <functional>
 #include <optional>
@@ -43,7 +43,7 @@ inline std::string EnglishText(const PadFaultMessage& message)
     return EnglishText(message.id, message.argument);
 }
 
-class TerminalBatchUi : public LedgerBatchUi {
+class TerminalBatchUi : public BatchUi {
 public:
     TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
 
@@ -65,7 +65,6 @@ public:
     void setStatus(const std::string&) override {}
     void showSummary(const BatchSummary& summary) override;
     void fillKeyBox() override {}
-    bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     void warnReuse(const std::string& ranges) override;
     void reportPadRefusal(const std::string& text, const std::string& inputPath) override;
 
@@ -75,8 +74,7 @@ public:
     // or settings that could not be saved.
     bool troubled() const { return m_troubled; }
 
-protected:
-    void reportLedgerFailure(const ReserveResult& result, std::int64_t needed) override;
+    void reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation) override;
     void reportSettingsNotSaved(const std::string& settingsPath) override;
 
 private:

@@ -161,10 +161,9 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
         return kExitFailed;
     TerminalTextUi ui(*parsed, "standard input");
     std::string cipherText;
-    const TextOutcome outcome =
-        EncryptText(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), context.settings,
-                    context.settingsPath, ui, cipherText,
-                    !parsed->has("no-authenticate") && (parsed->has("authenticate") || context.settings.Authenticate));
+    const TextOutcome outcome = context.session().encryptText(
+        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), ui, cipherText,
+        !parsed->has("no-authenticate") && (parsed->has("authenticate") || context.settings.Authenticate));
     if (outcome.result != TextResult::Done) {
         if (outcome.fault)
             PrintError("encryption failed: " + EnglishText(DescribePadFault(outcome.fault)));
@@ -202,7 +201,7 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     TerminalTextUi ui(*parsed, "standard input");
     std::string plain;
     const WipeOnExit wipePlain(plain);
-    const TextOutcome outcome = DecryptText(cipher, context.settings, ui, plain);
+    const TextOutcome outcome = context.session().decryptText(cipher, ui, plain);
     if (outcome.auth == AuthError::TagMismatch || outcome.auth == AuthError::UnknownVersion) {
         PrintError("standard input: " + EnglishText(Str::AuthMismatch, {}));
         return kExitFailed;

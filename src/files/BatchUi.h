@@ -3,7 +3,6 @@
 // layer implements it, the tests script it. Texts travel by their string numbers (texts/Texts.h),
 // worded by the user interface: German in the desktop, English in the command-line companion.
 
-#include "engine/KeyRecord.h"
 #include "files/BatchSummary.h"
 #include "files/MessageIcon.h"
 #include "texts/Texts.h"
@@ -15,6 +14,12 @@
 #include <vector>
 
 namespace qm {
+
+// A message by its string number, and the "%s" of its text.
+struct PadFaultMessage {
+    Str id;
+    std::string argument;
+};
 
 // Where a file of a batch whose files run side by side stands, when the batch turns to it.
 enum class FileTurn {
@@ -81,25 +86,21 @@ public:
 
     // Rebuilds the key box from the key history.
     virtual void fillKeyBox() = 0;
-    // Before an encryption reads pad: the pad ledger chooses its range and saves it under the lock
-    // shared by every Quillmark program, leaving key.consumed at the start; needed bytes must fit
-    // (needed below 0: no check) and padBytes are reserved. False, with the user told why, when
-    // the key is short, the lock stayed busy or the reservation could not be saved: then nothing
-    // may be encrypted.
-    virtual bool reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) = 0;
-    // After encryptions: the settings file gets the key's position from the ledger at once, so
-    // that a crash cannot lose it; tells the user itself when that fails.
-    virtual void saveKeyState() = 0;
-    // Before a decryption reads readLength bytes of pad from start (its data: dataLength bytes): the ledger records the
-    // range, so that no reply is encrypted with it. False, with the user told why, when it could not be recorded: then
-    // nothing is decrypted. reused receives the ranges of one's own encryptions that the message shares (empty for
-    // none), to be warned about after the decryption.
-    virtual bool recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                  std::uint64_t readLength, std::string& reused)
+    // The pad ledger refused what a file needed (message says why; a short key is Str::KeyShortage,
+    // needed bytes being wanted): nothing of the file was encrypted or decrypted, and the batch
+    // ends. reservation: it was an encryption's reservation, so the file never started.
+    virtual void reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation)
     {
-        (void)key, (void)start, (void)dataLength, (void)readLength;
-        reused.clear();
-        return true;
+        (void)needed, (void)reservation;
+        beep();
+        showMessage(text(message.id, message.argument), text(Str::ErrorCaption, {}), MessageIcon::Error);
+    }
+    // The key's position could not be written to the settings file at settingsPath (the record of
+    // positions holds it all the same).
+    virtual void reportSettingsNotSaved(const std::string& settingsPath)
+    {
+        beep();
+        showMessage(text(Str::SettingsNotSaved, settingsPath), text(Str::AttentionCaption, {}), MessageIcon::Warning);
     }
     // Shows the warning that the message just decrypted shares pad with one's own encryptions.
     virtual void warnReuse(const std::string& ranges)

@@ -9,11 +9,6 @@
 
 namespace qm {
 
-struct PadFaultMessage {
-    Str id;
-    std::string argument; // the "%s" of the text
-};
-
 // fault must not be empty.
 PadFaultMessage DescribePadFault(const PadFault& fault);
 

@@ -126,8 +126,8 @@ struct CryptItem {
 
 // The files, on as many workers as the settings ask for; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
-                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchUi& ui,
-                  BatchTally& tally)
+                  const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchLedger& ledger,
+                  BatchUi& ui, BatchTally& tally)
 {
     const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
     std::vector<CryptItem> items(paths.size());
@@ -168,7 +168,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
             item.padBytes =
                 settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit) : FilePadReservation(inputLimit);
-            if (!ui.reservePad(key, needed, item.padBytes)) {
+            if (!ReserveOrReport(key, needed, item.padBytes, ledger, ui)) {
                 completed = false;
                 return ItemStart::End;
             }
@@ -179,9 +179,9 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (command.direction == Direction::Decrypt) {
             if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
-                if (!ui.recordDecryption(key, span->offset, length,
-                                         static_cast<std::uint64_t>(FilePadReservation(span->dataLength)),
-                                         item.reused)) {
+                if (!RecordOrReport(key, span->offset, length,
+                                    static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), item.reused,
+                                    ledger, ui)) {
                     completed = false;
                     return ItemStart::End;
                 }
@@ -287,7 +287,8 @@ const CryptCommandParameters& CryptCommandTable(CryptCommand command)
     return kCommands[static_cast<int>(command)];
 }
 
-void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key, BatchUi& ui)
+void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key,
+                   BatchLedger& ledger, BatchUi& ui)
 {
     if (RefuseNamingWithSeparator(settings, ui))
         return;
@@ -301,7 +302,7 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
             const bool deleteSources = AskDeleteSources(settings, ui);
             ui.progressOpen(ui.text(command.progressTitle, {}));
             ui.beginWaitCursor();
-            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ui, tally);
+            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ledger, ui, tally);
             ran = true;
             ui.endWaitCursor();
             ui.progressClose();
@@ -311,7 +312,7 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
     }
     ui.setStatus(ui.text(completed ? Str::Ready : Str::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
-        ui.saveKeyState();
+        SettleAndReport(key, ledger, ui);
     ui.fillKeyBox();
     // The note says what was written and how many authenticated files were verified.
     if (ran)

@@ -5,6 +5,7 @@
 #include "engine/Direction.h"
 #include "engine/KeyRecord.h"
 #include "files/BatchUi.h"
+#include "ops/BatchLedger.h"
 
 #include <optional>
 
@@ -25,10 +26,12 @@ struct CryptCommandParameters {
 const CryptCommandParameters& CryptCommandTable(CryptCommand command);
 
 // Runs one command to its end: file dialog, password, deletion question, then every file in
-// turn under the progress window; the status line and the key box show the outcome. Encrypting
-// advances key.consumed; the settings are then saved at once through ui. A stop in the progress
+// turn under the progress window; the status line and the key box show the outcome. Every pad
+// range goes through ledger: an encryption's is reserved before it runs and key.consumed settled
+// after the batch, a decryption's recorded before it is read. A stop in the progress
 // window ends the batch, also inside a file: that file leaves no output, keeps its source and
 // keeps the pad reserved for it.
-void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key, BatchUi& ui);
+void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& settings, KeyRecord& key,
+                   BatchLedger& ledger, BatchUi& ui);
 
 } // namespace qm

@@ -119,7 +119,7 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
            roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, 4);
 }
 
-void RunSelfTest(KeyRecord& key, BatchUi& ui)
+void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui)
 {
     const std::uint32_t consumedBefore = key.consumed;
     if (const auto paths = ui.chooseFiles(ui.text(Str::SelfTestFileDialogTitle, {}), kAllFiles)) {
@@ -139,7 +139,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
                 const std::int64_t padBytes = SelfTestPadReservation(size);
                 const std::int64_t needed =
                     padBytes - AuthenticatedFilePadReservation(size) + AuthenticatedPadNeed(size);
-                if (!ui.reservePad(key, needed, padBytes)) {
+                if (!ReserveOrReport(key, needed, padBytes, ledger, ui)) {
                     cancelled = true;
                     break;
                 }
@@ -166,7 +166,7 @@ void RunSelfTest(KeyRecord& key, BatchUi& ui)
         }
     }
     if (key.consumed != consumedBefore)
-        ui.saveKeyState();
+        SettleAndReport(key, ledger, ui);
     ui.fillKeyBox();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
 #include "files/BatchUi.h"
+#include "ops/BatchLedger.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,6 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
 // The whole command: file dialog, password, every file in turn under the progress window, one
 // error box per failed file and a success box when all passed and nothing was cancelled. A stop,
 // also inside a file, ends it with the status line "Operation abgebrochen." and no box.
-void RunSelfTest(KeyRecord& key, BatchUi& ui);
+void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui);
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "files/EditorCipher.h"
 #include "files/KeyOffsetCheck.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ops/LedgerMessages.h"
 #include "ops/PadReservation.h"
 
@@ -21,15 +22,16 @@ TextOutcome Finished(TextResult result)
 
 } // namespace
 
-TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath, TextCryptUi& ui,
-                        std::string& cipherText, bool authenticate)
+TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi& ui, std::string& cipherText,
+                        bool authenticate)
 {
-    KeyRecord& key = settings.keys[0];
+    Settings& settings = session.settings();
+    KeyRecord& key = session.currentKey();
     // The authenticated form needs the 32 pad bytes of its tag's key after the text.
     const auto length = static_cast<std::int64_t>(plain.size()) + (authenticate ? kAuthKeyPadSize : 0);
     // Another program may have spent pad of this key: checked now for an early answer, and again
     // under the lock once the password is in.
-    RaiseKeyPositions(settings, settingsPath);
+    RaiseKeyPositions(settings, session.settingsPath());
     MeasureKey(key);
     RaiseFromRecord(key);
     if (KeyIsShort(length, key)) {
@@ -40,7 +42,7 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
     const std::optional<std::string_view> password = ui.askPassword(true);
     if (!password)
         return Finished(TextResult::Cancelled);
-    const ReserveResult reservation = ReserveKeyPad(settings, settingsPath, length, BufferPadReservation(length));
+    const ReserveResult reservation = session.reservePad(key, length, BufferPadReservation(length));
     if (reservation.status == ReserveStatus::KeyShort) {
         ui.reportShortage(length, key);
         return Finished(TextResult::Failed);
@@ -49,7 +51,6 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
         ui.reportLedgerFailure(reservation);
         return Finished(TextResult::Failed);
     }
-    const std::uint64_t start = key.consumed;
     TextOutcome outcome;
     bool encrypted = false;
     if (authenticate) {
@@ -62,15 +63,16 @@ TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::s
         encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey != 0, key, cipherText, &outcome.fault);
     }
     // The reservation is on the disk already; this records where the key really ended.
-    if (!SettleKeyPosition(settings, settingsPath, start))
-        ui.reportSettingsNotSaved(settingsPath);
+    if (const std::optional<std::string> unsaved = session.settleKeyPosition(key))
+        ui.reportSettingsNotSaved(*unsaved);
     outcome.result = encrypted ? TextResult::Done : TextResult::Failed;
     return outcome;
 }
 
-TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui, std::string& plain)
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& session, TextCryptUi& ui, std::string& plain)
 {
-    KeyRecord& key = settings.keys[0];
+    const Settings& settings = session.settings();
+    KeyRecord& key = session.currentKey();
     if (cipher.size() < static_cast<std::size_t>(kEditorCipherHeaderSize))
         return Finished(TextResult::Failed);
     const PasswordScope hold(ui);
@@ -95,9 +97,9 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings
     MeasureKey(key);
     const std::int64_t readLength =
         authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
-    const DecryptionRecord record = RecordDecryption(key, HeaderKeyOffset(*password, header),
-                                                     static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
-                                                     static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
+    const DecryptionRecord record = session.recordDecryption(
+        key, HeaderKeyOffset(*password, header), static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
+        static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
     if (record.status != ReserveStatus::Reserved) {
         ui.reportLedgerFailure({record.status, record.failedPath, 0});
         return Finished(TextResult::Failed);

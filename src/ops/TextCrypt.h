@@ -16,6 +16,8 @@
 
 namespace qm {
 
+class KeySession;
+
 class TextCryptUi {
 public:
     virtual ~TextCryptUi() = default;
@@ -45,13 +47,13 @@ struct TextOutcome {
     bool authenticated = false;       // the authenticated form (decrypting: and its tag matched)
 };
 
-// Encrypts plain with entry 0 of settings into the editor's ASCII-6-bit cipher text, in the
-// authenticated form when authenticate is set.
-TextOutcome EncryptText(std::string_view plain, Settings& settings, const std::string& settingsPath, TextCryptUi& ui,
-                        std::string& cipherText, bool authenticate);
+// Encrypts plain with the session's current key into the editor's ASCII-6-bit cipher text, in
+// the authenticated form when authenticate is set.
+TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi& ui, std::string& cipherText,
+                        bool authenticate);
 
 // Decrypts cipher bytes of either form (already taken out of their ASCII-6-bit text; at least
-// the 4-byte header) with entry 0 of settings into plain.
-TextOutcome DecryptText(std::span<const std::uint8_t> cipher, Settings& settings, TextCryptUi& ui, std::string& plain);
+// the 4-byte header) with the session's current key into plain.
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& session, TextCryptUi& ui, std::string& plain);
 
 } // namespace qm

@@ -14,12 +14,15 @@ class QWidget;
 namespace qm {
 
 struct Settings;
+class KeySession;
 class SecretBuffer;
 
 class CommandHost : public KeyUi {
 public:
     // The owner of the dialogs and progress windows that commands open.
     virtual QWidget* ownerWindow() = 0;
+    // The session every command of the window works in: settings, key history, pad ledger.
+    virtual KeySession& session() = 0;
     virtual Settings& settings() = 0;
     virtual const std::string& settingsPath() const = 0;
     // Measures the key files and shows the history in the key box.

@@ -5,6 +5,7 @@
 #include "files/EditorCipher.h"
 #include "files/PadFaultText.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ops/LedgerMessages.h"
 #include "platform/SecureWipe.h"
 #include "ui/CommandHost.h"
@@ -48,8 +49,7 @@ void EditorCryptCommands::encryptText()
         return;
     }
     std::string cipherText;
-    const TextOutcome outcome =
-        EncryptText(plain, m_host.settings(), m_host.settingsPath(), *this, cipherText, authenticate);
+    const TextOutcome outcome = m_host.session().encryptText(plain, *this, cipherText, authenticate);
     // The cipher text is shown only now: its pad position was on the disk before it was made.
     if (outcome.result == TextResult::Done) {
         m_editor.setTextBytes(cipherText);
@@ -94,7 +94,7 @@ void EditorCryptCommands::decryptText()
             outcome.result = TextResult::Cancelled;
         discardPassword();
     } else {
-        outcome = DecryptText(cipher, m_host.settings(), *this, plain);
+        outcome = m_host.session().decryptText(cipher, *this, plain);
     }
     if (outcome.result == TextResult::Cancelled && !m_declined) {
         m_host.beep();

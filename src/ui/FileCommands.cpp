@@ -5,6 +5,7 @@
 #include "files/GivenFiles.h"
 #include "files/OutputNaming.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ops/PadLedger.h"
 #include "ops/SelfTest.h"
 #include "ui/BatchSummaryText.h"
@@ -97,12 +98,7 @@ void TraceGivenFiles(const std::string& title, const std::vector<std::string>& p
 
 } // namespace
 
-FileCommands::FileCommands(CommandHost& host, QObject* parent)
-    : QObject(parent),
-      LedgerBatchUi([&host]() -> Settings& { return host.settings(); }, [&host] { return host.settingsPath(); }),
-      m_host(host)
-{
-}
+FileCommands::FileCommands(CommandHost& host, QObject* parent) : QObject(parent), m_host(host) {}
 
 FileCommands::~FileCommands()
 {
@@ -133,27 +129,27 @@ void FileCommands::OnDecryptFilesAscii6()
 
 void FileCommands::OnConvertToAscii6()
 {
-    RunConvertBatch(ConvertDirection::ToAscii6, batchSettings(), *this);
+    m_host.session().runConvertBatch(ConvertDirection::ToAscii6, m_host.session().batchSettings(), *this);
 }
 
 void FileCommands::OnConvertFromAscii6()
 {
-    RunConvertBatch(ConvertDirection::FromAscii6, batchSettings(), *this);
+    m_host.session().runConvertBatch(ConvertDirection::FromAscii6, m_host.session().batchSettings(), *this);
 }
 
 void FileCommands::OnSelfTest()
 {
-    RunSelfTest(m_host.settings().keys[0], *this);
+    m_host.session().runSelfTest(*this);
 }
 
 void FileCommands::runCrypt(CryptCommand command)
 {
-    RunCryptBatch(CryptCommandTable(command), batchSettings(), m_host.settings().keys[0], *this);
+    m_host.session().runCryptBatch(command, m_host.session().batchSettings(), *this);
 }
 
 void FileCommands::OpenGivenFiles(const std::vector<std::string>& paths)
 {
-    GivenFiles sorted = SortGivenFiles(paths, batchSettings());
+    GivenFiles sorted = SortGivenFiles(paths, m_host.session().batchSettings());
     if (!sorted.cipher.empty())
         runCryptOn(CryptCommand::DecryptFiles, std::move(sorted.cipher));
     if (!sorted.ascii6.empty())
@@ -187,21 +183,6 @@ std::optional<CryptCommand> FileCommands::askEncryptionKind()
     if (box.clickedButton() == ascii6)
         return CryptCommand::EncryptFilesAscii6;
     return std::nullopt;
-}
-
-BatchSettings FileCommands::batchSettings() const
-{
-    const Settings& settings = m_host.settings();
-    BatchSettings batch;
-    batch.CipherSuffix = settings.CipherSuffix;
-    batch.AsciiSuffix = settings.AsciiSuffix;
-    batch.DecodePrefix = settings.DecodePrefix;
-    batch.ConsumeKey = settings.ConsumeKey;
-    batch.DeleteafterOperation = settings.DeleteafterOperation;
-    batch.Authenticate = settings.Authenticate;
-    batch.keyPaths = KeyPaths(settings);
-    batch.Jobs = settings.Jobs;
-    return batch;
 }
 
 QWidget* FileCommands::dialogParent() const
@@ -351,20 +332,13 @@ void FileCommands::fillKeyBox()
     m_host.refreshKeyBox();
 }
 
-void FileCommands::reportLedgerFailure(const ReserveResult& result, std::int64_t needed)
+void FileCommands::reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation)
 {
-    if (result.status == ReserveStatus::KeyShort) {
+    if (message.id == Str::KeyShortage) {
         reportKeyShortage(needed, m_host.settings().keys[0]);
         return;
     }
-    LedgerBatchUi::reportLedgerFailure(result, needed);
-}
-
-void FileCommands::reportSettingsNotSaved(const std::string& settingsPath)
-{
-    m_host.beep();
-    showMessage(Text(Str::SettingsNotSaved, FromUtf8(settingsPath)).toStdString(),
-                Text(Str::AttentionCaption).toStdString(), MessageIcon::Warning);
+    BatchUi::reportLedgerRefusal(message, needed, reservation);
 }
 
 void InstallFileCommands(MainDialog& window)

@@ -5,7 +5,6 @@
 
 #include "files/ProgressThrottle.h"
 #include "ops/CryptBatch.h"
-#include "ops/LedgerBatchUi.h"
 #include "ui/ProgressWindow.h"
 #include "ui/SecretBuffer.h"
 
@@ -19,7 +18,7 @@ namespace qm {
 class CommandHost;
 class MainDialog;
 
-class FileCommands : public QObject, public LedgerBatchUi {
+class FileCommands : public QObject, public BatchUi {
     Q_OBJECT
 public:
     FileCommands(CommandHost& host, QObject* parent);
@@ -57,10 +56,7 @@ public:
     void setStatus(const std::string& text) override;
     void showSummary(const BatchSummary& summary) override;
     void fillKeyBox() override;
-
-protected:
-    void reportLedgerFailure(const ReserveResult& result, std::int64_t needed) override;
-    void reportSettingsNotSaved(const std::string& settingsPath) override;
+    void reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation) override;
 
 private:
     void runCrypt(CryptCommand command);
@@ -70,7 +66,6 @@ private:
     void runCryptOn(CryptCommand command, std::vector<std::string> paths);
     // Binary or ASCII-6-bit encryption for given files; nothing when the user cancels.
     std::optional<CryptCommand> askEncryptionKind();
-    BatchSettings batchSettings() const;
     // Boxes stand over the progress window while it is open, as the main window is disabled then.
     QWidget* dialogParent() const;
     // defaultButton: the one Enter presses (none given: Qt's choice, the first).

@@ -100,7 +100,8 @@ QString FileDialogFilter(const QString& pairs)
 }
 
 MainDialog::MainDialog(Settings& settings, std::string settingsPath, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_settingsPath(std::move(settingsPath))
+    : QDialog(parent), m_settings(settings), m_settingsPath(std::move(settingsPath)),
+      m_session(m_settings, m_settingsPath)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -565,7 +566,7 @@ void MainDialog::runSettingsDialog()
     SettingsDialog dialog(m_settings, this);
     if (dialog.exec() == QDialog::Accepted) {
         SetRandomParameters(m_settings.RndMul, m_settings.RndAdd);
-        SaveSettingsNow(m_settings, m_settingsPath);
+        m_session.save();
     }
     setStatus(Str::Ready);
 }

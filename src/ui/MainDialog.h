@@ -4,6 +4,7 @@
 // button runs one command, routed by its number.
 
 #include "app/Settings.h"
+#include "ops/KeySession.h"
 #include "ui/CommandHost.h"
 #include "ui/EditorCommands.h"
 #include "ui/EditorCryptCommands.h"
@@ -65,6 +66,7 @@ public:
 
     // CommandHost
     QWidget* ownerWindow() override { return this; }
+    KeySession& session() override { return m_session; }
     Settings& settings() override { return m_settings; }
     const std::string& settingsPath() const override { return m_settingsPath; }
     void refreshKeyBox() override;
@@ -104,6 +106,7 @@ private:
 
     Settings& m_settings;
     std::string m_settingsPath;
+    KeySession m_session;
     WindowRect m_outerRect;
     bool m_frameAdjusted = false;
 

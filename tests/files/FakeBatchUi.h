@@ -48,13 +48,7 @@ public:
     int waitCursor = 0; // begun and not ended
     std::vector<std::string> statuses;
     std::vector<qm::BatchSummary> summaries;
-    std::vector<std::int64_t> shortages; // sizes for which a shortage was reported
-    std::vector<std::int64_t> keyChecks; // sizes checked
     int keyBoxFills = 0;
-    int saves = 0;
-    std::function<void()> onRefresh;        // stands for another instance that spent pad bytes meanwhile
-    std::vector<std::int64_t> reservations; // pad bytes asked for, in order
-    bool refuseReservations = false;        // stands for a lock held elsewhere or a disk that refuses
 
     static std::string Text(qm::Str id, const std::string& argument = {})
     {
@@ -114,26 +108,7 @@ public:
     void endWaitCursor() override { --waitCursor; }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
     void showSummary(const qm::BatchSummary& summary) override { summaries.push_back(summary); }
-    // Stands for the lock, the refresh from the record, the key check and the saved reservation.
-    bool reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
-    {
-        if (onRefresh)
-            onRefresh();
-        reservations.push_back(padBytes);
-        if (needed >= 0) {
-            keyChecks.push_back(needed);
-            if (static_cast<std::int64_t>(key.size) - static_cast<std::int64_t>(key.consumed) < needed) {
-                shortages.push_back(needed);
-                return false;
-            }
-        }
-        if (refuseReservations)
-            return false;
-        ++saves;
-        return true;
-    }
     void fillKeyBox() override { ++keyBoxFills; }
-    void saveKeyState() override { ++saves; }
 };
 
 } // namespace qmtest

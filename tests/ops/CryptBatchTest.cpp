@@ -2,7 +2,7 @@
 
 #include "engine/Encrypt.h"
 #include "files/BatchFixture.h"
-#include "files/FakeBatchUi.h"
+#include "ops/FakeLedgerBatchUi.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 using namespace qm;
 using qmtest::BatchFixture;
 using qmtest::Bytes;
-using qmtest::FakeBatchUi;
+using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
 using qmtest::ShownBox;
 
@@ -40,7 +40,7 @@ std::vector<std::string> Texts(Str id, const std::vector<std::string>& arguments
 {
     std::vector<std::string> texts;
     for (const std::string& argument : arguments)
-        texts.push_back(FakeBatchUi::Text(id, argument));
+        texts.push_back(FakeLedgerBatchUi::Text(id, argument));
     return texts;
 }
 
@@ -82,17 +82,17 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
     const std::vector<ShownBox> deleteQuestion =
         c.deletion == Deletion::SettingOff ? std::vector<ShownBox>{}
                                            : std::vector<ShownBox>{{"#10031", "#10032", MessageIcon::Question}};
-    const auto script = [&](FakeBatchUi& ui, const std::vector<std::string>& files) {
+    const auto script = [&](FakeLedgerBatchUi& ui, const std::vector<std::string>& files) {
         ui.files = files;
         ui.password = kPassword;
         if (c.deletion != Deletion::SettingOff)
             ui.answers = {c.deletion == Deletion::AnsweredYes};
     };
 
-    FakeBatchUi encrypting;
+    FakeLedgerBatchUi encrypting;
     script(encrypting, plains);
     RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles), settings,
-                  m_key, encrypting);
+                  m_key, encrypting, encrypting);
 
     ASSERT_EQ(encrypting.fileDialogs.size(), 1u);
     EXPECT_EQ(encrypting.fileDialogs[0].title, c.ascii6 ? "#10007" : "#10009");
@@ -123,10 +123,10 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
         }
     }
 
-    FakeBatchUi decrypting;
+    FakeLedgerBatchUi decrypting;
     script(decrypting, ciphers);
     RunCryptBatch(CryptCommandTable(c.ascii6 ? CryptCommand::DecryptFilesAscii6 : CryptCommand::DecryptFiles), settings,
-                  m_key, decrypting);
+                  m_key, decrypting, decrypting);
 
     ASSERT_EQ(decrypting.fileDialogs.size(), 1u);
     EXPECT_EQ(decrypting.fileDialogs[0].title, c.ascii6 ? "#10006" : "#10008");
@@ -186,13 +186,13 @@ TEST_P(CryptBatchStops, EndsAsTheUserAndTheKeyDecide)
     BatchSettings settings = DefaultBatchSettings(true);
     settings.CipherSuffix = c.cipherSuffix;
 
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.files = paths;
     ui.password = kPassword;
     ui.answers = c.answersAfterDeletion;
     ui.answers.push_front(true); // delete the sources
     ui.cancelFromPump = c.cancelFromPump;
-    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), settings, m_key, ui);
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), settings, m_key, ui, ui);
 
     std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", MessageIcon::Question}};
     for (int i : c.prompted)
@@ -298,10 +298,10 @@ TEST_F(CryptBatchTest, ExistingOutputIsOverwritten)
 {
     const std::string plain = makeFile("letter.txt", 100);
     qmtest::writeFile(plain + ".qmk", qmtest::PatternBytes(50000, 5));
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{plain};
     ui.password = kPassword;
-    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
     EXPECT_EQ(readFile(plain + ".qmk").size(), 104u);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
@@ -323,11 +323,11 @@ TEST_F(CryptBatchTest, NoteSaysHowManyFilesWereWrittenAndWhere)
         {{a, c}, 2, ""},
     };
     for (const Case& k : cases) {
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         ui.files = k.files;
         ui.password = kPassword;
         ui.answers = {true}; // go on after the failed file
-        RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+        RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
         ASSERT_EQ(ui.summaries.size(), 1u);
         EXPECT_EQ(ui.summaries[0].written, k.written);
         EXPECT_EQ(ui.summaries[0].folder, k.folder);
@@ -341,10 +341,10 @@ TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
     const std::string plain = makeFile("notes.txt", 3000);
     KeyRecord key = m_key;
     ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, plain, file("received"), key));
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{file("received")};
     ui.password = kPassword;
-    RunCryptBatch(CryptCommandTable(CryptCommand::DecryptFiles), DefaultBatchSettings(false), m_key, ui);
+    RunCryptBatch(CryptCommandTable(CryptCommand::DecryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
     EXPECT_EQ(readFile(file("~received")), readFile(plain));
     EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
 }
@@ -354,10 +354,10 @@ TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
     useKey(64 * 1024, "a.txt.qmk");
     const Bytes pad = readFile(m_key.path);
     const std::string plain = makeFile("a.txt", 100);
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{plain};
     ui.password = kPassword;
-    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
     EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", MessageIcon::Error}}));
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_EQ(m_key.consumed, 0u);
@@ -385,10 +385,10 @@ TEST_F(CryptBatchTest, OutputOverAnyKeyOfTheHistoryIsRefused)
         const std::string input = makeFile(c.input, 100);
         std::filesystem::remove(file(c.output));
         std::filesystem::create_hard_link(otherKey, file(c.output));
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         ui.files = std::vector<std::string>{input};
         ui.password = kPassword;
-        RunCryptBatch(CryptCommandTable(c.command), settings, m_key, ui);
+        RunCryptBatch(CryptCommandTable(c.command), settings, m_key, ui, ui);
         EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}));
         EXPECT_TRUE(ui.reservations.empty());
         EXPECT_EQ(readFile(otherKey), pad);
@@ -400,7 +400,7 @@ TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
 {
     const std::string first = makeFile("a.txt", 100);
     const std::string second = makeFile("b.txt", 100, 2);
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{first, second};
     ui.password = kPassword;
     constexpr std::uint32_t kSpentElsewhere = 50000;
@@ -409,7 +409,7 @@ TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
         if (++refreshes == 2)
             m_key.consumed += kSpentElsewhere;
     };
-    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui);
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(m_key.consumed, 2 * PadUse(100) + kSpentElsewhere);
 
@@ -431,10 +431,10 @@ TEST_F(CryptBatchTest, SpentPadStopsTheBatchWithItsPosition)
         qmtest::writeFile(m_key.path, pad);
         const std::vector<std::string> paths = {makeFile("a", 100, 1), makeFile("b", 9000, 2), makeFile("c", 50, 3)};
         const std::string suffix = CryptCommandTable(command).ascii6 ? ".asc" : ".qmk";
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         ui.files = paths;
         ui.password = kPassword;
-        RunCryptBatch(CryptCommandTable(command), DefaultBatchSettings(false), m_key, ui);
+        RunCryptBatch(CryptCommandTable(command), DefaultBatchSettings(false), m_key, ui, ui);
         EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", MessageIcon::Error}}));
         EXPECT_TRUE(ui.questions.empty()) << "no question whether to go on";
         EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10051"});
@@ -453,18 +453,19 @@ TEST_F(CryptBatchTest, CancelledDialogsTouchNothing)
 {
     const std::string plain = makeFile("a.txt", 10);
 
-    FakeBatchUi noFiles;
-    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noFiles);
+    FakeLedgerBatchUi noFiles;
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noFiles, noFiles);
     EXPECT_EQ(noFiles.passwordDialogs, 0);
     EXPECT_EQ(noFiles.beeps, 0);
 
-    FakeBatchUi noPassword;
+    FakeLedgerBatchUi noPassword;
     noPassword.files = std::vector<std::string>{plain};
-    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noPassword);
+    RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noPassword,
+                  noPassword);
     EXPECT_EQ(noPassword.beeps, 1);
     EXPECT_TRUE(noPassword.questions.empty());
 
-    for (const FakeBatchUi* ui : {&noFiles, &noPassword}) {
+    for (const FakeLedgerBatchUi* ui : {&noFiles, &noPassword}) {
         EXPECT_TRUE(ui->progressTitles.empty());
         EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
         EXPECT_EQ(ui->keyBoxFills, 1);

@@ -10,7 +10,7 @@
 #include "platform/FaultInjection.h"
 
 #include "files/BatchFixture.h"
-#include "files/FakeBatchUi.h"
+#include "ops/FakeLedgerBatchUi.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qm;
 using qmtest::Bytes;
-using qmtest::FakeBatchUi;
+using qmtest::FakeLedgerBatchUi;
 using qmtest::Listing;
 using qmtest::readFile;
 using qmtest::writeFile;
@@ -89,13 +89,13 @@ protected:
             fs::remove(file("doc.txt"));
     }
 
-    void run(FakeBatchUi& ui, const std::string& source, const BatchSettings& settings)
+    void run(FakeLedgerBatchUi& ui, const std::string& source, const BatchSettings& settings)
     {
         const Operation& op = GetParam();
         ui.files = std::vector<std::string>{source};
         ui.password = kPassword;
         if (op.crypt)
-            RunCryptBatch(CryptCommandTable(*op.crypt), settings, m_key, ui);
+            RunCryptBatch(CryptCommandTable(*op.crypt), settings, m_key, ui, ui);
         else
             RunConvertBatch(op.direction, settings, ui);
     }
@@ -115,7 +115,7 @@ TEST_P(HostileFiles, PlantedLinkAtTheOutputIsReplacedAndTheOutputIsPrivate)
     writeFile(file("victim"), victim);
     ASSERT_EQ(::symlink(file("victim").c_str(), file(GetParam().output).c_str()), 0);
 
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     run(ui, file(GetParam().source), Settings(false));
 
     EXPECT_TRUE(ui.questions.empty());
@@ -135,14 +135,14 @@ TEST_P(HostileFiles, FailureAfterAPartialWriteLeavesTheExistingOutputByteForByte
     const auto before = Listing(m_dir.path());
     for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{10}, std::int64_t{9000}}) {
         SCOPED_TRACE(budget);
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         {
             const ScopedWriteFault fault({.bytesBeforeFailure = budget, .pathContains = GetParam().output});
             run(ui, file(GetParam().source), Settings(true));
             EXPECT_GT(WriteFaultHits(), 0);
         }
         ASSERT_EQ(ui.questions.size(), 2u); // the deletion, then whether to go on after the failure
-        EXPECT_EQ(ui.questions[1].text, FakeBatchUi::Text(Str::ContinueAfterError, file(GetParam().source)));
+        EXPECT_EQ(ui.questions[1].text, FakeLedgerBatchUi::Text(Str::ContinueAfterError, file(GetParam().source)));
         EXPECT_EQ(readFile(file(GetParam().output)), existing);
         EXPECT_TRUE(exists(GetParam().source));
         EXPECT_EQ(Listing(m_dir.path()), before) << "no temporary is left";
@@ -161,7 +161,7 @@ TEST_P(HostileFiles, SourcesThatAreNoRegularFileAreRefusedWithoutHanging)
         else
             fs::create_directory(source);
 
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         auto done = std::async(std::launch::async, [&] { run(ui, source, Settings(false)); });
         if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "the command blocked on the source";
@@ -169,7 +169,7 @@ TEST_P(HostileFiles, SourcesThatAreNoRegularFileAreRefusedWithoutHanging)
         }
         done.get();
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_EQ(ui.questions[0].text, FakeBatchUi::Text(Str::NotRegularFile, source));
+        EXPECT_EQ(ui.questions[0].text, FakeLedgerBatchUi::Text(Str::NotRegularFile, source));
         EXPECT_FALSE(exists(GetParam().output));
         EXPECT_EQ(m_key.consumed, 0u) << "no pad reserved for a refused source";
     }
@@ -192,15 +192,15 @@ TEST_F(HostileSources, LinkedSourcesAreKeptUnderDeletion)
 
     for (const bool armored : {false, true}) {
         SCOPED_TRACE(armored);
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         ui.files = std::vector<std::string>{file("link.txt"), file("linked.txt"), file("plain.txt")};
         ui.password = kPassword;
         ui.answers = {true};
         RunCryptBatch(CryptCommandTable(armored ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
-                      Settings(true), m_key, ui);
+                      Settings(true), m_key, ui, ui);
         const std::vector<qmtest::ShownBox> expected = {
-            {FakeBatchUi::Text(Str::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
-            {FakeBatchUi::Text(Str::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
+            {FakeLedgerBatchUi::Text(Str::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
+            {FakeLedgerBatchUi::Text(Str::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
         };
         EXPECT_EQ(ui.messages, expected);
         EXPECT_TRUE(fs::is_symlink(file("link.txt")));
@@ -248,13 +248,13 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
         SCOPED_TRACE(c.name);
         fs::remove(file("~doc.txt"));
         const Bytes cipher = readFile(file(c.source));
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         ui.files = std::vector<std::string>{file(c.source)};
         ui.password = c.password;
         ui.answers = c.answers;
-        RunCryptBatch(CryptCommandTable(c.command), Settings(true, 1), m_key, ui);
+        RunCryptBatch(CryptCommandTable(c.command), Settings(true, 1), m_key, ui, ui);
 
-        const qmtest::ShownBox doubt{FakeBatchUi::Text(Str::ImplausibleKeyOffset, file(c.source)), "#10034",
+        const qmtest::ShownBox doubt{FakeLedgerBatchUi::Text(Str::ImplausibleKeyOffset, file(c.source)), "#10034",
                                      MessageIcon::Warning};
         EXPECT_EQ(ui.questions.size() == 2 && ui.questions[1] == doubt, c.asked);
         EXPECT_EQ(exists("~doc.txt"), c.written);

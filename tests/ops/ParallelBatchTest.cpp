@@ -7,9 +7,9 @@
 #include "files/BatchFixture.h"
 #include "files/ConvertBatch.h"
 #include "files/CryptFileArmored.h"
-#include "files/FakeBatchUi.h"
 #include "files/KeyOffsetCheck.h"
 #include "ops/CryptBatch.h"
+#include "ops/FakeLedgerBatchUi.h"
 #include "ops/PadReservation.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace {
 using namespace qm;
 using qmtest::BatchFixture;
 using qmtest::Bytes;
-using qmtest::FakeBatchUi;
+using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
 using qmtest::ShownBox;
 
@@ -42,12 +42,12 @@ BatchSettings Settings(std::int32_t jobs)
 
 class ParallelBatch : public BatchFixture {
 protected:
-    void run(CryptCommand command, const BatchSettings& settings, FakeBatchUi& ui,
+    void run(CryptCommand command, const BatchSettings& settings, FakeLedgerBatchUi& ui,
              const std::vector<std::string>& files)
     {
         ui.files = files;
         ui.password = kPassword;
-        RunCryptBatch(CryptCommandTable(command), settings, m_key, ui);
+        RunCryptBatch(CryptCommandTable(command), settings, m_key, ui, ui);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
     // One worker, the key left whole: the reference.
     BatchSettings one = Settings(1);
     one.Authenticate = c.authenticate;
-    FakeBatchUi first;
+    FakeLedgerBatchUi first;
     run(encrypt, one, first, plains);
     const std::uint32_t oneEnd = m_key.consumed;
     std::vector<Bytes> reference;
@@ -89,7 +89,7 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
     BatchSettings many = one;
     many.Jobs = kJobs;
     many.ConsumeKey = 1;
-    FakeBatchUi encrypting;
+    FakeLedgerBatchUi encrypting;
     run(encrypt, many, encrypting, plains);
     EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
     EXPECT_EQ(encrypting.reservations, first.reservations) << "reserved in the batch's order";
@@ -121,7 +121,7 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
         ciphers.push_back(plain + suffix);
         std::filesystem::rename(plain, plain + ".orig");
     }
-    FakeBatchUi decrypting;
+    FakeLedgerBatchUi decrypting;
     run(decrypt, many, decrypting, ciphers);
     EXPECT_EQ(decrypting.statuses, std::vector<std::string>{"#10043"});
     ASSERT_EQ(decrypting.summaries.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(ParallelBatch, ConversionsSideBySideGiveTheSameFiles)
     std::vector<std::string> plains;
     for (std::size_t i = 0; i < 6; ++i)
         plains.push_back(makeFile("p" + std::to_string(i), i * 40000 + 3, static_cast<unsigned>(i + 1)));
-    FakeBatchUi encoding;
+    FakeLedgerBatchUi encoding;
     encoding.files = plains;
     RunConvertBatch(ConvertDirection::ToAscii6, Settings(kJobs), encoding);
     EXPECT_EQ(encoding.statuses, std::vector<std::string>{"#10043"});
@@ -154,7 +154,7 @@ TEST_F(ParallelBatch, ConversionsSideBySideGiveTheSameFiles)
         EXPECT_EQ(readFile(plain + ".asc"), readFile(plain + ".one")) << plain;
         texts.push_back(plain + ".asc");
     }
-    FakeBatchUi decoding;
+    FakeLedgerBatchUi decoding;
     decoding.files = texts;
     RunConvertBatch(ConvertDirection::FromAscii6, Settings(kJobs), decoding);
     for (std::size_t i = 0; i < plains.size(); ++i)
@@ -195,7 +195,7 @@ TEST_P(ParallelBatchStop, EndsEveryFileInWorkWithoutOutputKeepingSourcesAndReser
 
     BatchSettings settings = Settings(2);
     settings.DeleteafterOperation = 1;
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.answers = {true}; // delete the sources: none may go
     ui.cancelAtShare = 0.2;
     if (kind == Kind::Encode) {
@@ -258,7 +258,7 @@ TEST_P(ParallelBatchFailure, ItsQuestionComesOnceAndTheBatchGoesOnOrStopsAsAnswe
                                             makeFile("d", 100, 4)};
     if (!makeUnreadable(paths[1]))
         GTEST_SKIP() << "file permissions do not bind this user";
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.answers = {c.goOn};
     run(CryptCommand::EncryptFiles, Settings(2), ui, paths);
 

@@ -2,7 +2,7 @@
 
 #include "engine/Encrypt.h"
 #include "files/BatchFixture.h"
-#include "files/FakeBatchUi.h"
+#include "ops/FakeLedgerBatchUi.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 using namespace qm;
 using qmtest::BatchFixture;
-using qmtest::FakeBatchUi;
+using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
 using qmtest::ShownBox;
 
@@ -27,13 +27,13 @@ const ShownBox kSuccessBox{"#10064", "#10063", MessageIcon::Information};
 
 class SelfTestTest : public BatchFixture {
 protected:
-    FakeBatchUi runOn(const std::vector<std::string>& paths, int cancelFromPump = 0)
+    FakeLedgerBatchUi runOn(const std::vector<std::string>& paths, int cancelFromPump = 0)
     {
-        FakeBatchUi ui;
+        FakeLedgerBatchUi ui;
         ui.files = paths;
         ui.password = kPassword;
         ui.cancelFromPump = cancelFromPump;
-        RunSelfTest(m_key, ui);
+        RunSelfTest(m_key, ui, ui);
         return ui;
     }
 };
@@ -46,7 +46,7 @@ TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
     const std::vector<std::string> paths = {makeFile("empty", 0), makeFile("small", 100, 2),
                                             makeFile("two blocks", 8193, 3)};
 
-    const FakeBatchUi ui = runOn(paths);
+    const FakeLedgerBatchUi ui = runOn(paths);
 
     EXPECT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_EQ(ui.fileDialogs[0].title, "#11120");
@@ -75,7 +75,7 @@ TEST_F(SelfTestTest, UnreadableFileGivesOneErrorBoxAndNoSuccessBox)
     if (!makeUnreadable(paths[1]))
         GTEST_SKIP() << "file permissions do not bind this user";
 
-    const FakeBatchUi ui = runOn(paths);
+    const FakeLedgerBatchUi ui = runOn(paths);
 
     EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#10061(" + paths[1] + ")", "#10063", MessageIcon::Error}}));
     EXPECT_EQ(ui.beeps, 1);
@@ -87,7 +87,7 @@ TEST_F(SelfTestTest, UnreadableFileGivesOneErrorBoxAndNoSuccessBox)
 TEST_F(SelfTestTest, CancelStopsBeforeTheNextFileWithoutAFinalBox)
 {
     const std::vector<std::string> paths = {makeFile("first", 10), makeFile("second", 10, 2)};
-    const FakeBatchUi ui = runOn(paths, 2);
+    const FakeLedgerBatchUi ui = runOn(paths, 2);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.progressTexts.size(), 2u);
     EXPECT_EQ(m_key.consumed, kEncryptions * PadUse(10));
@@ -96,16 +96,16 @@ TEST_F(SelfTestTest, CancelStopsBeforeTheNextFileWithoutAFinalBox)
 
 TEST_F(SelfTestTest, CancelledDialogsEndQuietly)
 {
-    FakeBatchUi noFiles;
-    RunSelfTest(m_key, noFiles);
+    FakeLedgerBatchUi noFiles;
+    RunSelfTest(m_key, noFiles, noFiles);
     EXPECT_EQ(noFiles.passwordDialogs, 0);
 
-    FakeBatchUi noPassword;
+    FakeLedgerBatchUi noPassword;
     noPassword.files = std::vector<std::string>{makeFile("a", 10)};
-    RunSelfTest(m_key, noPassword);
+    RunSelfTest(m_key, noPassword, noPassword);
     EXPECT_EQ(noPassword.passwordDialogs, 1);
 
-    for (const FakeBatchUi* ui : {&noFiles, &noPassword}) {
+    for (const FakeLedgerBatchUi* ui : {&noFiles, &noPassword}) {
         EXPECT_EQ(ui->beeps, 0);
         EXPECT_TRUE(ui->messages.empty());
         EXPECT_TRUE(ui->progressTitles.empty());

@@ -6,9 +6,9 @@
 #include "files/BatchFixture.h"
 #include "files/ConvertBatch.h"
 #include "files/CryptFileArmored.h"
-#include "files/FakeBatchUi.h"
 #include "files/ProgressThrottle.h"
 #include "ops/CryptBatch.h"
+#include "ops/FakeLedgerBatchUi.h"
 #include "ops/PadReservation.h"
 #include "ops/SelfTest.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 using namespace qm;
 using qmtest::BatchFixture;
-using qmtest::FakeBatchUi;
+using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
 
 constexpr char kPassword[] = "Geheim 123";
@@ -90,13 +90,13 @@ protected:
         }
     }
 
-    void run(Kind kind, FakeBatchUi& ui, const std::vector<std::string>& files)
+    void run(Kind kind, FakeLedgerBatchUi& ui, const std::vector<std::string>& files)
     {
         ui.files = files;
         ui.password = kPassword;
         ui.answers = {true}; // delete the sources
         const auto crypt = [&](CryptCommand command) {
-            RunCryptBatch(CryptCommandTable(command), Settings(), m_key, ui);
+            RunCryptBatch(CryptCommandTable(command), Settings(), m_key, ui, ui);
         };
         switch (kind) {
         case Kind::Encrypt:
@@ -112,7 +112,7 @@ protected:
         case Kind::Decode:
             return RunConvertBatch(ConvertDirection::FromAscii6, Settings(), ui);
         case Kind::SelfTest:
-            return RunSelfTest(m_key, ui);
+            return RunSelfTest(m_key, ui, ui);
         }
     }
 };
@@ -124,7 +124,7 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     const auto source = readFile(m_input);
     const std::uint32_t start = m_key.consumed;
 
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     ui.cancelAtShare = c.stopAt;
     run(c.kind, ui, {m_input, m_second});
 
@@ -141,7 +141,7 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     EXPECT_EQ(readFile(m_input), source);
     EXPECT_TRUE(std::filesystem::exists(m_second));
     EXPECT_TRUE(ui.progressTexts.size() == 1u) << "the batch ends with the stopped file";
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{FakeBatchUi::Text(Str::OperationCancelled)});
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{FakeLedgerBatchUi::Text(Str::OperationCancelled)});
     EXPECT_TRUE(ui.messages.empty()) << "a stop is neither a failure nor a passed test";
     EXPECT_EQ(ui.beeps, 0);
     EXPECT_EQ(ui.openProgressWindows, 0);
@@ -164,7 +164,7 @@ TEST_P(StopInsideFile, ReportsOneSteadyRiseToTheEnd)
 {
     const StopCase& c = GetParam();
     prepare(c.kind);
-    FakeBatchUi ui;
+    FakeLedgerBatchUi ui;
     run(c.kind, ui, {m_input});
 
     ASSERT_GE(ui.blocks.size(), 2u) << "reported inside the file, not only at its end";

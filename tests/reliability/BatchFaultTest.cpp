@@ -2,8 +2,8 @@
 // stays whole, the others are encrypted (or converted) and deleted, and the pad is not reused.
 
 #include "files/ConvertBatch.h"
-#include "files/FakeBatchUi.h"
 #include "ops/CryptBatch.h"
+#include "ops/FakeLedgerBatchUi.h"
 #include "platform/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 #include "support/ScopedEnv.h"
@@ -46,7 +46,7 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
         qmtest::writeFile(dir.file(names[i]), contents.back());
     }
 
-    qmtest::FakeBatchUi ui;
+    qmtest::FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{dir.file("a.bin"), dir.file("b.bin"), dir.file("c.bin")};
     ui.password = "secret";
     ui.answers = {true, true}; // delete the sources; go on after the failed file
@@ -54,7 +54,7 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
     {
         const qm::ScopedWriteFault fault(
             {.bytesBeforeFailure = GetParam().budget, .pathContains = GetParam().faultTarget});
-        qm::RunCryptBatch(qm::CryptCommandTable(GetParam().command), settings, key, ui);
+        qm::RunCryptBatch(qm::CryptCommandTable(GetParam().command), settings, key, ui, ui);
         EXPECT_GT(qm::WriteFaultHits(), 0);
     }
 
@@ -98,7 +98,7 @@ TEST(ConvertBatchFault, KeepsTheSourceWhoseTextFailed)
     const Bytes first = qmtest::Pattern(9000, 1), second = qmtest::Pattern(9000, 2);
     qmtest::writeFile(dir.file("a.bin"), first);
     qmtest::writeFile(dir.file("b.bin"), second);
-    qmtest::FakeBatchUi ui;
+    qmtest::FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{dir.file("a.bin"), dir.file("b.bin")};
     ui.answers = {true, true};
     {
@@ -135,7 +135,7 @@ TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
         const Bytes sent = readFile(cipher);
 
         qm::KeyRecord key = qmtest::WriteKeyFile(dir.file("receiver.key"), pad, 0);
-        qmtest::FakeBatchUi ui;
+        qmtest::FakeLedgerBatchUi ui;
         ui.files = std::vector<std::string>{cipher};
         ui.password = "secret";
         ui.answers = {true}; // delete the sources
@@ -144,13 +144,13 @@ TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
             const qm::ScopedWriteFault fault({.bytesBeforeFailure = 0, .pathContains = "receiver.key"});
             qm::RunCryptBatch(
                 qm::CryptCommandTable(ascii6 ? qm::CryptCommand::DecryptFilesAscii6 : qm::CryptCommand::DecryptFiles),
-                settings, key, ui);
+                settings, key, ui, ui);
         }
         EXPECT_EQ(readFile(dir.file("_letter.bin")), plain);
         EXPECT_EQ(readFile(cipher), sent) << "the cipher file stays while the key can still read it";
         EXPECT_EQ(readFile(key.path), pad);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, qmtest::FakeBatchUi::Text(qm::Str::PadNotErased, cipher));
+        EXPECT_EQ(ui.messages[0].text, qmtest::FakeLedgerBatchUi::Text(qm::Str::PadNotErased, cipher));
         EXPECT_EQ(ui.messages[0].icon, qm::MessageIcon::Warning);
         EXPECT_TRUE(ui.questions.size() == 1u) << "only the deletion question: no 'continue after a failure?'";
         ASSERT_EQ(ui.summaries.size(), 1u);

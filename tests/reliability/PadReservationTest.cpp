@@ -3,8 +3,8 @@
 
 #include "ops/PadReservation.h"
 #include "engine/Encrypt.h"
-#include "files/FakeBatchUi.h"
 #include "ops/CryptBatch.h"
+#include "ops/FakeLedgerBatchUi.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(PadReservation, MatchesWhatTheEngineReads)
 }
 
 // Records the position of every reservation and whether the file about to be written was there yet.
-class RecordingUi : public qmtest::FakeBatchUi {
+class RecordingUi : public qmtest::FakeLedgerBatchUi {
 public:
     explicit RecordingUi(std::vector<std::string> outputs) : m_outputs(std::move(outputs)) {}
     struct Save {
@@ -37,13 +37,13 @@ public:
         std::size_t outputsPresent;
     };
     std::vector<Save> recorded;
-    bool reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
+    qm::ReserveResult reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
     {
         std::size_t present = 0;
         for (const auto& output : m_outputs)
             present += std::filesystem::exists(output) ? 1 : 0;
         recorded.push_back({qm::ReservedConsumed(key.consumed, padBytes), present});
-        return FakeBatchUi::reservePad(key, needed, padBytes);
+        return FakeLedgerBatchUi::reservePad(key, needed, padBytes);
     }
 
 private:
@@ -64,7 +64,8 @@ TEST(PadReservation, BatchSavesEachFilesPositionBeforeWritingIt)
     RecordingUi ui(outputs);
     ui.files = inputs;
     ui.password = "pw";
-    qm::RunCryptBatch(qm::CryptCommandTable(qm::CryptCommand::EncryptFiles), {".qm", ".txt", "_", 1, 0, {}}, key, ui);
+    qm::RunCryptBatch(qm::CryptCommandTable(qm::CryptCommand::EncryptFiles), {".qm", ".txt", "_", 1, 0, {}}, key, ui,
+                      ui);
 
     ASSERT_EQ(ui.recorded.size(), sizes.size()); // one reservation per file
     std::uint32_t expected = 500;

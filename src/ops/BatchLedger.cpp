@@ -1,0 +1,33 @@
+#include "ops/BatchLedger.h"
+
+#include "ops/LedgerMessages.h"
+
+namespace qm {
+
+bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui)
+{
+    const ReserveResult result = ledger.reservePad(key, needed, padBytes);
+    if (result.status == ReserveStatus::Reserved)
+        return true;
+    ui.reportLedgerRefusal(ReserveFailureMessage(result), needed, true);
+    return false;
+}
+
+bool RecordOrReport(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength, std::uint64_t readLength,
+                    std::string& reused, BatchLedger& ledger, BatchUi& ui)
+{
+    const DecryptionRecord record = ledger.recordDecryption(key, start, dataLength, readLength);
+    reused = RangesText(record.reused);
+    if (record.status == ReserveStatus::Reserved)
+        return true;
+    ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0}), -1, false);
+    return false;
+}
+
+void SettleAndReport(KeyRecord& key, BatchLedger& ledger, BatchUi& ui)
+{
+    if (const std::optional<std::string> unsaved = ledger.settleKeyPosition(key))
+        ui.reportSettingsNotSaved(*unsaved);
+}
+
+} // namespace qm

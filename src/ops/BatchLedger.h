@@ -1,0 +1,44 @@
+#pragma once
+// What the file batches and the self-test need of the pad ledger: a reservation before an
+// encryption reads pad, the settling of the key's position after it, and the record of a
+// decryption's range before it is read. The key session gives the real ledger; tests give a double.
+
+#include "engine/KeyRecord.h"
+#include "files/BatchUi.h"
+#include "ops/PadLedger.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qm {
+
+class BatchLedger {
+public:
+    virtual ~BatchLedger() = default;
+
+    // Chooses and saves the range of an encryption of needed bytes (below 0: no shortage check)
+    // that reads padBytes of pad, under the lock every Quillmark program takes; on success
+    // key.consumed is left at the range's start. Only Reserved allows encrypting.
+    virtual ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) = 0;
+
+    // After encryptions ran (to their end or not): what key reached goes to the record and the
+    // settings file at once, so that a crash cannot lose it. The settings file's path when it could
+    // not be written (the record holds the position then all the same).
+    virtual std::optional<std::string> settleKeyPosition(KeyRecord& key) = 0;
+
+    // Before a decryption reads readLength bytes of pad from start (its data: dataLength bytes):
+    // the range goes on record, so that no reply is encrypted with it.
+    virtual DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
+                                              std::uint64_t readLength) = 0;
+};
+
+// The three calls as the batches make them, each failure told through ui in the same words:
+// false when the reservation or record was refused (nothing may be read of the pad then).
+bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui);
+// reused receives the ranges of one's own encryptions that the message shares (empty for none).
+bool RecordOrReport(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength, std::uint64_t readLength,
+                    std::string& reused, BatchLedger& ledger, BatchUi& ui);
+void SettleAndReport(KeyRecord& key, BatchLedger& ledger, BatchUi& ui);
+
+} // namespace qm

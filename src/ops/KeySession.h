@@ -1,0 +1,70 @@
+#pragma once
+// One session of work with the keys: the desktop window's life, or one run of the command line.
+// It works on the settings its front end loaded (with the key history in them) and their file,
+// and it is the one way the front ends reach the pad ledger: every command that spends or reads
+// pad, or changes a key, is offered here and speaks to the person only through its port.
+
+#include "app/Settings.h"
+#include "files/BatchUi.h"
+#include "files/ConvertBatch.h"
+#include "keygen/KeyCheck.h"
+#include "keygen/ProgressSink.h"
+#include "ops/BatchLedger.h"
+#include "ops/CryptBatch.h"
+#include "ops/KeyRefine.h"
+#include "ops/TextCrypt.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class KeySession : public BatchLedger {
+public:
+    // settings stay the front end's, loaded from settingsPath: it may reload them in place; the
+    // session reads them at every call.
+    KeySession(Settings& settings, std::string settingsPath);
+
+    Settings& settings() { return m_settings; }
+    const Settings& settings() const { return m_settings; }
+    const std::string& settingsPath() const { return m_settingsPath; }
+    // Entry 0 of the key history: the key every command uses.
+    KeyRecord& currentKey() { return m_settings.keys[0]; }
+
+    // What the file commands read of the settings; jobs in place of the setting Jobs when given.
+    BatchSettings batchSettings(std::optional<std::int32_t> jobs = std::nullopt) const;
+
+    // Writes the settings and the key history at once, under the ledger's lock; false when the
+    // file could not be written.
+    bool save();
+
+    // The commands. Encryptions reserve their pad first and settle the key's position after;
+    // decryptions record their range first (see PadLedger.h).
+    void runCryptBatch(CryptCommand command, const BatchSettings& settings, BatchUi& ui);
+    void runConvertBatch(ConvertDirection direction, const BatchSettings& settings, BatchUi& ui);
+    void runSelfTest(BatchUi& ui);
+    TextOutcome encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate);
+    TextOutcome decryptText(std::span<const std::uint8_t> cipher, TextCryptUi& ui, std::string& plain);
+    RefineOutcome mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress);
+    RefineOutcome normalizeKey(const std::string& keyPath, const ProgressSink<EliminationProgress>& progress);
+    bool gradeKey(const std::string& keyPath, std::optional<std::int64_t> from, KeyCheckResult& result,
+                  const ProgressSink<KeyCheckProgress>& progress);
+
+    // The ledger, for the batches above. The key is always entry 0 of the settings, which the
+    // ledger raises to what the settings file and the record hold, and measures itself.
+    ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
+    std::optional<std::string> settleKeyPosition(KeyRecord& key) override;
+    DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
+                                      std::uint64_t readLength) override;
+
+private:
+    Settings& m_settings;
+    std::string m_settingsPath;
+    // Where the last reservation began: its settling raises the record from there.
+    std::optional<std::uint64_t> m_reservedStart;
+};
+
+} // namespace qm
