@@ -1,12 +1,12 @@
 // key check: grades a key file's bytes (by default its unused part) and prints the figures.
 
+#include "cli/CliContext.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
 #include "cli/ProgressLine.h"
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
-#include "ops/KeyGrading.h"
 
 namespace qm {
 
@@ -55,7 +55,7 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
     }
     KeyCheckResult result;
     ProgressLine progress(context.quiet);
-    const bool checked = GradeKey(context.settings, keyPath, from, result, [&](const KeyCheckProgress& p) {
+    const bool checked = context.session().gradeKey(keyPath, from, result, [&](const KeyCheckProgress& p) {
         progress.show("checked " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
                       Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
         return InterruptRequested();

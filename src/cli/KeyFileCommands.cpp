@@ -6,18 +6,11 @@
 #include "cli/KeyChecks.h"
 #include "cli/KeySourceArgs.h"
 #include "cli/ProgressLine.h"
-#include "files/FileUtil.h"
-#include "keygen/AssembleKey.h"
-#include "keygen/EliminateRepetitions.h"
 #include "keygen/KeySource.h"
-#include "keygen/KeyStatistics.h"
-#include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
 #include "ops/KeyHistory.h"
 #include "ops/KeyLookup.h"
 #include "ops/KeyRefine.h"
-#include "ops/PadLedger.h"
-#include "platform/FileIdentity.h"
 
 #include <cstdio>
 #include <limits>
@@ -190,7 +183,7 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
     }
     // A key that served messages, or that the key history knows, is never replaced by a new one:
     // every message made with it would decrypt to garbage without a word.
-    if (!extend && exists && (KeyHasRecordedUse(keyPath) || IsAnyOfFiles(keyPath, KeyPaths(context.settings)))) {
+    if (!extend && exists && context.session().keyInUse(keyPath)) {
         PrintError("the key file '" + keyPath +
                    "' is a key in use (on record or in the key history); files made "
                    "with it could no longer be decrypted. Remove the file first if that is really meant");
@@ -205,26 +198,23 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
         PrintError("warning: no sys: source: the key holds no system random bytes and may be predictable");
 
     ProgressLine progress(context.quiet);
-    AssemblyFailure failure = AssemblyFailure::None;
-    const bool assembled = AssembleKey(
-        extend, keyPath, sources.entries,
-        [&](const AssemblyProgress& p) {
+    const KeyAssembly assembly =
+        context.session().makeKey(extend, keyPath, sources.entries, [&](const AssemblyProgress& p) {
             progress.show("source " + std::to_string(p.sourceNumber) + "/" + std::to_string(p.sourceCount) + ": " +
                           std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes (" +
                           Percent(static_cast<double>(p.done), static_cast<double>(p.total)) + ")");
             return InterruptRequested();
-        },
-        &failure);
+        });
     progress.finish();
     // The seed and count of the runs are remembered whatever became of the file.
     const bool saved = !sources.changedSettings || SaveKeyState(context);
-    if (!assembled) {
-        PrintError(AssemblyFailureText(failure, extend, keyPath));
+    if (!assembly.written) {
+        PrintError(AssemblyFailureText(assembly.failure, extend, keyPath));
         return kExitFailed;
     }
     if (InterruptRequested())
         return Interrupted(keyPath);
-    PrintLine(keyPath + ": " + std::to_string(FileSize(keyPath)) + " bytes");
+    PrintLine(keyPath + ": " + std::to_string(assembly.size) + " bytes");
     return saved && std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -249,7 +239,7 @@ int RunMix(CliContext& context, CommandArgs args)
 
     const std::string& keyPath = parsed->operands[0];
     ProgressLine progress(context.quiet);
-    const RefineOutcome outcome = MixKeyFile(s, keyPath, [&](const MixProgress& p) {
+    const RefineOutcome outcome = context.session().mixKey(keyPath, [&](const MixProgress& p) {
         progress.show("pass " + std::to_string(p.pass) + "/" + std::to_string(p.passes) + ": window at " +
                       std::to_string(p.windowStart) + " of " + std::to_string(p.fileSize) + " bytes (" +
                       Percent(static_cast<double>(p.windowStart), static_cast<double>(p.fileSize)) + ")");
@@ -280,7 +270,7 @@ int RunNormalize(CliContext& context, CommandArgs args)
 
     const std::string& keyPath = parsed->operands[0];
     ProgressLine progress(context.quiet);
-    const RefineOutcome outcome = NormalizeKeyFile(s, keyPath, [&](const EliminationProgress& p) {
+    const RefineOutcome outcome = context.session().normalizeKey(keyPath, [&](const EliminationProgress& p) {
         progress.show("window " + std::to_string(p.windowSize) + ": block at " + std::to_string(p.blockStart) + " of " +
                       std::to_string(p.fileSize) + " bytes (" +
                       Percent(static_cast<double>(p.blockStart), static_cast<double>(p.fileSize)) + ")");
@@ -303,7 +293,7 @@ int RunStats(CliContext& context, CommandArgs args)
     KeyStatistics data;
     KeyStatistics histogram;
     const std::string reason = UnreadableKeyReason(keyPath);
-    if (!reason.empty() || !CollectKeyStatistics(keyPath, data, &histogram)) {
+    if (!reason.empty() || !context.session().keyStatistics(keyPath, data, histogram)) {
         PrintError(WithReason("cannot read the key file '" + keyPath + "'", reason));
         return kExitFailed;
     }

@@ -73,6 +73,22 @@ bool KeySession::gradeKey(const std::string& keyPath, std::optional<std::int64_t
     return GradeKey(m_settings, keyPath, from, result, progress);
 }
 
+KeyAssembly KeySession::makeKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
+                                const ProgressSink<AssemblyProgress>& progress)
+{
+    return AssembleKeyFile(extend, keyPath, entries, progress);
+}
+
+bool KeySession::keyInUse(const std::string& keyPath) const
+{
+    return KeyInUse(m_settings, keyPath);
+}
+
+bool KeySession::keyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics& histogram) const
+{
+    return ReadKeyStatistics(keyPath, data, histogram);
+}
+
 ReserveResult KeySession::reservePad(KeyRecord&, std::int64_t needed, std::int64_t padBytes)
 {
     const ReserveResult result = ReserveKeyPad(m_settings, m_settingsPath, needed, padBytes);

@@ -11,6 +11,7 @@
 #include "keygen/ProgressSink.h"
 #include "ops/BatchLedger.h"
 #include "ops/CryptBatch.h"
+#include "ops/KeyMaking.h"
 #include "ops/KeyRefine.h"
 #include "ops/TextCrypt.h"
 
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -52,6 +54,11 @@ public:
     RefineOutcome normalizeKey(const std::string& keyPath, const ProgressSink<EliminationProgress>& progress);
     bool gradeKey(const std::string& keyPath, std::optional<std::int64_t> from, KeyCheckResult& result,
                   const ProgressSink<KeyCheckProgress>& progress);
+    // Create (extend false) or extend a key file from key sources; see KeyMaking.h.
+    KeyAssembly makeKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
+                        const ProgressSink<AssemblyProgress>& progress);
+    bool keyInUse(const std::string& keyPath) const;
+    bool keyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics& histogram) const;
 
     // The ledger, for the batches above. The key is always entry 0 of the settings, which the
     // ledger raises to what the settings file and the record hold, and measures itself.

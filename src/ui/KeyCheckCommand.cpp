@@ -2,7 +2,7 @@
 
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
-#include "ops/KeyGrading.h"
+#include "ops/KeySession.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/Strings.h"
@@ -35,21 +35,21 @@ KeyCheckWords GermanKeyCheckWords()
     return words;
 }
 
-void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, const Settings& settings, const std::string& keyPath)
+void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, KeySession& session, const std::string& keyPath)
 {
     KeyCheckResult result;
     bool checked = false;
     {
         ProgressScope progress(owner->window(), Text(Str::KeyCheckProgressTitle), kProgressWidth, kProgressHeight);
         const QString path = QString::fromStdString(keyPath);
-        checked =
-            GradeKey(settings, keyPath, std::nullopt, result,
-                     ProgressSinkFor<KeyCheckProgress>(progress.window(), [path](const KeyCheckProgress& p) {
-                         const double percent =
-                             p.total > 0 ? 100.0 * static_cast<double>(p.done) / static_cast<double>(p.total) : 0.0;
-                         return Text(Str::KeyCheckProgressText, path) +
-                                QStringLiteral("\n%1 / %2 (%3 %)").arg(p.done).arg(p.total).arg(percent, 0, 'f', 0);
-                     }));
+        checked = session.gradeKey(
+            keyPath, std::nullopt, result,
+            ProgressSinkFor<KeyCheckProgress>(progress.window(), [path](const KeyCheckProgress& p) {
+                const double percent =
+                    p.total > 0 ? 100.0 * static_cast<double>(p.done) / static_cast<double>(p.total) : 0.0;
+                return Text(Str::KeyCheckProgressText, path) +
+                       QStringLiteral("\n%1 / %2 (%3 %)").arg(p.done).arg(p.total).arg(percent, 0, 'f', 0);
+            }));
     }
     if (!checked) {
         ui.beep();

@@ -11,11 +11,12 @@ namespace qm {
 
 class KeyWizardUi;
 struct KeyCheckWords;
+class KeySession;
 struct Settings;
 
 // The German words of the result box.
 KeyCheckWords GermanKeyCheckWords();
 
-void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, const Settings& settings, const std::string& keyPath);
+void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, KeySession& session, const std::string& keyPath);
 
 } // namespace qm

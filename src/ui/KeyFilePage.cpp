@@ -1,10 +1,8 @@
 #include "ui/KeyFilePage.h"
 
-#include "ops/PadLedger.h"
-#include "platform/FileIdentity.h"
-
 #include "app/Settings.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
@@ -69,7 +67,7 @@ void KeyFilePage::browse()
         return;
     }
     // A key that served messages would leave every one of them undecryptable once replaced.
-    if (QFileInfo::exists(chosen) && (KeyHasRecordedUse(path) || IsAnyOfFiles(path, KeyPaths(settings)))) {
+    if (QFileInfo::exists(chosen) && m_wizard.session().keyInUse(path)) {
         m_wizard.ui().beep();
         if (!m_wizard.ui().askYesNo(this, Text(Str::KeyInUseReplaceQuestion, chosen), Text(Str::AttentionCaption)))
             return;

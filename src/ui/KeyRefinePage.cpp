@@ -4,6 +4,7 @@
 #include "files/FileUtil.h"
 #include "ops/KeyHistory.h"
 #include "ops/KeyRefine.h"
+#include "ops/KeySession.h"
 #include "ui/KeyCheckCommand.h"
 #include "ui/KeyStatisticsBoxes.h"
 #include "ui/KeyWizard.h"
@@ -95,9 +96,9 @@ void KeyRefinePage::mix()
     const std::string keyPath = m_wizard.keyPath();
     ProgressScope progress(window(), Text(Str::MixKeyTitle), kProgressWidth, kProgressHeight);
     const RefineOutcome outcome =
-        MixKeyFile(settings, keyPath, ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
-                       return QString::fromStdString(FormatMixProgress(p));
-                   }));
+        m_wizard.session().mixKey(keyPath, ProgressSinkFor<MixProgress>(progress.window(), [](const MixProgress& p) {
+                                      return QString::fromStdString(FormatMixProgress(p));
+                                  }));
     showRefineOutcome(outcome, progress.window()->cancelled(), Str::KeyMixed);
 }
 
@@ -111,8 +112,8 @@ void KeyRefinePage::normalize()
         return;
     const std::string keyPath = m_wizard.keyPath();
     ProgressScope progress(window(), Text(Str::NormalizeKeyTitle), kProgressWidth, kProgressHeight);
-    const RefineOutcome outcome = NormalizeKeyFile(
-        settings, keyPath, ProgressSinkFor<EliminationProgress>(progress.window(), [](const EliminationProgress& p) {
+    const RefineOutcome outcome = m_wizard.session().normalizeKey(
+        keyPath, ProgressSinkFor<EliminationProgress>(progress.window(), [](const EliminationProgress& p) {
             return QString::fromStdString(FormatEliminationProgress(p));
         }));
     showRefineOutcome(outcome, progress.window()->cancelled(), Str::KeyNormalized);
@@ -120,7 +121,7 @@ void KeyRefinePage::normalize()
 
 void KeyRefinePage::showStatistics()
 {
-    ShowKeyStatistics(this, m_wizard.ui(), m_wizard.keyPath());
+    ShowKeyStatistics(this, m_wizard.ui(), m_wizard.session(), m_wizard.keyPath());
 }
 
 bool KeyRefinePage::refusePartlyUsedKey()
@@ -158,7 +159,7 @@ void KeyRefinePage::showRefineOutcome(const RefineOutcome& outcome, bool stopped
 
 void KeyRefinePage::checkKey()
 {
-    RunKeyCheck(this, m_wizard.ui(), m_wizard.settings(), m_wizard.keyPath());
+    RunKeyCheck(this, m_wizard.ui(), m_wizard.session(), m_wizard.keyPath());
 }
 
 void KeyRefinePage::reportFailure()

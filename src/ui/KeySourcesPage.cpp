@@ -3,9 +3,9 @@
 #include "app/Settings.h"
 #include "files/CollectFiles.h"
 #include "files/FileUtil.h"
-#include "keygen/AssembleKey.h"
 #include "keygen/KeySource.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ui/FolderSearchPrompt.h"
 #include "ui/KeySourceList.h"
 #include "ui/KeyWizard.h"
@@ -243,16 +243,13 @@ void KeySourcesPage::writeKey(bool extend)
     } focusNext{m_wizard};
     // The whole wizard is the owner, so that its Back, Next and Cancel take no input meanwhile.
     ProgressScope progress(window(), Text(Str::CreateKeyTitle), kProgressWidth, kProgressHeight);
-    AssemblyFailure failure = AssemblyFailure::None;
-    const bool written =
-        AssembleKey(extend, keyPath, entries,
-                    ProgressSinkFor<AssemblyProgress>(
-                        progress.window(),
-                        [](const AssemblyProgress& p) { return QString::fromStdString(FormatAssemblyProgress(p)); }),
-                    &failure);
-    if (!written) {
+    const KeyAssembly assembly = m_wizard.session().makeKey(
+        extend, keyPath, entries, ProgressSinkFor<AssemblyProgress>(progress.window(), [](const AssemblyProgress& p) {
+            return QString::fromStdString(FormatAssemblyProgress(p));
+        }));
+    if (!assembly.written) {
         showOutcome(QString());
-        reportAssemblyFailure(failure);
+        reportAssemblyFailure(assembly.failure);
         return;
     }
     // A stopped key keeps what was written: it is a key, only shorter than the list would give.
@@ -262,7 +259,7 @@ void KeySourcesPage::writeKey(bool extend)
         showOutcome(Text(Str::OperationCancelled));
         return;
     }
-    const QString size = QString::fromStdString(FormatByteCount(FileSize(keyPath)));
+    const QString size = QString::fromStdString(FormatByteCount(assembly.size));
     showOutcome(Text(extend ? Str::KeyExtended : Str::KeyCreated, size.trimmed()));
 }
 

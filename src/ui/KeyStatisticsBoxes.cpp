@@ -1,8 +1,7 @@
 #include "ui/KeyStatisticsBoxes.h"
 
-#include "files/CollectFiles.h"
-#include "keygen/KeyStatistics.h"
 #include "keygen/StatisticsText.h"
+#include "ops/KeySession.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
 
@@ -10,13 +9,13 @@
 
 namespace qm {
 
-void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const std::string& keyPath)
+void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const KeySession& session, const std::string& keyPath)
 {
     KeyStatistics data;
     KeyStatistics histogram;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // A folder opens for reading on this system but holds no key: it beeps as a missing key does.
-    const bool collected = !IsDirectory(keyPath) && CollectKeyStatistics(keyPath, data, &histogram);
+    // A folder or a pipe holds no key: it beeps as a missing key does.
+    const bool collected = session.keyStatistics(keyPath, data, histogram);
     QApplication::restoreOverrideCursor();
     if (!collected) {
         ui.beep();

@@ -8,9 +8,10 @@ class QWidget;
 
 namespace qm {
 
+class KeySession;
 class KeyWizardUi;
 
 // Shows the wait cursor while reading; a key file that cannot be read gives a beep and no box.
-void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const std::string& keyPath);
+void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const KeySession& session, const std::string& keyPath);
 
 } // namespace qm

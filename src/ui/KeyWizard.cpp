@@ -1,6 +1,7 @@
 #include "ui/KeyWizard.h"
 
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ui/CommandHost.h"
 #include "ui/DesktopKeyWizardUi.h"
 #include "ui/Icons.h"
@@ -20,8 +21,8 @@ constexpr int kMinimumHeight = 420;
 
 } // namespace
 
-KeyWizard::KeyWizard(Settings& settings, KeyWizardUi& ui, QWidget* owner)
-    : QWizard(owner), m_settings(settings), m_ui(ui)
+KeyWizard::KeyWizard(KeySession& session, KeyWizardUi& ui, QWidget* owner)
+    : QWizard(owner), m_session(session), m_ui(ui)
 {
     setWindowTitle(Text(Str::MainTitle));
     setWindowIcon(QIcon(KeyPicture(32)));
@@ -64,6 +65,11 @@ void KeyWizard::reject()
     QWizard::reject();
 }
 
+Settings& KeyWizard::settings()
+{
+    return m_session.settings();
+}
+
 void RunKeyWizard(CommandHost& host)
 {
     DesktopKeyWizardUi ui;
@@ -74,7 +80,7 @@ void RunKeyWizard(CommandHost& host, KeyWizardUi& ui)
 {
     std::string written;
     {
-        KeyWizard wizard(host.settings(), ui, host.ownerWindow());
+        KeyWizard wizard(host.session(), ui, host.ownerWindow());
         wizard.exec();
         if (wizard.keyWritten())
             written = wizard.keyPath();

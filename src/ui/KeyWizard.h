@@ -14,6 +14,7 @@ class KeyFilePage;
 class KeyRefinePage;
 class KeySourcesPage;
 class KeyWizardUi;
+class KeySession;
 struct Settings;
 
 class KeyWizard : public QWizard {
@@ -22,7 +23,7 @@ public:
     enum PageId { FilePageId, SourcesPageId, RefinePageId };
 
     // Starts on the first page with no key path.
-    KeyWizard(Settings& settings, KeyWizardUi& ui, QWidget* owner);
+    KeyWizard(KeySession& session, KeyWizardUi& ui, QWidget* owner);
 
     const std::string& keyPath() const { return m_keyPath; }
     void setKeyPath(std::string path) { m_keyPath = std::move(path); }
@@ -31,7 +32,8 @@ public:
     bool keyWritten() const { return m_keyWritten; }
     void noteKeyWritten() { m_keyWritten = true; }
 
-    Settings& settings() { return m_settings; }
+    KeySession& session() { return m_session; }
+    Settings& settings();
     KeyWizardUi& ui() { return m_ui; }
 
     KeyFilePage* filePage() const { return m_filePage; }
@@ -47,7 +49,7 @@ public slots:
 private:
     void pageEntered(int id);
 
-    Settings& m_settings;
+    KeySession& m_session;
     KeyWizardUi& m_ui;
     std::string m_keyPath;
     bool m_keyWritten = false;

@@ -4,6 +4,7 @@
 
 #include "app/Settings.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ui/CommandIds.h"
 #include "ui/KeyWizard.h"
 #include "ui/MixDialog.h"
@@ -158,7 +159,8 @@ private slots:
     void wizardPagesNameEveryControl()
     {
         qmtest::ScriptedKeyWizardUi ui;
-        KeyWizard wizard(m_settings, ui, nullptr);
+        KeySession session(m_settings, {});
+        KeyWizard wizard(session, ui, nullptr);
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         expectAllNamed(&wizard, "wizard, page 1", 2); // "Durchsuchen", "Abbrechen"; "Weiter" waits for a name

@@ -2,6 +2,7 @@
 // check on the third page.
 
 #include "app/Settings.h"
+#include "ops/KeySession.h"
 #include "support/SampleBytes.h"
 #include "ui/KeyRefinePage.h"
 #include "ui/KeySourceList.h"
@@ -35,7 +36,8 @@ QByteArray ReadAll(const QString& path)
 struct Wizard {
     Settings settings = DefaultSettings();
     ScriptedKeyWizardUi ui;
-    KeyWizard wizard{settings, ui, nullptr};
+    KeySession session{settings, {}};
+    KeyWizard wizard{session, ui, nullptr};
 
     Wizard(const QString& keyPath, KeyWizard::PageId page)
     {

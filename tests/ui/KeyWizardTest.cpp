@@ -11,6 +11,7 @@
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ui/CommandIds.h"
 #include "ui/DragDropDialog.h"
 #include "ui/KeyFilePage.h"
@@ -85,7 +86,8 @@ void Click(QAbstractButton* button)
 struct Wizard {
     Settings settings = DefaultSettings();
     ScriptedKeyWizardUi ui;
-    KeyWizard wizard{settings, ui, nullptr};
+    KeySession session{settings, {}};
+    KeyWizard wizard{session, ui, nullptr};
 
     Wizard() { wizard.show(); }
 

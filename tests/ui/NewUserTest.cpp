@@ -5,6 +5,7 @@
 #include "app/HistoryMerge.h"
 #include "app/Settings.h"
 #include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "ops/PadLedger.h"
 #include "texts/Texts.h"
 #include "ui/CommandIds.h"
@@ -218,13 +219,14 @@ private slots:
         QFETCH(int, atLeast);
         SecretBuffer password;
         qmtest::ScriptedKeyWizardUi ui;
+        KeySession session(m_settings, {});
         std::unique_ptr<QWidget> window;
         if (dialog == "settings")
             window = std::make_unique<SettingsDialog>(m_settings, nullptr);
         else if (dialog == "password")
             window = std::make_unique<PasswordDialog>(nullptr, QStringLiteral("Passwort eingabe:"), 255, password);
         else {
-            auto wizard = std::make_unique<KeyWizard>(m_settings, ui, nullptr);
+            auto wizard = std::make_unique<KeyWizard>(session, ui, nullptr);
             wizard->setKeyPath(path("neu.pad").toStdString());
             wizard->show();
             wizard->next();
@@ -290,7 +292,8 @@ private slots:
     {
         QVERIFY(qmtest::WriteAll(path("source.bin"), std::string(3000, '\x21')));
         qmtest::ScriptedKeyWizardUi ui;
-        KeyWizard wizard(m_settings, ui, nullptr);
+        KeySession session(m_settings, {});
+        KeyWizard wizard(session, ui, nullptr);
         wizard.setKeyPath(path("neu.pad").toStdString());
         wizard.show();
         QVERIFY(QTest::qWaitForWindowActive(&wizard));

@@ -1,0 +1,31 @@
+#include "ops/KeyMaking.h"
+
+#include "files/FileUtil.h"
+#include "ops/KeyHistory.h"
+#include "ops/PadLedger.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileKind.h"
+
+namespace qm {
+
+bool KeyInUse(const Settings& settings, const std::string& keyPath)
+{
+    return KeyHasRecordedUse(keyPath) || IsAnyOfFiles(keyPath, KeyPaths(settings));
+}
+
+KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
+                            const ProgressSink<AssemblyProgress>& progress)
+{
+    KeyAssembly assembly;
+    assembly.written = AssembleKey(extend, keyPath, entries, progress, &assembly.failure);
+    if (assembly.written)
+        assembly.size = FileSize(keyPath);
+    return assembly;
+}
+
+bool ReadKeyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics& histogram)
+{
+    return KindOf(keyPath) == FileKind::Regular && CollectKeyStatistics(keyPath, data, &histogram);
+}
+
+} // namespace qm
