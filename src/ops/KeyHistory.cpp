@@ -205,12 +205,11 @@ bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string&
         taken = SaveSettingsNow(settings, settingsPath);
     } else {
         // Never a bare beep: the user learns why the file was not taken.
-        std::string text = GermanText(Str::KeyPathUnusable);
-        text.replace(text.find("%s"), 2, path);
         ui.beep();
-        ui.showMessage(text, GermanText(Str::AttentionCaption), MessageIcon::Warning);
+        ui.showMessage(ui.text(Str::KeyPathUnusable, std::string(path)), ui.text(Str::AttentionCaption, {}),
+                       MessageIcon::Warning);
     }
-    ui.setStatus(GermanText(Str::Ready));
+    ui.setStatus(ui.text(Str::Ready, {}));
     return taken;
 }
 
@@ -234,10 +233,10 @@ bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui)
 {
     if (!KeyIsShort(needed, key))
         return false;
-    ui.setStatus(GermanText(Str::KeyShortageStatus));
+    ui.setStatus(ui.text(Str::KeyShortageStatus, {}));
     // With no key at all there is nothing to extend: the user has to make one first.
     const Str text = key.path.empty() ? Str::NoKeyYet : Str::KeyShortage;
-    ui.showMessage(GermanText(text), GermanText(Str::AttentionCaption), MessageIcon::Error);
+    ui.showMessage(ui.text(text, {}), ui.text(Str::AttentionCaption, {}), MessageIcon::Error);
     return true;
 }
 
@@ -250,10 +249,8 @@ void WarnReadOnlyKey(const Settings& settings, const KeyRecord& key, KeyUi& ui)
 {
     if (!NeedsReadOnlyWarning(settings, key))
         return;
-    std::string text = GermanText(Str::ReadOnlyKey);
-    text.replace(text.find("%s"), 2, key.path);
     ui.beep();
-    ui.showMessage(text, GermanText(Str::AttentionCaption), MessageIcon::Warning);
+    ui.showMessage(ui.text(Str::ReadOnlyKey, key.path), ui.text(Str::AttentionCaption, {}), MessageIcon::Warning);
 }
 
 } // namespace qm

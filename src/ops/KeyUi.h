@@ -1,7 +1,9 @@
 #pragma once
-// What the key history needs to show things to the user; the main window implements it.
+// What the key history needs to show things to the user; the main window implements it. Texts
+// travel by their string numbers (texts/Texts.h), worded by the user interface.
 
 #include "files/MessageIcon.h"
+#include "texts/Texts.h"
 
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@ namespace qm {
 class KeyUi {
 public:
     virtual ~KeyUi() = default;
+
+    // The text of a string number (UTF-8) with its "%s" replaced by argument.
+    virtual std::string text(Str id, const std::string& argument) = 0;
 
     // Replaces the key box's lines and selects line 0 (nothing when there are no lines).
     virtual void setKeyLines(const std::vector<std::string>& lines) = 0;

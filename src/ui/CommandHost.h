@@ -40,6 +40,10 @@ public:
     // Where room is short, the part shortenable (a folder in it) is shortened first.
     virtual void setNote(const QString& text, const QString& shortenable = {}) { (void)text, (void)shortenable; }
 
+    std::string text(Str id, const std::string& argument) override
+    {
+        return Text(id, QString::fromStdString(argument)).toStdString();
+    }
     void setStatus(Str id) { setStatus(Text(id).toStdString()); }
     void message(const QString& text, const QString& caption, MessageIcon icon)
     {

@@ -43,6 +43,7 @@ QString FromUtf8(const std::string& text)
 class ShortageUi : public KeyUi {
 public:
     ShortageUi(CommandHost& host, FileCommands& commands) : m_host(host), m_commands(commands) {}
+    std::string text(Str id, const std::string& argument) override { return m_commands.text(id, argument); }
     void setKeyLines(const std::vector<std::string>& lines) override { m_host.setKeyLines(lines); }
     void setStatus(const std::string& text) override { m_host.setStatus(text); }
     void beep() override { m_host.beep(); }

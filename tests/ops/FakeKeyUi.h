@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ops/KeyUi.h"
+#include "texts/Texts.h"
 
 namespace qmtest {
 
@@ -16,6 +17,14 @@ struct ShownMessage {
 
 class FakeKeyUi : public qm::KeyUi {
 public:
+    // The desktop's wording, so that what is shown reads as the person would see it.
+    std::string text(qm::Str id, const std::string& argument) override
+    {
+        std::string text = qm::GermanText(id);
+        if (const auto at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, argument);
+        return text;
+    }
     void setKeyLines(const std::vector<std::string>& lines) override { keyLines = lines; }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
     void beep() override { ++beeps; }
