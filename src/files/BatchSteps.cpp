@@ -20,6 +20,25 @@ bool TurnToFile(BatchUi& ui, bool sideBySide, Str fileText, std::size_t index, c
     return !ui.progressPump();
 }
 
+RunEnd EndRun(BatchUi& ui, BatchProgress* shared, std::size_t index, const std::string& inputPath, bool stopping,
+              bool stopped, bool ok, const std::string& outputPath, BatchTally& tally)
+{
+    if (shared) {
+        shared->end(index);
+        ui.turnTo(index, inputPath,
+                  !stopping && !stopped ? FileTurn::Steps
+                  : ok                  ? FileTurn::LeftAsIs
+                                        : FileTurn::Stopped);
+    }
+    if (stopped)
+        return RunEnd::Stopped;
+    if (!stopping)
+        return RunEnd::Ran;
+    if (ok)
+        tally.written(outputPath);
+    return RunEnd::BatchStopped;
+}
+
 namespace {
 
 bool flushToDisk(const std::string& path)

@@ -1,6 +1,8 @@
 #pragma once
 // Steps that the batch encryption and the batch conversion share.
 
+#include "files/BatchProgress.h"
+#include "files/BatchSummary.h"
 #include "files/BatchUi.h"
 
 #include <cstddef>
@@ -14,6 +16,18 @@ namespace qm {
 // one file after the other the progress window names it, and a stop asked for meanwhile ends the
 // batch (false).
 bool TurnToFile(BatchUi& ui, bool sideBySide, Str fileText, std::size_t index, const std::string& inputPath);
+
+// How a file's run ended, as the steps after it see it.
+enum class RunEnd {
+    Ran,          // the batch goes on: the file's own steps follow
+    Stopped,      // the run was stopped inside the file: no output, its source stays
+    BatchStopped, // the batch stopped after the run: a complete output stands (and is counted), the source stays
+};
+
+// The first steps after every run: side by side the progress learns that file index ended and the
+// port is turned to it; a complete output of a stopped batch is counted in tally.
+RunEnd EndRun(BatchUi& ui, BatchProgress* shared, std::size_t index, const std::string& inputPath, bool stopping,
+              bool stopped, bool ok, const std::string& outputPath, BatchTally& tally);
 
 // The question whether the sources are to be deleted, asked only when the setting is on;
 // true when they are.

@@ -93,24 +93,16 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
     steps.after = [&](std::size_t index, bool stopping) {
         const std::string& input = paths[index];
         const ConvertItem& item = items[index];
-        if (shared) {
-            shared->end(index);
-            ui.turnTo(index, input,
-                      !stopping && !item.stopped ? FileTurn::Steps
-                      : item.ok                  ? FileTurn::LeftAsIs
-                                                 : FileTurn::Stopped);
-        }
-        // A stopped file left no output; its source stays.
-        if (item.stopped) {
+        switch (EndRun(ui, shared ? &*shared : nullptr, index, input, stopping, item.stopped, item.ok,
+                       item.output.value_or(std::string()), tally)) {
+        case RunEnd::Stopped:
             tally.stopped(input, 0);
             cancelled = true;
             return false;
-        }
-        // Complete before the batch stopped: the output stands, the source stays.
-        if (stopping) {
-            if (item.ok)
-                tally.written(*item.output);
+        case RunEnd::BatchStopped:
             return false;
+        case RunEnd::Ran:
+            break;
         }
         if (!item.ok) {
             // "No" ends the batch as it stands, which is no cancellation.

@@ -216,28 +216,20 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
     steps.after = [&](std::size_t index, bool stopping) {
         const std::string& input = paths[index];
         CryptItem& item = items[index];
-        if (shared) {
-            shared->end(index);
-            ui.turnTo(index, input,
-                      !stopping && !item.stopped ? FileTurn::Steps
-                      : item.ok                  ? FileTurn::LeftAsIs
-                                                 : FileTurn::Stopped);
-        }
         // The key ends where the furthest run reached, as after one run after another.
         if (item.reservedPad)
             key.consumed = std::max(key.consumed, item.key.consumed);
-        // A stopped file left no output; its source stays, and so does its reservation.
-        if (item.stopped) {
+        switch (EndRun(ui, shared ? &*shared : nullptr, index, input, stopping, item.stopped, item.ok,
+                       item.output.value_or(std::string()), tally)) {
+        case RunEnd::Stopped: // its reservation stays taken
             KeepPadReservation(key, item.reserved);
             tally.stopped(input, item.padBytes);
             completed = false;
             return false;
-        }
-        // Complete before the batch stopped: the output stands, the source stays.
-        if (stopping) {
-            if (item.ok)
-                tally.written(*item.output);
+        case RunEnd::BatchStopped:
             return false;
+        case RunEnd::Ran:
+            break;
         }
         if (item.plausibility == Plausibility::Declined)
             return true;
