@@ -1,5 +1,5 @@
 #include "cli/CliContext.h"
-#include "ops/PadLedger.h"
+#include "cli/KeyChecks.h"
 
 #include "ops/KeyHistory.h"
 #include "platform/PrintableText.h"
@@ -58,11 +58,11 @@ std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view
     return parsed;
 }
 
-bool SaveKeyState(const CliContext& context)
+bool SaveKeyState(CliContext& context)
 {
-    if (SaveSettingsNow(context.settings, context.settingsPath))
+    if (context.session().save())
         return true;
-    PrintError("cannot write the settings file '" + context.settingsPath + "'");
+    ReportSettingsNotSaved(context.settingsPath);
     return false;
 }
 

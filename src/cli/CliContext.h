@@ -47,7 +47,7 @@ std::optional<ParsedArgs> ParseCommandArgs(CliContext& context, std::string_view
                                            std::string_view help, int& exitCode);
 
 // Writes the settings and key history at once; tells the user and returns false when that fails.
-bool SaveKeyState(const CliContext& context);
+bool SaveKeyState(CliContext& context);
 
 // The current key (entry 0 of the history), measured; false with a message when there is none.
 bool HaveCurrentKey(CliContext& context);

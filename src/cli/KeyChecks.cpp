@@ -32,6 +32,11 @@ void ReportLedgerFailure(const PadFaultMessage& message)
     PrintError(text);
 }
 
+void ReportSettingsNotSaved(const std::string& settingsPath)
+{
+    PrintError(WithReason(EnglishText(Str::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+}
+
 void ReportLedgerFailure(const ReserveResult& result)
 {
     ReportLedgerFailure(ReserveFailureMessage(result));

@@ -18,6 +18,8 @@ struct PadFaultMessage;
 // Tells the user why the pad ledger refused a reservation or record (not a shortage).
 void ReportLedgerFailure(const ReserveResult& result);
 void ReportLedgerFailure(const PadFaultMessage& message);
+// Tells the user the settings file at settingsPath could not be written, and why.
+void ReportSettingsNotSaved(const std::string& settingsPath);
 
 // Why the key file could not serve an operation, e.g. "cannot read the key file 'k.pad': No such
 // file or directory".

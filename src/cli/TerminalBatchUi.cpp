@@ -303,7 +303,7 @@ void TerminalBatchUi::reportLedgerRefusal(const PadFaultMessage& message, std::i
 void TerminalBatchUi::reportSettingsNotSaved(const std::string& settingsPath)
 {
     m_troubled = true;
-    PrintError(WithReason(EnglishText(Str::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
+    ReportSettingsNotSaved(settingsPath);
 }
 
 void TerminalBatchUi::showSummary(const BatchSummary& summary)

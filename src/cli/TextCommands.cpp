@@ -116,10 +116,7 @@ public:
         m_reported = true;
         ReportLedgerFailure(result);
     }
-    void reportSettingsNotSaved(const std::string& settingsPath) override
-    {
-        PrintError(WithReason(EnglishText(Str::SettingsNotSaved, settingsPath), UnwritableReason(settingsPath)));
-    }
+    void reportSettingsNotSaved(const std::string& settingsPath) override { ReportSettingsNotSaved(settingsPath); }
     bool decryptDespiteDoubt() override
     {
         if (m_args.has("force"))

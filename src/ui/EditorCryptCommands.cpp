@@ -162,11 +162,9 @@ void EditorCryptCommands::reportLedgerFailure(const ReserveResult& result)
     m_reported = true;
 }
 
-void EditorCryptCommands::reportSettingsNotSaved(const std::string& settingsPath)
+void EditorCryptCommands::reportSettingsNotSaved(const std::string&)
 {
-    m_host.beep();
-    m_host.message(Text(Str::SettingsNotSaved, QString::fromStdString(settingsPath)), Text(Str::AttentionCaption),
-                   MessageIcon::Warning);
+    m_host.reportSettingsNotSaved();
 }
 
 bool EditorCryptCommands::decryptDespiteDoubt()

@@ -31,11 +31,8 @@ void ChooseHalf(MainDialog& window, PadHalf half)
     shown.consumed = 0;
     RaiseFromRecord(shown);
     // Saved at once: quillmark-cli and the next start read the position from the settings file.
-    if (!SaveSettings(window.settings(), window.settingsPath())) {
-        window.beep();
-        window.message(Text(Str::SettingsNotSaved, QString::fromStdString(window.settingsPath())),
-                       Text(Str::AttentionCaption), MessageIcon::Warning);
-    }
+    if (!window.session().save())
+        window.reportSettingsNotSaved();
     window.refreshKeyBox();
 }
 
