@@ -111,10 +111,10 @@ public:
         m_reported = true;
         RefuseShortKey(needed, key, m_what);
     }
-    void reportLedgerFailure(const ReserveResult& result) override
+    void reportLedgerRefusal(const PadFaultMessage& message) override
     {
         m_reported = true;
-        ReportLedgerFailure(result);
+        ReportLedgerFailure(message);
     }
     void reportSettingsNotSaved(const std::string& settingsPath) override { ReportSettingsNotSaved(settingsPath); }
     bool decryptDespiteDoubt() override

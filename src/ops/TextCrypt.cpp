@@ -48,7 +48,7 @@ TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi
         return Finished(TextResult::Failed);
     }
     if (reservation.status != ReserveStatus::Reserved) {
-        ui.reportLedgerFailure(reservation);
+        ui.reportLedgerRefusal(ReserveFailureMessage(reservation));
         return Finished(TextResult::Failed);
     }
     TextOutcome outcome;
@@ -101,7 +101,7 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& sessio
         key, HeaderKeyOffset(*password, header), static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
         static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
     if (record.status != ReserveStatus::Reserved) {
-        ui.reportLedgerFailure({record.status, record.failedPath, 0});
+        ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0}));
         return Finished(TextResult::Failed);
     }
     outcome.reused = RangesText(record.reused);

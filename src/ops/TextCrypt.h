@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "engine/Authenticated.h"
 #include "engine/PadFault.h"
+#include "files/BatchUi.h"
 #include "ops/PadLedger.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     // The key has fewer unused bytes than needed: tell the person.
     virtual void reportShortage(std::int64_t needed, const KeyRecord& key) = 0;
     // The ledger refused a reservation or record (never a shortage): tell the person why.
-    virtual void reportLedgerFailure(const ReserveResult& result) = 0;
+    virtual void reportLedgerRefusal(const PadFaultMessage& message) = 0;
     // The settings file could not be written after the key moved on; the record holds the position.
     virtual void reportSettingsNotSaved(const std::string& settingsPath) = 0;
     // The cipher text's header points where no message of this key can lie (a wrong password, or

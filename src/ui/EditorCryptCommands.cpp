@@ -6,7 +6,6 @@
 #include "files/PadFaultText.h"
 #include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
-#include "ops/LedgerMessages.h"
 #include "platform/SecureWipe.h"
 #include "ui/CommandHost.h"
 #include "ui/EditorText.h"
@@ -155,10 +154,10 @@ void EditorCryptCommands::reportShortage(std::int64_t needed, const KeyRecord& k
     m_reported = true;
 }
 
-void EditorCryptCommands::reportLedgerFailure(const ReserveResult& result)
+void EditorCryptCommands::reportLedgerRefusal(const PadFaultMessage& message)
 {
     failed();
-    m_host.message(TextOf(ReserveFailureMessage(result)), Text(Str::ErrorCaption), MessageIcon::Error);
+    m_host.message(TextOf(message), Text(Str::ErrorCaption), MessageIcon::Error);
     m_reported = true;
 }
 

@@ -27,7 +27,7 @@ private:
     std::optional<std::string_view> askPassword(bool twice) override;
     void discardPassword() override;
     void reportShortage(std::int64_t needed, const KeyRecord& key) override;
-    void reportLedgerFailure(const ReserveResult& result) override;
+    void reportLedgerRefusal(const PadFaultMessage& message) override;
     void reportSettingsNotSaved(const std::string& settingsPath) override;
     bool decryptDespiteDoubt() override;
 

@@ -23,7 +23,7 @@ public:
     std::optional<std::string_view> askPassword(bool) override { return std::string_view("pw"); }
     void discardPassword() override {}
     void reportShortage(std::int64_t, const KeyRecord&) override { ++failures; }
-    void reportLedgerFailure(const ReserveResult&) override { ++failures; }
+    void reportLedgerRefusal(const PadFaultMessage&) override { ++failures; }
     void reportSettingsNotSaved(const std::string&) override { ++failures; }
     bool decryptDespiteDoubt() override { return false; }
     int failures = 0;

@@ -225,6 +225,9 @@ private slots:
         ::chmod(path(QStringLiteral("locked")).toLocal8Bit().constData(), 0);
         if (::access(path(QStringLiteral("locked")).toLocal8Bit().constData(), R_OK) == 0)
             QSKIP("file permissions do not bind this user");
+        // One file after the other: side by side, "next" may already run when "locked" fails, and
+        // then rightly stays (the parallel batch tests cover that).
+        m_settings.Jobs = 1;
         MainDialog window(m_settings, iniPath());
         window.show();
 
