@@ -114,7 +114,7 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
         PrintError("warning: the key file '" + key.path +
                    "' is read-only; used key bytes cannot be erased while encrypting or decrypting");
     if (half) {
-        const HalfResult result = SetKeyHalf(key, *half);
+        const HalfResult result = context.session().chooseHalf(*half);
         if (result.change == HalfChange::HalfInUse) {
             PrintError("the " + std::string(PadHalfName(*half)) + " half of '" + key.path +
                        "' was used already; a half can be chosen only while nothing of it is used");
@@ -124,8 +124,6 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
             ReportLedgerFailure({result.status, result.failedPath, 0});
             return kExitFailed;
         }
-        key.consumed = 0;
-        RaiseFromRecord(key);
     }
     if (!SaveKeyState(context))
         return kExitFailed;

@@ -89,6 +89,17 @@ bool KeySession::keyStatistics(const std::string& keyPath, KeyStatistics& data, 
     return ReadKeyStatistics(keyPath, data, histogram);
 }
 
+HalfResult KeySession::chooseHalf(PadHalf half)
+{
+    KeyRecord& key = currentKey();
+    const HalfResult result = SetKeyHalf(key, half);
+    if (result.change == HalfChange::Changed) {
+        key.consumed = 0;
+        RaiseFromRecord(key);
+    }
+    return result;
+}
+
 ReserveResult KeySession::reservePad(KeyRecord&, std::int64_t needed, std::int64_t padBytes)
 {
     const ReserveResult result = ReserveKeyPad(m_settings, m_settingsPath, needed, padBytes);

@@ -59,6 +59,9 @@ public:
                         const ProgressSink<AssemblyProgress>& progress);
     bool keyInUse(const std::string& keyPath) const;
     bool keyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics& histogram) const;
+    // Lets this side encrypt only in one half of the current key (Whole: anywhere again; see
+    // SetKeyHalf). Once changed, the key shows where its next encryption starts, in that half.
+    HalfResult chooseHalf(PadHalf half);
 
     // The ledger, for the batches above. The key is always entry 0 of the settings, which the
     // ledger raises to what the settings file and the record hold, and measures itself.

@@ -15,8 +15,7 @@ namespace {
 
 void ChooseHalf(MainDialog& window, PadHalf half)
 {
-    const KeyRecord& key = window.settings().keys[0];
-    const HalfResult result = SetKeyHalf(key, half);
+    const HalfResult result = window.session().chooseHalf(half);
     if (result.change == HalfChange::HalfInUse) {
         window.beep();
         window.message(Text(Str::KeyHalfInUse), Text(Str::AttentionCaption), MessageIcon::Warning);
@@ -26,10 +25,6 @@ void ChooseHalf(MainDialog& window, PadHalf half)
         window.message(Text(failure.id, QString::fromStdString(failure.argument)), Text(Str::ErrorCaption),
                        MessageIcon::Error);
     }
-    // The position shown is where this side's next encryption starts: in its half now.
-    KeyRecord& shown = window.settings().keys[0];
-    shown.consumed = 0;
-    RaiseFromRecord(shown);
     // Saved at once: quillmark-cli and the next start read the position from the settings file.
     if (!window.session().save())
         window.reportSettingsNotSaved();

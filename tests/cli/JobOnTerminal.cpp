@@ -39,6 +39,10 @@ bool ReadExactly(int fd, void* data, std::size_t size)
 [[noreturn]] void RunJob(int slave, const std::string& folder, std::vector<char*>& argv)
 {
     ::setpgid(0, 0);
+    // As a shell with job control starts a foreground job: with the terminal's signals at their
+    // defaults, whatever the test runner was started with (a background job ignores SIGINT and SIGQUIT).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     std::signal(SIGTTOU, SIG_IGN);
     ::tcsetpgrp(slave, ::getpgrp());
     std::signal(SIGTTOU, SIG_DFL);

@@ -101,4 +101,21 @@ TEST(KeySession, StatisticsReadOnlyRegularFiles)
         EXPECT_FALSE(session.keyStatistics(dir.file(name), data, histogram)) << name;
 }
 
+// After one message, this side keeps to the second half: the key shows the half's start; the
+// first half, used already, cannot be chosen, and the position stays where it was.
+TEST(KeySession, ChoosingAHalfMovesTheKeyToWhereItsNextEncryptionStarts)
+{
+    qmtest::TempDir dir;
+    qmtest::ScopedEnv stateHome{"XDG_STATE_HOME", dir.path()};
+    qmtest::writeFile(dir.file("k.pad"), std::string(1 << 16, 'x'));
+    Person anna(dir.path(), dir.file("k.pad"));
+    std::string message;
+    ASSERT_EQ(anna.at().encryptText("Hallo", anna.ui, message, false).result, TextResult::Done);
+
+    EXPECT_EQ(anna.at().chooseHalf(PadHalf::Second).change, HalfChange::Changed);
+    EXPECT_EQ(anna.settings.keys[0].consumed, 1u << 15);
+    EXPECT_EQ(anna.at().chooseHalf(PadHalf::First).change, HalfChange::HalfInUse);
+    EXPECT_EQ(anna.settings.keys[0].consumed, 1u << 15);
+}
+
 } // namespace
