@@ -26,7 +26,9 @@ void ChooseHalf(MainDialog& window, PadHalf half)
                        MessageIcon::Error);
     }
     // Saved at once: quillmark-cli and the next start read the position from the settings file.
-    if (!window.session().save())
+    // Written as it stands, not merged with the file: going back from a half may lower the
+    // position, which the merge (it keeps the higher one) would undo.
+    if (!SaveSettings(window.settings(), window.settingsPath()))
         window.reportSettingsNotSaved();
     window.refreshKeyBox();
 }
