@@ -26,9 +26,7 @@ void ChooseHalf(MainDialog& window, PadHalf half)
                        MessageIcon::Error);
     }
     // Saved at once: quillmark-cli and the next start read the position from the settings file.
-    // Written as it stands, not merged with the file: going back from a half may lower the
-    // position, which the merge (it keeps the higher one) would undo.
-    if (!SaveSettings(window.settings(), window.settingsPath()))
+    if (!window.session().save())
         window.reportSettingsNotSaved();
     window.refreshKeyBox();
 }
