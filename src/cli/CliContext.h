@@ -6,6 +6,7 @@
 #include "cli/CliArgs.h"
 #include "ops/KeySession.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,13 +22,27 @@ inline constexpr char kCliName[] = "quillmark-cli";
 inline constexpr char kProfileProgramName[] = "quillmark";
 
 struct CliContext {
+    CliContext() = default;
+    // Its session refers to these very settings.
+    CliContext(const CliContext&) = delete;
+    CliContext& operator=(const CliContext&) = delete;
+
     std::string settingsPath;
     Settings settings;
     bool quiet = false;
     bool verbose = false; // also say what went well: files written, data verified unchanged
 
-    // The session a command works in: these settings, their file, the pad ledger.
-    KeySession session() { return KeySession(settings, settingsPath); }
+    // The session the command works in: these settings, their file, the pad ledger. Opened at the
+    // first call, once settingsPath is known; the same one for the rest of the run.
+    KeySession& session()
+    {
+        if (!m_session)
+            m_session.emplace(settings, settingsPath);
+        return *m_session;
+    }
+
+private:
+    std::optional<KeySession> m_session;
 };
 
 // "quillmark-cli: message" on standard error, control characters escaped (PrintableText): a
