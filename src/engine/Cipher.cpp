@@ -20,21 +20,6 @@ std::uint32_t LittleEndianWord(const Md5Digest& d, int i)
            std::uint32_t{d[i + 3]} << 24;
 }
 
-void ExchangeSboxEntries(CipherContext& context, RandomState& first, RandomState& second)
-{
-    const int p = RandomBelow(first, 256);
-    const int q = RandomBelow(second, 256);
-    if (p == q)
-        return;
-    const std::uint8_t x = context.sbox[p];
-    const std::uint8_t y = context.sbox[q];
-    context.sbox[p] = y;
-    context.sbox[q] = x;
-    const std::uint8_t t = context.sboxInverse[x];
-    context.sboxInverse[x] = context.sboxInverse[y];
-    context.sboxInverse[y] = t;
-}
-
 } // namespace
 
 bool InitCipherContext(Direction direction, std::string_view password, KeyRecord& key, std::int32_t windowSize,
@@ -114,15 +99,6 @@ std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count
         value ^= differ << a | differ << b;
     }
     return value;
-}
-
-void ShuffleSbox(CipherContext& context)
-{
-    RandomState* s = context.boxStates;
-    ExchangeSboxEntries(context, s[0], s[3]);
-    ExchangeSboxEntries(context, s[1], s[2]);
-    ExchangeSboxEntries(context, s[2], s[1]);
-    ExchangeSboxEntries(context, s[3], s[0]);
 }
 
 void WipeCipherContext(CipherContext& context)

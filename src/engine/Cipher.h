@@ -75,9 +75,6 @@ bool InitCipherContext(Direction direction, std::string_view password, KeyRecord
 std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count, const std::uint8_t* first,
                           const std::uint8_t* second);
 
-// The per-byte reshuffle of sbox and sboxInverse.
-void ShuffleSbox(CipherContext& context);
-
 // Enciphers or deciphers (by context.direction) count bytes with window[0 .. count-1];
 // count <= windowSize. input and output may be the same buffer.
 void CipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& context);

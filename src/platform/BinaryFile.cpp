@@ -149,19 +149,9 @@ bool BinaryFile::sync()
     return flush() && ::fsync(::fileno(m_file)) == 0;
 }
 
-bool BinaryFile::atEnd() const
-{
-    return !m_file || std::feof(m_file) != 0;
-}
-
 bool BinaryFile::hasError() const
 {
     return !m_file || std::ferror(m_file) != 0;
-}
-
-bool RemoveFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0;
 }
 
 } // namespace qm

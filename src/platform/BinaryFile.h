@@ -44,14 +44,10 @@ public:
     bool flush();
     // Flushes and forces the data to the disk.
     bool sync();
-    bool atEnd() const;
     bool hasError() const;
 
 private:
     std::FILE* m_file = nullptr;
 };
-
-// Removes a file (never a directory); true when it is gone.
-bool RemoveFile(const std::string& path);
 
 } // namespace qm
