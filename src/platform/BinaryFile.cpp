@@ -1,6 +1,6 @@
 #include "platform/BinaryFile.h"
 
-#include "platform/FaultInjection.h"
+#include "platform/WriteWatch.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -76,8 +76,8 @@ bool BinaryFile::open(const std::string& path, Mode mode)
         m_file = openWithFlags(path, O_WRONLY | O_CREAT | O_EXCL, 0600, "wb");
         break;
     }
-    if (m_file && WriteFaultArmed())
-        FaultNoteOpen(m_file, path);
+    if (WriteWatch* watch = InstalledWriteWatch(); m_file && watch)
+        watch->opened(m_file, path);
     return m_file != nullptr;
 }
 
@@ -86,9 +86,9 @@ bool BinaryFile::close()
     if (!m_file)
         return true;
     bool healthy = true;
-    if (WriteFaultArmed()) {
-        healthy = FaultFileHealthy(m_file);
-        FaultNoteClose(m_file);
+    if (WriteWatch* watch = InstalledWriteWatch()) {
+        healthy = watch->healthy(m_file);
+        watch->closed(m_file);
     }
     const bool ok = std::fclose(m_file) == 0 && healthy;
     m_file = nullptr;
@@ -106,8 +106,8 @@ std::size_t BinaryFile::write(const void* data, std::size_t size)
 {
     if (!m_file || size == 0)
         return 0;
-    if (WriteFaultArmed())
-        size = FaultAllowedWrite(m_file, size);
+    if (WriteWatch* watch = InstalledWriteWatch())
+        size = watch->allowedWrite(m_file, size);
     return size == 0 ? 0 : std::fwrite(data, 1, size, m_file);
 }
 
@@ -139,7 +139,7 @@ std::int64_t BinaryFile::size()
 
 bool BinaryFile::flush()
 {
-    if (m_file && WriteFaultArmed() && !FaultFileHealthy(m_file))
+    if (WriteWatch* watch = InstalledWriteWatch(); m_file && watch && !watch->healthy(m_file))
         return false;
     return m_file && std::fflush(m_file) == 0;
 }

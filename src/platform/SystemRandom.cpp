@@ -7,20 +7,18 @@
 namespace qm {
 
 namespace {
-std::atomic<bool> g_simulatedFailure{false};
+std::atomic<SystemRandomSource> g_replacement{nullptr};
 } // namespace
 
-void SimulateSystemRandomFailure(bool on)
+void ReplaceSystemRandom(SystemRandomSource source)
 {
-    g_simulatedFailure.store(on);
+    g_replacement.store(source);
 }
 
 bool FillSystemRandom(std::uint8_t* data, std::size_t size)
 {
-    if (g_simulatedFailure.load(std::memory_order_relaxed)) {
-        errno = ENOSYS;
-        return false;
-    }
+    if (const SystemRandomSource replacement = g_replacement.load(std::memory_order_acquire))
+        return replacement(data, size);
     std::size_t done = 0;
     while (done < size) {
         // Large requests may come back short or be interrupted by a signal; both just continue.

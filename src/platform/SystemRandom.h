@@ -11,7 +11,9 @@ namespace qm {
 // cannot deliver them; the buffer is then not to be used.
 bool FillSystemRandom(std::uint8_t* data, std::size_t size);
 
-// Test hook: while on, FillSystemRandom fails as a kernel without getrandom would.
-void SimulateSystemRandomFailure(bool on);
+// A seam: a source set here answers in place of the kernel (nullptr: the kernel again). The
+// programs set none; the tests use it to show what a kernel without getrandom does.
+using SystemRandomSource = bool (*)(std::uint8_t* data, std::size_t size);
+void ReplaceSystemRandom(SystemRandomSource source);
 
 } // namespace qm

@@ -1,6 +1,6 @@
 #include "keygen/AssembleKey.h"
+#include "hooks/SimulatedSystemRandom.h"
 #include "keygen/KeySource.h"
-#include "platform/SystemRandom.h"
 
 #include "KeygenTestSupport.h"
 #include "support/TempDir.h"

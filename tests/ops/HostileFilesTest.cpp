@@ -6,8 +6,8 @@
 #include "engine/Encrypt.h"
 #include "files/ConvertBatch.h"
 #include "files/CryptFileArmored.h"
+#include "hooks/FaultInjection.h"
 #include "ops/CryptBatch.h"
-#include "platform/FaultInjection.h"
 
 #include "files/BatchFixture.h"
 #include "ops/FakeLedgerBatchUi.h"

@@ -1,6 +1,6 @@
 #include "platform/SafeOutput.h"
+#include "hooks/FaultInjection.h"
 #include "platform/BinaryFile.h"
-#include "platform/FaultInjection.h"
 #include "platform/FileKind.h"
 
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 // encryption hands out no pad twice.
 
 #include "engine/Authenticated.h"
-#include "platform/FaultInjection.h"
+#include "hooks/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

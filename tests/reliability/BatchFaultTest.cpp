@@ -2,9 +2,9 @@
 // stays whole, the others are encrypted (or converted) and deleted, and the pad is not reused.
 
 #include "files/ConvertBatch.h"
+#include "hooks/FaultInjection.h"
 #include "ops/CryptBatch.h"
 #include "ops/FakeLedgerBatchUi.h"
-#include "platform/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 #include "support/ScopedEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include "armor/Ascii6File.h"
 #include "armor/Ascii6Text.h"
-#include "platform/FaultInjection.h"
+#include "hooks/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

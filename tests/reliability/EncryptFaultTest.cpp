@@ -3,7 +3,7 @@
 
 #include "engine/Encrypt.h"
 #include "files/CryptFileArmored.h"
-#include "platform/FaultInjection.h"
+#include "hooks/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The write-fault hook itself: writes past the budget fail, the failed file's flush and close
 // fail, other files and disarmed runs are untouched.
 
-#include "platform/FaultInjection.h"
+#include "hooks/FaultInjection.h"
 #include "platform/BinaryFile.h"
 #include "reliability/ReliabilitySupport.h"
 

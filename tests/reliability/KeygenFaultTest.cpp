@@ -2,10 +2,10 @@
 // the key file keeps its length (mixing and elimination rewrite in place) or holds only a prefix
 // of what assembly would have written.
 
+#include "hooks/FaultInjection.h"
 #include "keygen/AssembleKey.h"
 #include "keygen/EliminateRepetitions.h"
 #include "keygen/MixKey.h"
-#include "platform/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>

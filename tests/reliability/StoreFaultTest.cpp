@@ -3,7 +3,7 @@
 
 #include "app/Settings.h"
 #include "files/FileUtil.h"
-#include "platform/FaultInjection.h"
+#include "hooks/FaultInjection.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>
