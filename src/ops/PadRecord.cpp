@@ -290,8 +290,30 @@ std::optional<PadHalf> ParsePadHalf(std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string>& FolderInPlace()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+} // namespace
+
+PadRecordFolderScope::PadRecordFolderScope(std::string folder) : m_previous(FolderInPlace())
+{
+    FolderInPlace() = std::move(folder);
+}
+
+PadRecordFolderScope::~PadRecordFolderScope()
+{
+    FolderInPlace() = std::move(m_previous);
+}
+
 std::string PadRecordFolder()
 {
+    if (FolderInPlace())
+        return *FolderInPlace();
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
         return std::string(state) + "/quillmark";
     const std::string home = HomeFolder();

@@ -69,6 +69,19 @@ std::optional<PadHalf> ParsePadHalf(std::string_view name);
 // else $HOME/.local/state/quillmark (the home folder of the user's account when HOME is unset).
 // Empty when neither can be found.
 std::string PadRecordFolder();
+
+// Puts the state folder at folder for as long as it lives, in place of the environment's: one
+// person's record in a program that stands for several (the tests of orders between people).
+class PadRecordFolderScope {
+public:
+    explicit PadRecordFolderScope(std::string folder);
+    ~PadRecordFolderScope();
+    PadRecordFolderScope(const PadRecordFolderScope&) = delete;
+    PadRecordFolderScope& operator=(const PadRecordFolderScope&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
 inline constexpr char kPadRecordName[] = "key-positions";
 inline constexpr char kPadLockName[] = "key-positions.lock";
 
