@@ -77,16 +77,16 @@ struct Person {
     Settings settings;
     std::unique_ptr<KeySession> session;
     ScriptedTextUi ui;
-    std::map<std::size_t, std::string> outputs;  // message → what its decryption gave
-    std::set<std::size_t> readRight;             // messages decrypted to their plain text
+    std::map<std::size_t, std::string> outputs;                  // message → what its decryption gave
+    std::set<std::size_t> readRight;                             // messages decrypted to their plain text
     std::vector<std::pair<std::uint64_t, std::uint64_t>> erased; // bytes decryptions set to 0xFF
-    bool used = false;                           // any message encrypted or read with the key
+    bool used = false;                                           // any message encrypted or read with the key
 
     std::string state() const { return home + "/state"; }
     std::string record() const { return state() + "/quillmark/key-positions"; }
 };
 
-struct Setup {
+struct People {
     int people = 2;
     bool halves = false;
     std::vector<bool> consume;
@@ -100,7 +100,7 @@ struct Exchange {
     bool halves = false;
     std::ostringstream log;
 
-    explicit Exchange(const Setup& setup) : halves(setup.halves)
+    explicit Exchange(const People& setup) : halves(setup.halves)
     {
         std::vector<std::uint8_t> pad(kPadSize);
         for (std::uint8_t& byte : pad)
@@ -141,19 +141,34 @@ struct Model {
 
 using Command = rc::state::Command<Model, Exchange>;
 
-// A refused command leaves the person's pad as it was.
-void RequireUnchanged(const std::vector<std::uint8_t>& before, const Person& person, const char* what)
+// Any number in [low, high), whatever size RapidCheck is at (its ranges grow with the size).
+rc::Gen<int> Any(int low, int high)
 {
-    RC_ASSERT_FALSE(ReadBytes(person.pad) != before && (std::cout << what << " changed the pad\n", true));
+    return rc::gen::resize(100, rc::gen::inRange(low, high));
+}
+
+// Fails the sequence with what went wrong, to be read in the shrunk counterexample.
+void Require(bool kept, const std::string& broken)
+{
+    if (!kept)
+        RC_FAIL(broken);
+}
+
+std::string Range(std::uint64_t start, std::uint64_t end)
+{
+    return std::to_string(start) + "-" + std::to_string(end);
+}
+
+// A refused command leaves the person's pad as it was.
+void RequireUnchanged(const std::vector<std::uint8_t>& before, const Person& person, const std::string& what)
+{
+    Require(ReadBytes(person.pad) == before, what + " changed the pad");
 }
 
 struct Encrypt : Command {
     int person;
     int length;
-    explicit Encrypt(const Model& model)
-        : person(*rc::gen::inRange(0, model.people)), length(*rc::gen::inRange(32, 400))
-    {
-    }
+    explicit Encrypt(const Model& model) : person(*Any(0, model.people)), length(*Any(32, 400)) {}
     void run(const Model&, Exchange& exchange) const override
     {
         Person& p = *exchange.people[static_cast<std::size_t>(person)];
@@ -180,17 +195,15 @@ struct Encrypt : Command {
         message.end = message.start + plain.size();
         for (std::size_t i = 0; i < exchange.messages.size(); ++i) {
             const Message& other = exchange.messages[i];
-            RC_ASSERT_FALSE(other.start < message.end && message.start < other.end &&
-                            (std::cout << "pad reuse: message " << exchange.messages.size() << " of person " << person
-                                       << " at " << message.start << "-" << message.end << " meets message " << i
-                                       << " at " << other.start << "-" << other.end << "\n",
-                             true));
+            Require(!(other.start < message.end && message.start < other.end),
+                    "pad reuse: message " + std::to_string(exchange.messages.size()) + " of person " +
+                        std::to_string(person) + " at " + Range(message.start, message.end) + " meets message " +
+                        std::to_string(i) + " at " + Range(other.start, other.end));
         }
         for (const auto& [from, to] : p.erased)
-            RC_ASSERT_FALSE(from < message.end && message.start < to &&
-                            (std::cout << "encrypted at " << message.start << "-" << message.end
-                                       << " on pad a decryption erased at " << from << "-" << to << "\n",
-                             true));
+            Require(!(from < message.end && message.start < to), "encrypted at " + Range(message.start, message.end) +
+                                                                     " on pad a decryption erased at " +
+                                                                     Range(from, to));
         p.used = true;
         exchange.messages.push_back(std::move(message));
     }
@@ -200,10 +213,7 @@ struct Encrypt : Command {
 struct Decrypt : Command {
     int person;
     int which;
-    explicit Decrypt(const Model& model)
-        : person(*rc::gen::inRange(0, model.people)), which(*rc::gen::inRange(0, 1000))
-    {
-    }
+    explicit Decrypt(const Model& model) : person(*Any(0, model.people)), which(*Any(0, 1000)) {}
     void run(const Model&, Exchange& exchange) const override
     {
         if (exchange.messages.empty())
@@ -221,10 +231,9 @@ struct Decrypt : Command {
         }
         p.used = true;
         const auto output = p.outputs.find(index);
-        RC_ASSERT_FALSE(output != p.outputs.end() && output->second == message.plain && plain != message.plain &&
-                        (std::cout << "person " << person << " decrypted message " << index
-                                   << " right, then replaced it with a wrong one\n",
-                         true));
+        Require(output == p.outputs.end() || output->second != message.plain || plain == message.plain,
+                "person " + std::to_string(person) + " decrypted message " + std::to_string(index) +
+                    " right, then replaced it with a wrong one");
         p.outputs[index] = plain;
         if (plain == message.plain)
             p.readRight.insert(index);
@@ -241,9 +250,7 @@ struct Decrypt : Command {
 struct DamageRecord : Command {
     int person;
     int kind;
-    explicit DamageRecord(const Model& model) : person(*rc::gen::inRange(0, model.people)), kind(*rc::gen::inRange(0, 3))
-    {
-    }
+    explicit DamageRecord(const Model& model) : person(*Any(0, model.people)), kind(*Any(0, 3)) {}
     void run(const Model&, Exchange& exchange) const override
     {
         Person& p = *exchange.people[static_cast<std::size_t>(person)];
@@ -262,16 +269,15 @@ struct DamageRecord : Command {
         const std::vector<std::uint8_t> before = ReadBytes(p.pad);
         std::string cipherText;
         const TextOutcome encrypted = p.session->encryptText(exchange.randomText(40), p.ui, cipherText, false);
-        RC_ASSERT_FALSE(encrypted.result == TextResult::Done &&
-                        (std::cout << "encrypted with a damaged record (kind " << kind << ")\n", true));
+        Require(encrypted.result != TextResult::Done, "encrypted with a damaged record, kind " + std::to_string(kind));
         if (!exchange.messages.empty()) {
             std::string plain;
             const TextOutcome decrypted = p.session->decryptText(exchange.messages.back().cipher, p.ui, plain);
-            RC_ASSERT_FALSE(decrypted.result == TextResult::Done &&
-                            (std::cout << "decrypted with a damaged record (kind " << kind << ")\n", true));
+            Require(decrypted.result != TextResult::Done,
+                    "decrypted with a damaged record, kind " + std::to_string(kind));
         }
         RequireUnchanged(before, p, "a refusal over a damaged record");
-        RC_ASSERT(ReadBytes(p.record()) == damaged);
+        Require(ReadBytes(p.record()) == damaged, "a damaged record was rewritten");
         if (existed)
             WriteBytes(p.record(), intact);
         else
@@ -282,7 +288,7 @@ struct DamageRecord : Command {
 
 struct RemoveRecord : Command {
     int person;
-    explicit RemoveRecord(const Model& model) : person(*rc::gen::inRange(0, model.people)) { RC_PRE(!model.halves); }
+    explicit RemoveRecord(const Model& model) : person(*Any(0, model.people)) { RC_PRE(!model.halves); }
     void run(const Model&, Exchange& exchange) const override
     {
         std::filesystem::remove(exchange.people[static_cast<std::size_t>(person)]->record());
@@ -315,7 +321,7 @@ struct Extend : Command {
 // the pad again afterwards.
 struct Mix : Command {
     int person;
-    explicit Mix(const Model& model) : person(*rc::gen::inRange(0, model.people)) {}
+    explicit Mix(const Model& model) : person(*Any(0, model.people)) {}
     void run(const Model&, Exchange& exchange) const override
     {
         Person& p = *exchange.people[static_cast<std::size_t>(person)];
@@ -326,7 +332,7 @@ struct Mix : Command {
             RequireUnchanged(before, p, "a refused mix");
             return;
         }
-        RC_ASSERT_FALSE(p.used && (std::cout << "mixed a key that served messages\n", true));
+        Require(!p.used, "mixed a key that served messages");
         WriteBytes(p.pad, before);
     }
     void show(std::ostream& os) const override { os << "Mix(person " << person << ")"; }
@@ -345,8 +351,8 @@ TEST(LedgerOrders, EveryOrderKeepsThePadsPromises)
         params.maxSuccess = Sequences();
     params.maxSize = std::min(params.maxSize, 40);
     const auto property = [] {
-        Setup setup;
-        setup.people = *rc::gen::inRange(2, 4);
+        People setup;
+        setup.people = *Any(2, 4);
         setup.halves = setup.people == 2 && *rc::gen::arbitrary<bool>();
         for (int i = 0; i < setup.people; ++i)
             setup.consume.push_back(*rc::gen::arbitrary<bool>());
