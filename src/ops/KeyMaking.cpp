@@ -17,6 +17,15 @@ KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::
                             const ProgressSink<AssemblyProgress>& progress)
 {
     KeyAssembly assembly;
+    if (extend) {
+        KeyRecord key;
+        key.path = keyPath;
+        const KeySplit split = KeyHalf(key);
+        if (split.half != PadHalf::Whole) {
+            assembly.halfFixed = std::to_string(split.middle) + " / " + std::to_string(FileSize(keyPath));
+            return assembly;
+        }
+    }
     assembly.written = AssembleKey(extend, keyPath, entries, progress, &assembly.failure);
     if (assembly.written)
         assembly.size = FileSize(keyPath);

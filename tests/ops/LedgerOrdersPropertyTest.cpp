@@ -83,7 +83,7 @@ struct Person {
     bool used = false;                                           // any message encrypted or read with the key
 
     std::string state() const { return home + "/state"; }
-    std::string record() const { return state() + "/quillmark/key-positions"; }
+    std::string record() const { return state() + "/key-positions"; }
 };
 
 struct People {
