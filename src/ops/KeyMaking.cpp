@@ -1,5 +1,6 @@
 #include "ops/KeyMaking.h"
 
+#include "engine/PadFault.h"
 #include "files/FileUtil.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
@@ -34,7 +35,9 @@ KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::
 
 bool ReadKeyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics& histogram)
 {
-    return KindOf(keyPath) == FileKind::Regular && CollectKeyStatistics(keyPath, data, &histogram);
+    // A file larger than any usable key is no key: refused at once, not read for minutes.
+    return KindOf(keyPath) == FileKind::Regular && FileSize(keyPath) <= kPadStartLimit &&
+           CollectKeyStatistics(keyPath, data, &histogram);
 }
 
 } // namespace qm

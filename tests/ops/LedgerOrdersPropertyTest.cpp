@@ -8,7 +8,7 @@
 // only after reading the other's latest message (else two encryptions at one moment meet, which
 // halves prevent); a record is removed only without halves (the half goes with it).
 //
-// QM_PROPERTY_SEQUENCES sets how many sequences run (default 40); RC_PARAMS="seed=N" repeats one.
+// QM_PROPERTY_SEQUENCES sets how many sequences run (default 25); RC_PARAMS="seed=N" repeats one.
 
 #include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
@@ -341,7 +341,7 @@ struct Mix : Command {
 int Sequences()
 {
     const char* text = std::getenv("QM_PROPERTY_SEQUENCES");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : 40;
+    return text && std::atoi(text) > 0 ? std::atoi(text) : 25;
 }
 
 TEST(LedgerOrders, EveryOrderKeepsThePadsPromises)

@@ -183,6 +183,22 @@ TEST(LedgerOrders, AKeyWithAHalfIsNotExtendedAndShowsItsMiddle)
     EXPECT_EQ(lines[0], two.bob.pad() + " (32.0 KB / 64.0 KB, 50.00%) second from 32.0 KB");
 }
 
+TEST(LedgerOrders, FilesLargerThanAnyUsableKeyAreNotReadForChecks)
+{
+    qmtest::TempDir dir;
+    Settings settings;
+    KeySession session(settings, dir.file("quillmark.INI"));
+    const std::string big = dir.file("big.pad");
+    qmtest::writeFile(big, "x");
+    std::filesystem::resize_file(big, (std::uintmax_t{1} << 31) + 1); // sparse: nothing to read
+    KeyStatistics data, histogram;
+    EXPECT_FALSE(session.keyStatistics(big, data, histogram));
+    KeyCheckResult result;
+    int reports = 0;
+    EXPECT_FALSE(session.gradeKey(big, std::nullopt, result, [&](const KeyCheckProgress&) { return ++reports > 0; }));
+    EXPECT_EQ(reports, 0);
+}
+
 TEST(LedgerOrders, StateFilesThatAreNotTheUsersOwnAreRefusedAtOnce)
 {
     qmtest::TempDir dir;
