@@ -208,6 +208,10 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
     progress.finish();
     // The seed and count of the runs are remembered whatever became of the file.
     const bool saved = !sources.changedSettings || SaveKeyState(context);
+    if (assembly.halfFixed) {
+        PrintError(keyPath + ": " + EnglishText(Str::KeyHalfFixed, *assembly.halfFixed));
+        return kExitFailed;
+    }
     if (!assembly.written) {
         PrintError(AssemblyFailureText(assembly.failure, extend, keyPath));
         return kExitFailed;

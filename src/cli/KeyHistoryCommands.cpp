@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
+#include "cli/TerminalBatchUi.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 
@@ -35,18 +36,11 @@ constexpr char kUseKeyHelp[] =
     "(from the start to the middle) or the second half (from the middle to the end); decryption\n"
     "reads anywhere. A half can be chosen only while nothing of it was used. \"whole\" lifts it.\n";
 
-// " - first half" for a key split for an exchange, else nothing.
+// " - first half up to 32.0 KB" for a key split for an exchange, else nothing: as the key box.
 std::string HalfSuffix(const KeyRecord& key)
 {
-    switch (KeyHalf(key)) {
-    case PadHalf::First:
-        return " - first half";
-    case PadHalf::Second:
-        return " - second half";
-    case PadHalf::Whole:
-        break;
-    }
-    return {};
+    const std::optional<KeyHalfNote> note = HalfNoteOf(key);
+    return note ? EnglishText(note->id, note->middle) : std::string();
 }
 
 // The full path, as the desktop program's file dialog gives it.
@@ -69,12 +63,9 @@ int RunKeysCommand(CliContext& context, CommandArgs args)
         return UsageError("keys", "keys takes no arguments");
     // Where each key's next encryption starts, as the record has it: another program (the desktop
     // one, a half chosen there) may have moved on without this settings file.
-    for (KeyRecord& key : context.settings.keys)
-        if (!key.path.empty())
-            RaiseFromRecord(key);
-    const std::vector<std::string> lines = MeasureKeyLabels(context.settings);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        PrintLine(lines[i] + HalfSuffix(context.settings.keys[i]));
+    for (const std::string& line : MeasureKeyLabels(
+             context.settings, [](Str id, const std::string&argument) { return EnglishText(id, argument); }))
+        PrintLine(line);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

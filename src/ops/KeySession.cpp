@@ -100,27 +100,26 @@ HalfResult KeySession::chooseHalf(PadHalf half)
     return result;
 }
 
-ReserveResult KeySession::reservePad(KeyRecord&, std::int64_t needed, std::int64_t padBytes)
+ReserveResult KeySession::reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes)
 {
-    const ReserveResult result = ReserveKeyPad(m_settings, m_settingsPath, needed, padBytes);
-    if (result.status == ReserveStatus::Reserved)
-        m_reservedStart = m_settings.keys[0].consumed;
-    return result;
+    return ReserveKeyPad(m_settings, m_settingsPath, key, needed, padBytes);
 }
 
-std::optional<std::string> KeySession::settleKeyPosition(KeyRecord&)
+std::optional<std::string> KeySession::settleKeyPosition(KeyRecord& key)
 {
-    const std::uint64_t start = m_reservedStart.value_or(m_settings.keys[0].consumed);
-    m_reservedStart.reset();
-    if (SettleKeyPosition(m_settings, m_settingsPath, start))
+    if (SettleKeyPosition(m_settings, m_settingsPath, key))
         return std::nullopt;
     return m_settingsPath;
 }
 
-DecryptionRecord KeySession::recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                              std::uint64_t readLength)
+DecryptionRecord KeySession::recordDecryption(const KeyRecord& key, const DecryptionSpan& span)
 {
-    return RecordDecryption(key, start, dataLength, readLength);
+    const DecryptionRecord record = RecordDecryption(key, span);
+    if (record.status == ReserveStatus::Reserved)
+        for (KeyRecord& known : m_settings.keys)
+            if (!known.path.empty() && known.path == key.path)
+                RaiseFromRecord(known);
+    return record;
 }
 
 } // namespace qm

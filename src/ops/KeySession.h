@@ -65,16 +65,16 @@ public:
 
     // The ledger, for the batches above. The key is always entry 0 of the settings, which the
     // ledger raises to what the settings file and the record hold, and measures itself.
+    // A reservation is the run's own (ReserveResult::reserved); settling needs none of them.
     ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     std::optional<std::string> settleKeyPosition(KeyRecord& key) override;
-    DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                      std::uint64_t readLength) override;
+    // Raises key to where its next encryption starts once the range is on record, as the key box
+    // and `keys` show it.
+    DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) override;
 
 private:
     Settings& m_settings;
     std::string m_settingsPath;
-    // Where the last reservation began: its settling raises the record from there.
-    std::optional<std::uint64_t> m_reservedStart;
 };
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "ops/TextCrypt.h"
 
+#include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
 #include "files/EditorCipher.h"
@@ -53,6 +54,7 @@ TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi
     }
     TextOutcome outcome;
     bool encrypted = false;
+    const PadRange reserved = reservation.reserved;
     if (authenticate) {
         AuthFailure failure;
         encrypted =
@@ -62,9 +64,15 @@ TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi
     } else {
         encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey != 0, key, cipherText, &outcome.fault);
     }
-    // The reservation is on the disk already; this records where the key really ended.
+    // The reservation is on the disk already; this records where the key really ended, and by
+    // which cipher data the message is told from another one on its range.
     if (const std::optional<std::string> unsaved = session.settleKeyPosition(key))
         ui.reportSettingsNotSaved(*unsaved);
+    if (encrypted) {
+        const std::vector<std::uint8_t> cipher = Ascii6DecodeText(cipherText);
+        if (const std::uint8_t* header = KeyHeaderOf(cipher))
+            RecordOwnDigest(key, reserved, CipherDigest(header + kEditorCipherHeaderSize, plain.size()));
+    }
     outcome.result = encrypted ? TextResult::Done : TextResult::Failed;
     return outcome;
 }
@@ -97,11 +105,17 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& sessio
     MeasureKey(key);
     const std::int64_t readLength =
         authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
-    const DecryptionRecord record = session.recordDecryption(
-        key, HeaderKeyOffset(*password, header), static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
-        static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
+    const auto dataLength = static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0));
+    const std::size_t dataOffset = static_cast<std::size_t>(header - cipher.data()) + kEditorCipherHeaderSize;
+    const DecryptionSpan span{HeaderKeyOffset(*password, header), dataLength,
+                              static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)),
+                              !outcome.doubtful && settings.ConsumeKey != 0,
+                              dataOffset + dataLength <= cipher.size()
+                                  ? std::optional(CipherDigest(cipher.data() + dataOffset, dataLength))
+                                  : std::nullopt};
+    const DecryptionRecord record = session.recordDecryption(key, span);
     if (record.status != ReserveStatus::Reserved) {
-        ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0}));
+        ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0, record.erased}));
         return Finished(TextResult::Failed);
     }
     outcome.reused = RangesText(record.reused);

@@ -347,6 +347,17 @@ constexpr Entry kTexts[] = {
      "Diese Datei kann nicht als Schlüssel verwendet werden:\n%s\n"
      "Der Pfad ist zu lang (höchstens 254 Bytes) oder enthält ein Anführungszeichen (\")\n"
      "oder einen Zeilenumbruch; so kann der Schlüsselverlauf ihn nicht speichern."},
+    {Str::PadErased,
+     "Der Schlüssel für diese Nachricht wurde schon benutzt und gelöscht (Bytes %s).\n"
+     "Sie wurde hier schon entschlüsselt; nichts wurde gelesen oder geschrieben."},
+    {Str::KeyHalfFixed,
+     "Dieser Schlüssel ist in Hälften geteilt (Mitte / Größe in Bytes: %s) und kann nicht verlängert werden:\n"
+     "die Mitte ist mit der anderen Seite abgesprochen. Verwenden Sie einen neuen Schlüssel."},
+    {Str::KeyBoxFirstHalf, " – erste Hälfte bis %s"},
+    {Str::KeyBoxSecondHalf, " – zweite Hälfte ab %s"},
+    {Str::DecryptionCutToKey,
+     "Die Daten sind länger als der Schlüssel und können keine Nachricht sein; als gelesen vermerkt ist der "
+     "ganze Schlüssel (%s Bytes), einmal."},
 };
 
 } // namespace

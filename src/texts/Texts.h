@@ -180,6 +180,12 @@ enum class Str {
     NoKeyYet = 11604,        // the shortage when there is no key at all
     NoKeyHint = 11605,       // the empty key box's tool tip
     KeyPathUnusable = 11614, // "%s": the key path the history refused
+    // The ledger in any order: erased pad, fixed halves, the half in the key box.
+    PadErased = 11900,          // "%s": the message's range, first and last byte
+    KeyHalfFixed = 11901,       // "%s": "middle / size" in bytes
+    KeyBoxFirstHalf = 11902,    // "%s": the middle, as the key box counts bytes
+    KeyBoxSecondHalf = 11903,   // "%s": the middle, as the key box counts bytes
+    DecryptionCutToKey = 11904, // "%s": the key's size in bytes
 };
 
 // The German text of a string number (UTF-8), exactly as the desktop shows it; nullptr for a

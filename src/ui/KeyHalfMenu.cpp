@@ -42,7 +42,7 @@ void InstallKeyHalfMenu(MainDialog& window)
             return;
         QMenu menu(box);
         auto* group = new QActionGroup(&menu);
-        const PadHalf current = KeyHalf(window.settings().keys[0]);
+        const PadHalf current = KeyHalf(window.settings().keys[0]).half;
         const std::pair<PadHalf, Str> choices[] = {{PadHalf::Whole, Str::KeyHalfWhole},
                                                    {PadHalf::First, Str::KeyHalfFirst},
                                                    {PadHalf::Second, Str::KeyHalfSecond}};
