@@ -180,6 +180,12 @@ enum class Str {
     NoKeyYet = 11604,        // the shortage when there is no key at all
     NoKeyHint = 11605,       // the empty key box's tool tip
     KeyPathUnusable = 11614, // "%s": the key path the history refused
+    // The editor's context menu: deleting a selection, which can be undone (never "Löschen").
+    RemoveSelection = 12340,
+    // After the key wizard made a key: whether it becomes the current key, and which one is.
+    UseNewKeyQuestion = 12341,
+    NewKeyNamed = 12342,     // "%s": the key just made
+    CurrentKeyNamed = 12343, // "%s": the current key
 };
 
 // The German text of a string number (UTF-8), exactly as the desktop shows it; nullptr for a
