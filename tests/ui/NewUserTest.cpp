@@ -166,8 +166,9 @@ private slots:
         const QString line = key + QStringLiteral(" (0 /  1.0 MB,  0.00%)");
         QCOMPARE(box->toolTip(), line);
         const QString shown = box->shownText();
-        QVERIFY2(shown.contains(QStringLiteral(".pad (0 /  1.0 MB")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("schluessel")), qPrintable(shown));
+        // The name's start and end, and the whole of "(position / size, share)".
+        QVERIFY2(shown.contains(QStringLiteral("/schlu")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".pad (0 /  1.0 MB,  0.00%)")), qPrintable(shown));
         QStyleOptionComboBox option;
         option.initFrom(box);
         const QRect field =
