@@ -57,6 +57,18 @@ TextOutcome KeySession::decryptText(std::span<const std::uint8_t> cipher, TextCr
     return DecryptText(cipher, *this, ui, plain);
 }
 
+TextOutcome KeySession::encryptTextRun(std::int64_t plainLength, bool authenticate, TextCryptUi& ui,
+                                       const TextEngineRun& run)
+{
+    return EncryptTextRun(plainLength, authenticate, *this, ui, run);
+}
+
+TextOutcome KeySession::decryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
+                                       std::optional<std::uint64_t> digest, TextCryptUi& ui, const TextEngineRun& run)
+{
+    return DecryptTextRun(start, cipherLength, digest, *this, ui, run);
+}
+
 RefineOutcome KeySession::mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress)
 {
     return MixKeyFile(m_settings, keyPath, progress);

@@ -50,6 +50,10 @@ public:
     void runSelfTest(BatchUi& ui);
     TextOutcome encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate);
     TextOutcome decryptText(std::span<const std::uint8_t> cipher, TextCryptUi& ui, std::string& plain);
+    // The same flows with the engine's part given (TextCrypt.h): for texts streamed through.
+    TextOutcome encryptTextRun(std::int64_t plainLength, bool authenticate, TextCryptUi& ui, const TextEngineRun& run);
+    TextOutcome decryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
+                               std::optional<std::uint64_t> digest, TextCryptUi& ui, const TextEngineRun& run);
     RefineOutcome mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress);
     RefineOutcome normalizeKey(const std::string& keyPath, const ProgressSink<EliminationProgress>& progress);
     bool gradeKey(const std::string& keyPath, std::optional<std::int64_t> from, KeyCheckResult& result,

@@ -1,8 +1,9 @@
 #include "ops/PadRecord.h"
 
 #include "app/IniFile.h"
-#include "engine/Md5.h"
 #include "platform/BinaryFile.h"
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -384,8 +385,32 @@ bool IsTrustedRecordFile(const std::string& path)
 
 std::uint64_t CipherDigest(const std::uint8_t* data, std::size_t length)
 {
-    Md5Digest digest{};
-    ComputeMd5(std::string_view(reinterpret_cast<const char*>(data), length), digest);
+    CipherDigester digester;
+    digester.add(data, length);
+    return digester.value();
+}
+
+// The first 8 bytes of the data's MD5, big-endian.
+CipherDigester::CipherDigester() : m_context(EVP_MD_CTX_new())
+{
+    EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(m_context), EVP_md5(), nullptr);
+}
+
+CipherDigester::~CipherDigester()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_context));
+}
+
+void CipherDigester::add(const std::uint8_t* data, std::size_t length)
+{
+    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(m_context), data, length);
+}
+
+std::uint64_t CipherDigester::value()
+{
+    std::uint8_t digest[EVP_MAX_MD_SIZE] = {};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(m_context), digest, &length);
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < 8; ++i)
         value = value << 8 | digest[i];

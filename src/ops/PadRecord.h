@@ -35,6 +35,20 @@ struct PadRange {
 // tells nothing more; only equal data give equal digests.
 std::uint64_t CipherDigest(const std::uint8_t* data, std::size_t length);
 
+// CipherDigest of data that comes in pieces (a message streamed through a spool).
+class CipherDigester {
+public:
+    CipherDigester();
+    ~CipherDigester();
+    CipherDigester(const CipherDigester&) = delete;
+    CipherDigester& operator=(const CipherDigester&) = delete;
+    void add(const std::uint8_t* data, std::size_t length);
+    std::uint64_t value();
+
+private:
+    void* m_context; // the library's digest context
+};
+
 struct PadRecordEntry {
     FileId id;
     std::uint64_t position = 0; // where the next encryption starts looking; never lowered

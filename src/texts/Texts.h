@@ -186,6 +186,12 @@ enum class Str {
     KeyBoxFirstHalf = 11902,    // "%s": the middle, as the key box counts bytes
     KeyBoxSecondHalf = 11903,   // "%s": the middle, as the key box counts bytes
     DecryptionCutToKey = 11904, // "%s": the key's size in bytes
+    // The editor's context menu: deleting a selection, which can be undone (never "Löschen").
+    RemoveSelection = 12340,
+    // After the key wizard made a key: whether it becomes the current key, and which one is.
+    UseNewKeyQuestion = 12341,
+    NewKeyNamed = 12342,     // "%s": the key just made
+    CurrentKeyNamed = 12343, // "%s": the current key
 };
 
 // The German text of a string number (UTF-8), exactly as the desktop shows it; nullptr for a

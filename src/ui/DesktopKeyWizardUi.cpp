@@ -56,4 +56,14 @@ bool DesktopKeyWizardUi::askYesNo(QWidget* parent, const QString& text, const QS
     return box.exec() == QMessageBox::Yes;
 }
 
+bool DesktopKeyWizardUi::askUseNewKey(QWidget* parent, const QString& details, bool yesIsDefault)
+{
+    QMessageBox box(QMessageBox::Question, Text(Str::AttentionCaption), Text(Str::UseNewKeyQuestion),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
+    box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace qm

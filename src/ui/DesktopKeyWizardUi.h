@@ -12,6 +12,7 @@ public:
     void beep() override;
     void showMessage(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) override;
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    bool askUseNewKey(QWidget* parent, const QString& details, bool yesIsDefault) override;
 };
 
 } // namespace qm

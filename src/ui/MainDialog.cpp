@@ -6,6 +6,7 @@
 #include "texts/Texts.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
+#include "ui/EditorContextMenu.h"
 #include "ui/FileCommands.h"
 #include "ui/FileDrop.h"
 #include "ui/GeneratorTestCommand.h"
@@ -227,6 +228,8 @@ void MainDialog::routeCommands()
     connect(m_keyBox, &QComboBox::currentIndexChanged, this, &MainDialog::keyLineChosen);
     InstallFileCommands(*this);
     InstallKeyHalfMenu(*this);
+    InstallEditorContextMenu(
+        *m_editor, [this](int id) { return action(id); }, [this] { updateMenuState(); });
 }
 
 void MainDialog::runCommand(int id)
@@ -398,8 +401,11 @@ void MainDialog::encryptEditorText()
     m_cryptCommands->encryptText();
     // A text replaced by this command is a fresh cipher text: its pad is spent and the
     // plaintext is gone, so closing must not drop it unless it was saved or copied.
-    if (m_editor->replacementCount() != before)
+    if (m_editor->replacementCount() != before) {
         m_editor->markCipherUnsent();
+        // Selected whole, so that "Kopieren" and Strg+C take all of it at once.
+        m_editor->selectAll();
+    }
 }
 
 bool MainDialog::mayDiscardText()

@@ -125,9 +125,12 @@ CliResult RunAs(const Person& who, std::vector<std::string> args, const std::str
 }
 
 // args with who's password file after the command's name.
+// Texts go as bytes: these messages are random bytes, not a terminal's text.
 std::vector<std::string> WithPassword(const Person& who, std::vector<std::string> args)
 {
     args.insert(args.begin() + 1, {"--password-file", who.passwordFile()});
+    if (args[0].starts_with("text-"))
+        args.insert(args.begin() + 1, "--bytes");
     return args;
 }
 

@@ -366,6 +366,7 @@ private slots:
             return lines;
         }();
         ScriptedKeyWizardUi ui;
+        ui.useNewKeyAnswer = true; // "Ja" to the question, against its default
 
         for (const QString& answer : {path("made.pad"), QString()}) {
             ui.keyFileAnswer = answer;
@@ -402,6 +403,11 @@ private slots:
         // made under that name would replace it); the key made first is current next.
         QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")})
                                          .replaceInStrings(QRegularExpression("[^/]*$"), QString()));
+        // Asked once, for the key made, with "Nein" the default: another key was current.
+        QCOMPARE(ui.useNewKeyQuestions.size(), std::size_t{1});
+        QCOMPARE(ui.useNewKeyQuestions[0].first,
+                 "Neuer Schlüssel: " + path("made.pad") + "\nAktueller Schlüssel: " + path("current.pad"));
+        QVERIFY(!ui.useNewKeyQuestions[0].second);
         // The new key is the current one now, in the history, the key box and the settings file.
         QCOMPARE(settings.keyCount, 2);
         QCOMPARE(settings.keys[0].path, path("made.pad").toStdString());
@@ -410,6 +416,41 @@ private slots:
         Settings saved;
         LoadSettings(saved, path("quillmark.INI").toStdString());
         QCOMPARE(saved.keys[0].path, path("made.pad").toStdString());
+    }
+
+    // A key made for someone else does not silently become the key of the next message: the
+    // default keeps the current key while there is one, takes the new key while there is none,
+    // and the note says which key is current.
+    void newKeyBecomesCurrentOnlyWhenTheQuestionSaysSo()
+    {
+        QVERIFY(qmtest::WriteAll(path("current.pad"), std::string(4096, '\x21')));
+        struct Case {
+            bool otherCurrent;
+            QString current; // afterwards
+        };
+        for (const Case& c : {Case{true, path("current.pad")}, Case{false, path("new.pad")}}) {
+            QFile::remove(path("new.pad"));
+            QFile::remove(path("quillmark.INI"));
+            Settings settings = DefaultSettings();
+            if (c.otherCurrent)
+                QVERIFY(UseKeyFile(settings, path("current.pad").toStdString()));
+            qmtest::ScriptedMainDialog window(settings, path("quillmark.INI").toStdString());
+            ScriptedKeyWizardUi ui; // answers with the default
+            ui.keyFileAnswer = path("new.pad");
+            OnModal<KeyWizard>([&](KeyWizard* wizard) {
+                QTest::mouseClick(wizard->filePage()->browseButton(), Qt::LeftButton);
+                wizard->next();
+                wizard->sourcesPage()->sourceList()->addItem(QStringLiteral("rnd: 5 100 (100)"));
+                wizard->sourcesPage()->writeKey(false);
+                wizard->reject();
+            });
+            RunKeyWizard(window, ui);
+            QCOMPARE(ui.useNewKeyQuestions.size(), std::size_t{1});
+            QCOMPARE(ui.useNewKeyQuestions[0].second, !c.otherCurrent);
+            QCOMPARE(QString::fromStdString(settings.keys[0].path), c.current);
+            QCOMPARE(window.status(), std::string("Bereit."));
+            QCOMPARE(window.noteLine()->accessibleName(), "Aktueller Schlüssel: " + c.current);
+        }
     }
 
     void mainWindowOpensTheWizardForItsCommand()
