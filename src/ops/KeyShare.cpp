@@ -215,12 +215,12 @@ ShareResult ShareKey(const std::string& keyPath, const std::string& folder)
         result.status = ShareStatus::CopyFailed;
         result.failedPath = result.copyPath;
         if (written)
-            RemoveFile(result.copyPath);
+            ::unlink(result.copyPath.c_str());
         return result;
     }
     if (!SameBytes(keyPath, result.copyPath)) {
         result.status = ShareStatus::CopyDiffers;
-        RemoveFile(result.copyPath);
+        ::unlink(result.copyPath.c_str());
         return result;
     }
     const std::string markText =
@@ -228,7 +228,7 @@ ShareResult ShareKey(const std::string& keyPath, const std::string& folder)
     if (!WriteFileSafely(markPath, markText.data(), markText.size())) {
         result.status = ShareStatus::MarkFailed;
         result.failedPath = markPath;
-        RemoveFile(result.copyPath);
+        ::unlink(result.copyPath.c_str());
         return result;
     }
     KeyRecord key;
@@ -236,8 +236,8 @@ ShareResult ShareKey(const std::string& keyPath, const std::string& folder)
     result.half = SetKeyHalf(key, PadHalf::First);
     if (result.half.change != HalfChange::Changed) {
         result.status = ShareStatus::HalfFailed;
-        RemoveFile(markPath);
-        RemoveFile(result.copyPath);
+        ::unlink(markPath.c_str());
+        ::unlink(result.copyPath.c_str());
         return result;
     }
     result.fingerprint = FormatFingerprint(*digest);
@@ -291,7 +291,7 @@ DestroyStatus DestroyKeyFile(const std::string& keyPath)
     const std::string markPath = ShareMarkPath(keyPath);
     struct stat markInfo {};
     if (::lstat(markPath.c_str(), &markInfo) == 0 && S_ISREG(markInfo.st_mode))
-        RemoveFile(markPath);
+        ::unlink(markPath.c_str());
     return DestroyStatus::Destroyed;
 }
 
