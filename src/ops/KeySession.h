@@ -13,6 +13,7 @@
 #include "ops/CryptBatch.h"
 #include "ops/KeyMaking.h"
 #include "ops/KeyRefine.h"
+#include "ops/KeyShare.h"
 #include "ops/TextCrypt.h"
 
 #include <cstdint>
@@ -66,6 +67,18 @@ public:
     // Lets this side encrypt only in one half of the current key (Whole: anywhere again; see
     // SetKeyHalf). Once changed, the key shows where its next encryption starts, in that half.
     HalfResult chooseHalf(PadHalf half);
+
+    // A pad for two (see KeyShare.h): a checked copy of keyPath with its mark into folder, this side
+    // taking the first half.
+    ShareResult shareKey(const std::string& keyPath, const std::string& folder);
+    // After a key was chosen (made current): the half its mark names, when it has one and nothing
+    // of it is used yet.
+    MarkResult takeHalfFromMark();
+    // The key's fingerprint (kept, else computed once and kept; see KeyFingerprint.h).
+    std::optional<std::string> fingerprint(const std::string& keyPath) const;
+    // Overwrites and removes keyPath, drops it from the key history and saves the settings; its
+    // record of used pad stays. settingsSaved is false when only the save failed.
+    DestroyStatus destroyKey(const std::string& keyPath, bool& settingsSaved);
 
     // The ledger, for the batches above. The key is always entry 0 of the settings, which the
     // ledger raises to what the settings file and the record hold, and measures itself.

@@ -377,6 +377,35 @@ constexpr Entry kTexts[] = {
     {Str::UseNewKeyQuestion, "Den neuen Schlüssel jetzt verwenden?"},
     {Str::NewKeyNamed, "Neuer Schlüssel: %s"},
     {Str::CurrentKeyNamed, "Aktueller Schlüssel: %s"},
+    {Str::KeyShareButton, "&Kopie für eine zweite Person..."},
+    {Str::KeyShareExplanation, "Schlüssel zu zweit: geprüfte Kopie mit Markierung für die zweite Hälfte."},
+    {Str::KeyShareFolderTitle, "Ordner für die Kopie des Schlüssels wählen"},
+    {Str::KeyShared,
+     "Die Kopie %s ist geschrieben und Byte für Byte geprüft, mit ihrer Markierung daneben.\n"
+     "Dieser Schlüssel verschlüsselt ab jetzt in der ersten Hälfte, die Kopie in der zweiten."},
+    {Str::KeyShareUsed,
+     "Dieser Schlüssel wurde schon benutzt: seine Hälften könnten verbrauchten Schlüssel enthalten.\n"
+     "Bitte geben Sie einen neuen Schlüssel weiter."},
+    {Str::KeyShareTargetExists, "%s gibt es schon; es wurde nichts geschrieben."},
+    {Str::KeyShareFailed, "%s konnte nicht geschrieben oder nicht bestätigt werden; die Kopie wurde wieder entfernt."},
+    {Str::KeyHalfFromMarkFirst,
+     "Dies ist ein Schlüssel zu zweit: wie seine Markierung sagt, verschlüsselt diese Seite in der ersten Hälfte."},
+    {Str::KeyHalfFromMarkSecond,
+     "Dies ist ein Schlüssel zu zweit: wie seine Markierung sagt, verschlüsselt diese Seite in der zweiten Hälfte."},
+    {Str::KeyMarkMismatch,
+     "Die Markierung %s passt nicht zu diesem Schlüssel (Größe, Mitte oder Fingerabdruck weichen ab, "
+     "oder sie wurde verändert). Es wurde keine Hälfte übernommen.\n"
+     "Vergleichen Sie den Fingerabdruck mit der anderen Person."},
+    {Str::FingerprintLine, "Fingerabdruck: %s"},
+    {Str::KeyDestroyMenu, "Schlüssel &vernichten..."},
+    {Str::KeyDestroyQuestion,
+     "Den Schlüssel %s überschreiben und löschen?\n"
+     "Mit ihm verschlüsselte Nachrichten lassen sich danach nie mehr entschlüsseln."},
+    {Str::KeyDestroyed, "Der Schlüssel %s wurde überschrieben und gelöscht."},
+    {Str::KeyDestroyNotOwn, "%s ist keine gewöhnliche Datei Ihres Benutzers und wurde nicht angetastet."},
+    {Str::KeyDestroyFailed, "Der Schlüssel %s konnte nicht überschrieben und gelöscht werden."},
+    {Str::KeyDestroyCaption, "Schlüssel vernichten"},
+    {Str::KeyShareCaption, "Schlüssel zu zweit"},
 };
 
 } // namespace

@@ -192,6 +192,25 @@ enum class Str {
     UseNewKeyQuestion = 12341,
     NewKeyNamed = 12342,     // "%s": the key just made
     CurrentKeyNamed = 12343, // "%s": the current key
+    // A pad for two: handing a copy over, taking the half from its mark, the fingerprint, ending a key.
+    KeyShareButton = 12400,
+    KeyShareExplanation = 12401,
+    KeyShareFolderTitle = 12402,
+    KeyShared = 12403,            // "%s": the copy's path
+    KeyShareUsed = 12404,         // the key served messages already
+    KeyShareTargetExists = 12405, // "%s": the file that is in the way
+    KeyShareFailed = 12406,       // "%s": the copy or mark that could not be written or confirmed
+    KeyHalfFromMarkFirst = 12407,
+    KeyHalfFromMarkSecond = 12408,
+    KeyMarkMismatch = 12409, // "%s": the mark's path
+    FingerprintLine = 12410, // "%s": the fingerprint
+    KeyDestroyMenu = 12411,
+    KeyDestroyQuestion = 12412, // "%s": the key's path
+    KeyDestroyed = 12413,       // "%s": the key's path
+    KeyDestroyNotOwn = 12414,   // "%s": the path
+    KeyDestroyFailed = 12415,   // "%s": the key's path
+    KeyDestroyCaption = 12416,
+    KeyShareCaption = 12417,
 };
 
 // The German text of a string number (UTF-8), exactly as the desktop shows it; nullptr for a

@@ -36,6 +36,17 @@ QStringList DesktopKeyWizardUi::chooseSourceFiles(QWidget* parent)
     return dialog.selectedFiles();
 }
 
+QString DesktopKeyWizardUi::chooseFolder(QWidget* parent, const QString& title)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 void DesktopKeyWizardUi::beep()
 {
     QApplication::beep();

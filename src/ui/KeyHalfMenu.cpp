@@ -2,6 +2,7 @@
 
 #include "ops/LedgerMessages.h"
 #include "ops/PadLedger.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/MainDialog.h"
 #include "ui/Strings.h"
 
@@ -53,6 +54,9 @@ void InstallKeyHalfMenu(MainDialog& window)
             group->addAction(action);
             QObject::connect(action, &QAction::triggered, box, [&window, half = half] { ChooseHalf(window, half); });
         }
+        menu.addSeparator();
+        QObject::connect(menu.addAction(Text(Str::KeyDestroyMenu)), &QAction::triggered, box,
+                         [&window] { DestroyCurrentKey(window); });
         menu.exec(box->mapToGlobal(at));
     });
 }

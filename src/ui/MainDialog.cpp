@@ -14,6 +14,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyBox.h"
 #include "ui/KeyHalfMenu.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageBoxIcon.h"
@@ -445,7 +446,11 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
     m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
     // The closed box may show a line shortened; the tooltip shows it whole (and the hint, which
     // a window narrower than the default may cut).
-    m_keyBox->setToolTip(lines.empty() ? Text(Str::NoKeyHint) : m_keyBox->currentText());
+    // The fingerprint, for comparing the key with the other person's copy.
+    const QString fingerprint = lines.empty() ? QString() : FingerprintText(m_session, m_settings.keys[0].path);
+    m_keyBox->setToolTip(lines.empty() ? Text(Str::NoKeyHint)
+                                       : m_keyBox->currentText() +
+                                             (fingerprint.isEmpty() ? QString() : QStringLiteral("\n") + fingerprint));
 }
 
 void MainDialog::setStatus(const std::string& text)
@@ -554,7 +559,8 @@ void MainDialog::browseKeyFile()
         setStatus(Str::Ready);
         return;
     }
-    ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this);
+    if (ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this))
+        TakeHalfFromMark(*this);
 }
 
 void MainDialog::keyLineChosen(int index)

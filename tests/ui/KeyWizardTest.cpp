@@ -10,6 +10,7 @@
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
+#include "ops/KeyFingerprint.h"
 #include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
 #include "ui/CommandIds.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -287,7 +289,11 @@ private slots:
         QVERIFY(CollectKeyStatistics(keyPath.toStdString(), data, &histogram));
         QCOMPARE(w.ui.messages.size(), std::size_t{2});
         QCOMPARE(w.ui.messages[0].caption, QString::fromUtf8("Statistik über Daten"));
-        QCOMPARE(w.ui.messages[0].text, QString::fromStdString(FormatDataStatistics(data)));
+        // The statistics, then the key's fingerprint.
+        QVERIFY(w.ui.messages[0].text.startsWith(QString::fromStdString(FormatDataStatistics(data))));
+        QVERIFY(w.ui.messages[0].text.endsWith(
+            QStringLiteral("Fingerabdruck: ") +
+            QString::fromStdString(FormatFingerprint(*DigestOfFile(w.wizard.keyPath())))));
         QVERIFY(w.ui.messages[0].text.startsWith(QStringLiteral("N \t= 11500 \nXMin \t= 0.0 \nXMax \t= 11499.0 \n")));
         QCOMPARE(w.ui.messages[1].caption, QString::fromUtf8("Statistik über Histogramm"));
         QCOMPARE(w.ui.messages[1].text, QString::fromStdString(FormatHistogramStatistics(histogram)));
@@ -788,6 +794,29 @@ private slots:
     }
 
     // A folder opens for reading here but holds no key: its statistics beep as a missing key's do.
+    // A pad for two from the last page: a checked copy with its mark in the chosen folder, and the
+    // fingerprint told; a second copy into the same folder replaces nothing.
+    void handsACopyToASecondPerson()
+    {
+        QVERIFY(WriteAll(path("k.pad"), RandomRun(5, 4096)));
+        QVERIFY(QDir().mkpath(path("drive")));
+        Wizard w;
+        w.openPage(KeyWizard::RefinePageId, path("k.pad"));
+        w.ui.folderAnswer = path("drive");
+        Click(w.wizard.refinePage()->shareButton());
+        QCOMPARE(ReadAll(path("drive/k.pad")), ReadAll(path("k.pad")));
+        QVERIFY(QFile::exists(path("drive/k.pad.share")));
+        QCOMPARE(w.ui.messages.size(), std::size_t{1});
+        QVERIFY2(w.ui.messages[0].text.contains(QStringLiteral("ersten Hälfte")), qPrintable(w.ui.messages[0].text));
+        QVERIFY(
+            w.ui.messages[0].text.contains(QRegularExpression(QStringLiteral("Fingerabdruck: \\w{4}-\\w{4}-\\w{4}"))));
+
+        QVERIFY(WriteAll(path("drive/k.pad"), "other"));
+        Click(w.wizard.refinePage()->shareButton());
+        QCOMPARE(w.ui.beeps, 1);
+        QCOMPARE(ReadAll(path("drive/k.pad")), std::string("other"));
+    }
+
     void statisticsOfAFolderBeep()
     {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.pad")));

@@ -33,6 +33,8 @@ public:
         return keyFileAnswer;
     }
     QStringList chooseSourceFiles(QWidget*) override { return sourceAnswer; }
+    QString folderAnswer; // empty: the folder dialog is cancelled
+    QString chooseFolder(QWidget*, const QString&) override { return folderAnswer; }
     void beep() override { ++beeps; }
     void showMessage(QWidget*, const QString& text, const QString& caption, qm::MessageIcon icon) override
     {
