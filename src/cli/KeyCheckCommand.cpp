@@ -69,7 +69,9 @@ int RunKeyCheckCommand(CliContext& context, CommandArgs args)
         PrintError("interrupted; the key file was not judged");
         return kExitFailed;
     }
-    if (!WriteStandardOutput(FormatKeyCheck(result, EnglishKeyCheckWords())))
+    const std::optional<std::string> fingerprint = context.session().fingerprint(keyPath);
+    if (!WriteStandardOutput(FormatKeyCheck(result, EnglishKeyCheckWords()) +
+                             (fingerprint ? "Fingerprint: " + *fingerprint + "\n" : std::string())))
         return kExitFailed;
     return result.overall == Grade::Good ? kExitOk : kExitFailed;
 }

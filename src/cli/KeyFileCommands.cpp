@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/KeyChecks.h"
+#include "cli/KeyShareText.h"
 #include "cli/KeySourceArgs.h"
 #include "cli/ProgressLine.h"
 #include "keygen/KeySource.h"
@@ -27,6 +28,8 @@ constexpr char kKeyHelp[] =
     "       quillmark-cli key normalize PADFILE [--window W] [--seed S]\n"
     "       quillmark-cli key stats PADFILE\n"
     "       quillmark-cli key check PADFILE [--from N]\n"
+    "       quillmark-cli key share PADFILE FOLDER\n"
+    "       quillmark-cli key destroy [--yes] PADFILE\n"
     "\n"
     "Builds and refines key (pad) files, as the desktop program's key generator does.\n"
     "\n"
@@ -40,6 +43,8 @@ constexpr char kKeyHelp[] =
     "  stats      prints the statistics of the bytes and of their histogram\n"
     "  check      grades the key's bytes (its unused part when it is in the key history);\n"
     "             \"key check --help\" lists the tests\n"
+    "  share      hands a checked copy to another person, split in halves (\"key share --help\")\n"
+    "  destroy    overwrites and removes a key that is no longer needed\n"
     "\n"
     "Sources:\n"
     "  sys:COUNT               COUNT bytes from the system's cryptographic random generator\n"
@@ -208,6 +213,10 @@ int RunAssemble(CliContext& context, bool extend, CommandArgs args)
     progress.finish();
     // The seed and count of the runs are remembered whatever became of the file.
     const bool saved = !sources.changedSettings || SaveKeyState(context);
+    if (assembly.halfFixed) {
+        PrintError(keyPath + ": " + EnglishText(Str::KeyHalfFixed, *assembly.halfFixed));
+        return kExitFailed;
+    }
     if (!assembly.written) {
         PrintError(AssemblyFailureText(assembly.failure, extend, keyPath));
         return kExitFailed;
@@ -297,7 +306,9 @@ int RunStats(CliContext& context, CommandArgs args)
         PrintError(WithReason("cannot read the key file '" + keyPath + "'", reason));
         return kExitFailed;
     }
-    const std::string text = FormatDataStatistics(data) + FormatHistogramStatistics(histogram);
+    const std::optional<std::string> fingerprint = context.session().fingerprint(keyPath);
+    const std::string text = FormatDataStatistics(data) + FormatHistogramStatistics(histogram) +
+                             (fingerprint ? "Fingerprint: " + *fingerprint + "\n" : std::string());
     return WriteStandardOutput(text) ? kExitOk : kExitFailed;
 }
 
@@ -306,7 +317,7 @@ int RunStats(CliContext& context, CommandArgs args)
 int RunKeyCommand(CliContext& context, CommandArgs args)
 {
     if (args.empty())
-        return UsageError("key", "key needs an action: create, extend, mix, normalize, stats or check");
+        return UsageError("key", "key needs an action: create, extend, mix, normalize, stats, check, share or destroy");
     const std::string& action = args[0];
     const CommandArgs rest = args.subspan(1);
     if (action == "--help" || action == "-h") {
@@ -325,6 +336,10 @@ int RunKeyCommand(CliContext& context, CommandArgs args)
         return RunStats(context, rest);
     if (action == "check")
         return RunKeyCheckCommand(context, rest);
+    if (action == "share")
+        return RunKeyShare(context, rest);
+    if (action == "destroy")
+        return RunKeyDestroy(context, rest);
     return UsageError("key", "unknown key action '" + action + "'");
 }
 

@@ -2,6 +2,8 @@
 
 #include "cli/Commands.h"
 #include "cli/KeyChecks.h"
+#include "cli/KeyShareText.h"
+#include "cli/TerminalBatchUi.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
 
@@ -20,7 +22,8 @@ constexpr char kKeysHelp[] =
     "\n"
     "Lists the key history as the desktop program's key box shows it, the current key first:\n"
     "path (used / size, percent used), with \" - rd\" for a key file that cannot be written, and\n"
-    "\" - first half\" or \" - second half\" for a key shared with one other person and split.\n";
+    "\" - first half\" or \" - second half\" for a key shared with one other person and split,\n"
+    "and the key's fingerprint (\" - fingerprint K7M2-9QXD-4RTA\") to compare with that person.\n";
 
 constexpr OptionSpec kUseKeyOptions[] = {{"half", true}};
 
@@ -33,20 +36,15 @@ constexpr char kUseKeyHelp[] =
     "Prints the key's line of the key history.\n"
     "--half splits a key shared with one other person: this side encrypts only in the first half\n"
     "(from the start to the middle) or the second half (from the middle to the end); decryption\n"
-    "reads anywhere. A half can be chosen only while nothing of it was used. \"whole\" lifts it.\n";
+    "reads anywhere. A half can be chosen only while nothing of it was used. \"whole\" lifts it.\n"
+    "Without --half, a copy made by \"key share\" takes the half its mark (PADFILE.share) names,\n"
+    "the first time it is chosen while nothing of it is used.\n";
 
-// " - first half" for a key split for an exchange, else nothing.
+// " - first half up to 32.0 KB" for a key split for an exchange, else nothing: as the key box.
 std::string HalfSuffix(const KeyRecord& key)
 {
-    switch (KeyHalf(key)) {
-    case PadHalf::First:
-        return " - first half";
-    case PadHalf::Second:
-        return " - second half";
-    case PadHalf::Whole:
-        break;
-    }
-    return {};
+    const std::optional<KeyHalfNote> note = HalfNoteOf(key);
+    return note ? EnglishText(note->id, note->middle) : std::string();
 }
 
 // The full path, as the desktop program's file dialog gives it.
@@ -69,12 +67,13 @@ int RunKeysCommand(CliContext& context, CommandArgs args)
         return UsageError("keys", "keys takes no arguments");
     // Where each key's next encryption starts, as the record has it: another program (the desktop
     // one, a half chosen there) may have moved on without this settings file.
-    for (KeyRecord& key : context.settings.keys)
-        if (!key.path.empty())
-            RaiseFromRecord(key);
-    const std::vector<std::string> lines = MeasureKeyLabels(context.settings);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        PrintLine(lines[i] + HalfSuffix(context.settings.keys[i]));
+    const std::vector<std::string> lines = MeasureKeyLabels(
+        context.settings, [](Str id, const std::string& argument) { return EnglishText(id, argument); });
+    // Each with its fingerprint, for comparing the key with the other person's copy.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<std::string> fingerprint = context.session().fingerprint(context.settings.keys[i].path);
+        PrintLine(lines[i] + (fingerprint ? " - fingerprint " + *fingerprint : std::string()));
+    }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -124,6 +123,12 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
             ReportLedgerFailure({result.status, result.failedPath, 0});
             return kExitFailed;
         }
+    } else {
+        const MarkResult mark = context.session().takeHalfFromMark();
+        if (const std::string said = MarkOutcomeText(mark, key.path); !said.empty())
+            PrintError(said);
+        if (mark.outcome == MarkOutcome::Mismatch || mark.outcome == MarkOutcome::Failed)
+            return kExitFailed;
     }
     if (!SaveKeyState(context))
         return kExitFailed;

@@ -117,6 +117,19 @@ const char* EnglishTemplate(Str id)
         return "all files";
     case Str::SelfTestFileDialogTitle:
         return "self-test";
+    case Str::PadErased:
+        return "the key for this message was already used and erased (bytes %s): it was decrypted here before; "
+               "nothing was read or written";
+    case Str::KeyHalfFixed:
+        return "the key is split into halves (middle / size in bytes: %s) and cannot be extended: the middle is "
+               "agreed with the other side; use a new key";
+    case Str::KeyBoxFirstHalf:
+        return " - first half up to %s";
+    case Str::KeyBoxSecondHalf:
+        return " - second half from %s";
+    case Str::DecryptionCutToKey:
+        return "the data are longer than the key and cannot be a message; the whole key (%s bytes) was recorded as "
+               "read, once";
     default:
         // The desktop's own texts (menus, wizard, editor): the file commands never show them.
         break;

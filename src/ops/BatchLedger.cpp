@@ -13,14 +13,14 @@ bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes,
     return false;
 }
 
-bool RecordOrReport(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength, std::uint64_t readLength,
-                    std::string& reused, BatchLedger& ledger, BatchUi& ui)
+bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, std::string& reused, BatchLedger& ledger,
+                    BatchUi& ui)
 {
-    const DecryptionRecord record = ledger.recordDecryption(key, start, dataLength, readLength);
+    const DecryptionRecord record = ledger.recordDecryption(key, span);
     reused = RangesText(record.reused);
     if (record.status == ReserveStatus::Reserved)
         return true;
-    ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0}), -1, false);
+    ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0, record.erased}), -1, false);
     return false;
 }
 

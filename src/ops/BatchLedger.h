@@ -27,18 +27,17 @@ public:
     // not be written (the record holds the position then all the same).
     virtual std::optional<std::string> settleKeyPosition(KeyRecord& key) = 0;
 
-    // Before a decryption reads readLength bytes of pad from start (its data: dataLength bytes):
-    // the range goes on record, so that no reply is encrypted with it.
-    virtual DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                              std::uint64_t readLength) = 0;
+    // Before a decryption reads its span of pad: the range goes on record, so that no reply is
+    // encrypted with it; a message whose pad this side erased already is refused (PadErased).
+    virtual DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) = 0;
 };
 
 // The three calls as the batches make them, each failure told through ui in the same words:
 // false when the reservation or record was refused (nothing may be read of the pad then).
 bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui);
 // reused receives the ranges of one's own encryptions that the message shares (empty for none).
-bool RecordOrReport(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength, std::uint64_t readLength,
-                    std::string& reused, BatchLedger& ledger, BatchUi& ui);
+bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, std::string& reused, BatchLedger& ledger,
+                    BatchUi& ui);
 void SettleAndReport(KeyRecord& key, BatchLedger& ledger, BatchUi& ui);
 
 } // namespace qm

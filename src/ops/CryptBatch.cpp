@@ -179,9 +179,10 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (command.direction == Direction::Decrypt) {
             if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
-                if (!RecordOrReport(key, span->offset, length,
-                                    static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), item.reused,
-                                    ledger, ui)) {
+                const DecryptionSpan read{
+                    span->offset, length, static_cast<std::uint64_t>(FilePadReservation(span->dataLength)),
+                    item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0, std::nullopt};
+                if (!RecordOrReport(key, read, item.reused, ledger, ui)) {
                     completed = false;
                     return ItemStart::End;
                 }

@@ -143,20 +143,36 @@ std::string KeyLabel(const KeyRecord& key)
                   FormatByteCount(key.size).c_str(), percent, key.writable == 1 ? "" : " - rd");
 }
 
-std::vector<std::string> MeasureKeyLabels(Settings& settings)
+std::optional<KeyHalfNote> HalfNoteOf(const KeyRecord& key)
+{
+    const KeySplit split = KeyHalf(key);
+    if (split.half == PadHalf::Whole)
+        return std::nullopt;
+    return KeyHalfNote{split.half == PadHalf::First ? Str::KeyBoxFirstHalf : Str::KeyBoxSecondHalf,
+                       FormatByteCount(static_cast<std::int64_t>(split.middle))};
+}
+
+std::vector<std::string> MeasureKeyLabels(Settings& settings,
+                                          const std::function<std::string(Str, const std::string&)>& word)
 {
     std::vector<std::string> labels;
     const std::size_t count = ValidCount(settings);
     for (std::size_t i = 0; i < count; ++i) {
-        MeasureKey(settings.keys[i]);
-        labels.push_back(KeyLabel(settings.keys[i]));
+        KeyRecord& key = settings.keys[i];
+        MeasureKey(key);
+        RaiseFromRecord(key);
+        std::string label = KeyLabel(key);
+        if (const std::optional<KeyHalfNote> note = HalfNoteOf(key))
+            label += word(note->id, note->middle);
+        labels.push_back(std::move(label));
     }
     return labels;
 }
 
 void FillKeyBox(Settings& settings, KeyUi& ui)
 {
-    ui.setKeyLines(MeasureKeyLabels(settings));
+    ui.setKeyLines(
+        MeasureKeyLabels(settings, [&ui](Str id, const std::string& argument) { return ui.text(id, argument); }));
 }
 
 std::string KeyPathFromBoxLine(std::string_view line)

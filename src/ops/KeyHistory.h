@@ -2,12 +2,15 @@
 // The key history: up to eight key files, most recently used first, entry 0 current.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Settings.h"
 #include "ops/KeyUi.h"
+#include "texts/Texts.h"
 
 namespace qm {
 
@@ -40,8 +43,20 @@ std::string FormatByteCount(std::int64_t n);
 // One line of the key box: "path (consumed / size, percent%)" with " - rd" for a read-only key.
 std::string KeyLabel(const KeyRecord& key);
 
-// Measures every entry and returns their labels, line i for entry i.
-std::vector<std::string> MeasureKeyLabels(Settings& settings);
+// The half of a shared key this side encrypts in, as its line in the key box and in `keys` ends:
+// KeyBoxFirstHalf or KeyBoxSecondHalf with the middle, counted as the line counts bytes;
+// nothing for the whole key.
+struct KeyHalfNote {
+    Str id;
+    std::string middle;
+};
+std::optional<KeyHalfNote> HalfNoteOf(const KeyRecord& key);
+
+// Measures every entry, raises it to where its next encryption starts by the record (so that
+// every front end shows the same position), and returns their labels, line i for entry i, each
+// with its half's note worded by word.
+std::vector<std::string> MeasureKeyLabels(Settings& settings,
+                                          const std::function<std::string(Str, const std::string&)>& word);
 
 // Measures every entry and shows the labels in the key box with line 0 selected.
 void FillKeyBox(Settings& settings, KeyUi& ui);

@@ -1,5 +1,6 @@
 #include "ops/KeyMaking.h"
 
+#include "engine/PadFault.h"
 #include "files/FileUtil.h"
 #include "ops/KeyHistory.h"
 #include "ops/PadLedger.h"
@@ -17,6 +18,15 @@ KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::
                             const ProgressSink<AssemblyProgress>& progress)
 {
     KeyAssembly assembly;
+    if (extend) {
+        KeyRecord key;
+        key.path = keyPath;
+        const KeySplit split = KeyHalf(key);
+        if (split.half != PadHalf::Whole) {
+            assembly.halfFixed = std::to_string(split.middle) + " / " + std::to_string(FileSize(keyPath));
+            return assembly;
+        }
+    }
     assembly.written = AssembleKey(extend, keyPath, entries, progress, &assembly.failure);
     if (assembly.written)
         assembly.size = FileSize(keyPath);
@@ -25,7 +35,9 @@ KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::
 
 bool ReadKeyStatistics(const std::string& keyPath, KeyStatistics& data, KeyStatistics& histogram)
 {
-    return KindOf(keyPath) == FileKind::Regular && CollectKeyStatistics(keyPath, data, &histogram);
+    // A file larger than any usable key is no key: refused at once, not read for minutes.
+    return KindOf(keyPath) == FileKind::Regular && FileSize(keyPath) <= kPadStartLimit &&
+           CollectKeyStatistics(keyPath, data, &histogram);
 }
 
 } // namespace qm

@@ -8,6 +8,7 @@
 #include "keygen/ProgressSink.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,13 @@ struct KeyAssembly {
     bool written = false; // also after a stop through the progress sink: the key is shorter then
     AssemblyFailure failure = AssemblyFailure::None;
     std::int64_t size = 0; // the key file's size when written
+    // Refused before anything was read or written: a key split into halves is not extended (its
+    // middle is agreed with the other side). "middle / size" in bytes, for KeyHalfFixed.
+    std::optional<std::string> halfFixed;
 };
 
 // Writes the key file from entries (already cut before their annotations), or appends them to it
-// when extend is set (see AssembleKey).
+// when extend is set (see AssembleKey), unless the key has a half chosen.
 KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
                             const ProgressSink<AssemblyProgress>& progress);
 

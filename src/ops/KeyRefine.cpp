@@ -1,12 +1,18 @@
 #include "ops/KeyRefine.h"
 
 #include "ops/KeyLookup.h"
+#include "ops/PadLedger.h"
+
+#include <algorithm>
 
 namespace qm {
 
 std::int64_t RefinableKeyUsedUpTo(const Settings& settings, const std::string& keyPath)
 {
-    return UnusedKeyStart(settings, keyPath);
+    // A key that served only decryptions, or only in the other half, is used all the same: mixing
+    // it makes every message not yet read undecryptable.
+    return std::max<std::int64_t>(UnusedKeyStart(settings, keyPath),
+                                  static_cast<std::int64_t>(RecordedUseEnd(keyPath)));
 }
 
 RefineOutcome MixKeyFile(Settings& settings, const std::string& keyPath, const ProgressSink<MixProgress>& progress)

@@ -15,7 +15,8 @@
 namespace qm {
 
 // Where the key's unused part starts by the key history and the pad ledger: 0 for a key that may
-// be mixed or normalized, else the position to name in the refusal.
+// be mixed or normalized (no recorded use of any part of it, in either direction), else the
+// position to name in the refusal.
 std::int64_t RefinableKeyUsedUpTo(const Settings& settings, const std::string& keyPath);
 
 enum class RefineResult {

@@ -4,6 +4,9 @@
 #include "ops/KeyHistory.h"
 #include "ops/SelfTest.h"
 
+#include "platform/FileIdentity.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace qm {
@@ -57,13 +60,28 @@ TextOutcome KeySession::decryptText(std::span<const std::uint8_t> cipher, TextCr
     return DecryptText(cipher, *this, ui, plain);
 }
 
+TextOutcome KeySession::encryptTextRun(std::int64_t plainLength, bool authenticate, TextCryptUi& ui,
+                                       const TextEngineRun& run)
+{
+    return EncryptTextRun(plainLength, authenticate, *this, ui, run);
+}
+
+TextOutcome KeySession::decryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
+                                       std::optional<std::uint64_t> digest, TextCryptUi& ui, const TextEngineRun& run)
+{
+    return DecryptTextRun(start, cipherLength, digest, *this, ui, run);
+}
+
 RefineOutcome KeySession::mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress)
 {
+    // Its bytes change (in part, if stopped): the name of the old bytes no longer fits.
+    ForgetFingerprint(keyPath);
     return MixKeyFile(m_settings, keyPath, progress);
 }
 
 RefineOutcome KeySession::normalizeKey(const std::string& keyPath, const ProgressSink<EliminationProgress>& progress)
 {
+    ForgetFingerprint(keyPath);
     return NormalizeKeyFile(m_settings, keyPath, progress);
 }
 
@@ -76,6 +94,7 @@ bool KeySession::gradeKey(const std::string& keyPath, std::optional<std::int64_t
 KeyAssembly KeySession::makeKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
                                 const ProgressSink<AssemblyProgress>& progress)
 {
+    ForgetFingerprint(keyPath);
     return AssembleKeyFile(extend, keyPath, entries, progress);
 }
 
@@ -100,27 +119,71 @@ HalfResult KeySession::chooseHalf(PadHalf half)
     return result;
 }
 
-ReserveResult KeySession::reservePad(KeyRecord&, std::int64_t needed, std::int64_t padBytes)
+ShareResult KeySession::shareKey(const std::string& keyPath, const std::string& folder)
 {
-    const ReserveResult result = ReserveKeyPad(m_settings, m_settingsPath, needed, padBytes);
-    if (result.status == ReserveStatus::Reserved)
-        m_reservedStart = m_settings.keys[0].consumed;
+    return ShareKey(keyPath, folder);
+}
+
+MarkResult KeySession::takeHalfFromMark()
+{
+    KeyRecord& key = currentKey();
+    MarkResult result = TakeHalfFromMark(key);
+    if (result.outcome == MarkOutcome::Taken) {
+        key.consumed = 0;
+        RaiseFromRecord(key);
+    }
     return result;
 }
 
-std::optional<std::string> KeySession::settleKeyPosition(KeyRecord&)
+std::optional<std::string> KeySession::fingerprint(const std::string& keyPath) const
 {
-    const std::uint64_t start = m_reservedStart.value_or(m_settings.keys[0].consumed);
-    m_reservedStart.reset();
-    if (SettleKeyPosition(m_settings, m_settingsPath, start))
+    return KeyFingerprint(keyPath);
+}
+
+DestroyStatus KeySession::destroyKey(const std::string& keyPath, bool& settingsSaved)
+{
+    settingsSaved = true;
+    // Found by identity before the file is gone: any spelling of it leaves the history.
+    std::vector<std::size_t> named;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m_settings.keyCount); ++i) {
+        if (SameFile(m_settings.keys[i].path, keyPath))
+            named.push_back(i);
+    }
+    const DestroyStatus status = DestroyKeyFile(keyPath);
+    if (status != DestroyStatus::Destroyed || named.empty())
+        return status;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m_settings.keyCount); ++i) {
+        if (std::find(named.begin(), named.end(), i) == named.end())
+            m_settings.keys[kept++] = m_settings.keys[i];
+    }
+    for (std::size_t i = kept; i < m_settings.keys.size(); ++i)
+        m_settings.keys[i] = KeyRecord{};
+    m_settings.keyCount = static_cast<std::int32_t>(kept);
+    settingsSaved = save();
+    return status;
+}
+
+ReserveResult KeySession::reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes)
+{
+    return ReserveKeyPad(m_settings, m_settingsPath, key, needed, padBytes);
+}
+
+std::optional<std::string> KeySession::settleKeyPosition(KeyRecord& key)
+{
+    if (SettleKeyPosition(m_settings, m_settingsPath, key))
         return std::nullopt;
     return m_settingsPath;
 }
 
-DecryptionRecord KeySession::recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                              std::uint64_t readLength)
+DecryptionRecord KeySession::recordDecryption(const KeyRecord& key, const DecryptionSpan& span)
 {
-    return RecordDecryption(key, start, dataLength, readLength);
+    const DecryptionRecord record = RecordDecryption(key, span);
+    if (record.status == ReserveStatus::Reserved)
+        for (KeyRecord& known : m_settings.keys)
+            if (!known.path.empty() && known.path == key.path)
+                RaiseFromRecord(known);
+    return record;
 }
 
 } // namespace qm

@@ -13,6 +13,7 @@
 #include "ops/CryptBatch.h"
 #include "ops/KeyMaking.h"
 #include "ops/KeyRefine.h"
+#include "ops/KeyShare.h"
 #include "ops/TextCrypt.h"
 
 #include <cstdint>
@@ -50,6 +51,10 @@ public:
     void runSelfTest(BatchUi& ui);
     TextOutcome encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate);
     TextOutcome decryptText(std::span<const std::uint8_t> cipher, TextCryptUi& ui, std::string& plain);
+    // The same flows with the engine's part given (TextCrypt.h): for texts streamed through.
+    TextOutcome encryptTextRun(std::int64_t plainLength, bool authenticate, TextCryptUi& ui, const TextEngineRun& run);
+    TextOutcome decryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
+                               std::optional<std::uint64_t> digest, TextCryptUi& ui, const TextEngineRun& run);
     RefineOutcome mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress);
     RefineOutcome normalizeKey(const std::string& keyPath, const ProgressSink<EliminationProgress>& progress);
     bool gradeKey(const std::string& keyPath, std::optional<std::int64_t> from, KeyCheckResult& result,
@@ -63,18 +68,30 @@ public:
     // SetKeyHalf). Once changed, the key shows where its next encryption starts, in that half.
     HalfResult chooseHalf(PadHalf half);
 
+    // A pad for two (see KeyShare.h): a checked copy of keyPath with its mark into folder, this side
+    // taking the first half.
+    ShareResult shareKey(const std::string& keyPath, const std::string& folder);
+    // After a key was chosen (made current): the half its mark names, when it has one and nothing
+    // of it is used yet.
+    MarkResult takeHalfFromMark();
+    // The key's fingerprint (kept, else computed once and kept; see KeyFingerprint.h).
+    std::optional<std::string> fingerprint(const std::string& keyPath) const;
+    // Overwrites and removes keyPath, drops it from the key history and saves the settings; its
+    // record of used pad stays. settingsSaved is false when only the save failed.
+    DestroyStatus destroyKey(const std::string& keyPath, bool& settingsSaved);
+
     // The ledger, for the batches above. The key is always entry 0 of the settings, which the
     // ledger raises to what the settings file and the record hold, and measures itself.
+    // A reservation is the run's own (ReserveResult::reserved); settling needs none of them.
     ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     std::optional<std::string> settleKeyPosition(KeyRecord& key) override;
-    DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                      std::uint64_t readLength) override;
+    // Raises key to where its next encryption starts once the range is on record, as the key box
+    // and `keys` show it.
+    DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) override;
 
 private:
     Settings& m_settings;
     std::string m_settingsPath;
-    // Where the last reservation began: its settling raises the record from there.
-    std::optional<std::uint64_t> m_reservedStart;
 };
 
 } // namespace qm

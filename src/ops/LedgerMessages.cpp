@@ -15,6 +15,8 @@ PadFaultMessage ReserveFailureMessage(const ReserveResult& result)
         return {Str::KeyPositionFolderUntrusted, result.failedPath};
     case ReserveStatus::PadSpent:
         return {Str::PadSpent, std::to_string(result.spentAt)};
+    case ReserveStatus::PadErased:
+        return {Str::PadErased, RangesText({result.reserved})};
     case ReserveStatus::Reserved:
     case ReserveStatus::NotSaved:
         break;

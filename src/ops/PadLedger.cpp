@@ -73,6 +73,18 @@ std::uint64_t SkipRanges(const std::vector<PadRange>& ranges, std::uint64_t from
     return from;
 }
 
+// Where this side's next encryption may start: behind the floor, the recorded position and every
+// range on record in its half, own or decrypted. A gap below a range is never filled: it may hold
+// a message not read yet (lost, or late), whose pad the other side already spent.
+std::uint64_t ForwardStart(const PadRecordEntry& entry, std::uint64_t floor, const HalfBounds& half)
+{
+    std::uint64_t start = std::max({floor, entry.position, half.low});
+    for (const PadRange& range : entry.ranges)
+        if (range.end > half.low && (entry.half != PadHalf::First || range.start < half.high))
+            start = std::max(start, range.end);
+    return start;
+}
+
 // The ledger's hold on the record: the folder checked, the lock taken, the record read.
 class LedgerAccess {
 public:
@@ -175,7 +187,7 @@ std::optional<std::uint64_t> FreeStretch(const PadRecordEntry& entry, std::uint6
     const HalfBounds half = BoundsOf(entry, size);
     // Only a half that ends at the key's end may be read past: the engine stops there.
     const std::uint64_t room = half.high == size ? std::numeric_limits<std::uint64_t>::max() : half.high;
-    std::uint64_t start = std::max({floor, entry.position, half.low});
+    std::uint64_t start = ForwardStart(entry, floor, half);
     for (;;) {
         const std::uint64_t skipped = SkipRanges(entry.ranges, start, std::max(needed, std::min(length, room)));
         if (skipped == start)
@@ -190,25 +202,24 @@ std::optional<std::uint64_t> FreeStretch(const PadRecordEntry& entry, std::uint6
 std::uint64_t NextEncryptionStart(const PadRecordEntry& entry, std::uint64_t floor, std::uint64_t size)
 {
     const HalfBounds half = BoundsOf(entry, size);
-    const std::uint64_t start = SkipRanges(entry.ranges, std::max({floor, entry.position, half.low}), 1);
-    return std::min(start, half.high);
+    return std::min(ForwardStart(entry, floor, half), half.high);
 }
 
-ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, std::int64_t needed,
+ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, KeyRecord& key, std::int64_t needed,
                             std::int64_t padBytes, std::chrono::milliseconds wait)
 {
     LedgerAccess ledger(wait);
     if (!ledger.ok())
         return ledger.failure();
     RaiseKeyPositions(settings, settingsPath);
-    KeyRecord& key = settings.keys[0];
+    key.consumed = std::max(key.consumed, KnownKeyPosition(settings, key.path));
     MeasureKey(key);
     const std::optional<FileId> id = IdentifyFile(key.path);
     // A key file that cannot be seen cannot be recorded; no pad is read from it either.
     if (!id) {
         if (needed >= 0 && KeyIsShort(needed, key))
-            return {ReserveStatus::KeyShort, {}, 0};
-        return {ReserveStatus::NotSaved, key.path, 0};
+            return {ReserveStatus::KeyShort, {}, 0, {}};
+        return {ReserveStatus::NotSaved, key.path, 0, {}};
     }
     PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
     const auto data = static_cast<std::uint64_t>(std::max<std::int64_t>(needed, 0));
@@ -220,10 +231,10 @@ ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath,
         start = FreeStretch(entry, floor, key.size, data, length);
         // Room that only spent pad took away is named by where the spent pad begins.
         if (!start && firstSpent)
-            return {ReserveStatus::PadSpent, key.path, *firstSpent};
+            return {ReserveStatus::PadSpent, key.path, *firstSpent, {}};
         if (!start) {
             key.consumed = static_cast<std::uint32_t>(Clamp32(NextEncryptionStart(entry, key.consumed, key.size)));
-            return {ReserveStatus::KeyShort, {}, 0};
+            return {ReserveStatus::KeyShort, {}, 0, {}};
         }
         const auto spent = FindSpentPad(key.path, *start, std::max<std::uint64_t>(data, 1));
         if (!spent)
@@ -231,13 +242,14 @@ ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath,
         if (!firstSpent)
             firstSpent = spent->first;
         if (skips == kSpentSkipsAllowed)
-            return {ReserveStatus::PadSpent, key.path, *firstSpent};
+            return {ReserveStatus::PadSpent, key.path, *firstSpent, {}};
         floor = spent->second;
     }
 
     const std::uint64_t end = std::min(*start + length, std::uint64_t{key.size});
+    PadRange reserved{*start, std::max(end, *start), RangeUse::Encrypted, std::nullopt};
     if (end > *start)
-        entry.ranges.push_back({*start, end, RangeUse::Encrypted});
+        entry.ranges.push_back(reserved);
     entry.position = std::max(entry.position, end);
     if (!ledger.save())
         return ledger.failure();
@@ -245,35 +257,47 @@ ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath,
     const bool saved = SaveSettings(settings, settingsPath);
     key.consumed = static_cast<std::uint32_t>(*start);
     if (!saved)
-        return {ReserveStatus::NotSaved, settingsPath, 0};
-    return {ReserveStatus::Reserved, {}, 0};
+        return {ReserveStatus::NotSaved, settingsPath, 0, reserved};
+    return {ReserveStatus::Reserved, {}, 0, reserved};
 }
 
-bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, std::uint64_t start)
+bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, KeyRecord& key)
 {
-    KeyRecord& key = settings.keys[0];
     const std::uint64_t reached = key.consumed;
     const std::optional<FileId> id = IdentifyFile(key.path);
     PadRecord record;
     if (id && LoadPadRecord(PadRecordPath(), record) == RecordLoad::Loaded && reached > record.positionOf(*id)) {
-        // Only a run that read more than it reserved gets here; its pad is spent all the same.
+        // Only a run that read more than it reserved gets here; its pad is spent all the same,
+        // from the end of the last reservation (the furthest own range) on.
         LedgerAccess ledger(kKeyLockWait);
         if (ledger.ok()) {
             PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
+            const std::uint64_t start = entry.position;
             const std::uint64_t end = std::min(reached, std::uint64_t{key.size});
             if (end > start)
-                entry.ranges.push_back({start, end, RangeUse::Encrypted});
+                entry.ranges.push_back({start, end, RangeUse::Encrypted, std::nullopt});
             entry.position = std::max(entry.position, end);
             ledger.save();
         }
     }
-    key.consumed = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, key.size));
+    key.consumed = static_cast<std::uint32_t>(std::min<std::uint64_t>(reached, key.size));
     RaiseFromRecord(key);
     return SaveSettings(settings, settingsPath);
 }
 
-DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                  std::uint64_t readLength, std::chrono::milliseconds wait)
+bool RecordOwnDigest(const KeyRecord& key, const PadRange& range, std::uint64_t digest)
+{
+    LedgerAccess ledger(kKeyLockWait);
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    if (!ledger.ok() || !id)
+        return false;
+    for (PadRange& own : ledger.record().entry(*id, CanonicalPath(key.path)).ranges)
+        if (own.use == RangeUse::Encrypted && own.start == range.start && own.end == range.end)
+            own.digest = digest;
+    return ledger.save();
+}
+
+DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span, std::chrono::milliseconds wait)
 {
     DecryptionRecord result;
     LedgerAccess ledger(wait);
@@ -284,26 +308,43 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std
     KeyRecord measured = key;
     MeasureKey(measured);
     const std::uint64_t size = measured.size;
-    const std::uint64_t length = std::max(readLength, dataLength);
+    std::uint64_t length = std::max(span.readLength, span.dataLength);
     if (!id || size == 0 || length == 0) {
         result.status = ReserveStatus::Reserved; // nothing of the key will be read
         return result;
     }
     PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
-    start = DecryptionPadStart(static_cast<std::uint32_t>(start), size);
-    // A message longer than what is left of the key goes on at its start, as decryption reads.
-    std::vector<PadRange> pieces{{start, std::min(size, start + length), RangeUse::Decrypted}};
-    for (std::uint64_t left = length - (pieces[0].end - start); left > 0;) {
-        const std::uint64_t piece = std::min(left, size);
-        pieces.push_back({0, piece, RangeUse::Decrypted});
-        left -= piece;
+    const std::uint64_t start = DecryptionPadStart(static_cast<std::uint32_t>(span.start), size);
+    const std::uint64_t dataEnd = start + span.dataLength;
+    // Pad this side erased already gives garbage: refused before a byte of it is read, so that an
+    // earlier output of the same message is never replaced by it.
+    const PadRange message{start, std::min(dataEnd, size), RangeUse::Decrypted, std::nullopt};
+    if (message.end > message.start) {
+        bool erased = FindSpentPad(key.path, message.start, message.end - message.start).has_value();
+        for (const PadRange& range : entry.ranges)
+            erased = erased || (range.use == RangeUse::Erased && Overlaps(range, message.start, message.end));
+        if (erased) {
+            result.status = ReserveStatus::PadErased;
+            result.erased = message;
+            return result;
+        }
     }
-    // One's own message read back has exactly the range its encryption recorded: that is no reuse.
-    const std::uint64_t dataEnd = start + dataLength;
+    // Data longer than the key cannot be a message: its pad is the whole key, recorded once.
+    if (length > size) {
+        length = size;
+        result.cutToKey = true;
+    }
+    const RangeUse use = span.consume ? RangeUse::Erased : RangeUse::Decrypted;
+    // A message longer than what is left of the key goes on at its start, as decryption reads.
+    std::vector<PadRange> pieces{{start, std::min(size, start + length), use, std::nullopt}};
+    if (const std::uint64_t left = length - (pieces[0].end - start); left > 0)
+        pieces.push_back({0, left, use, std::nullopt});
+    // One's own message read back has exactly the range its encryption recorded and, where the
+    // encryption recorded one, the same digest: another message on the same range is reuse.
     bool ownMessage = false;
     for (const PadRange& range : entry.ranges)
-        ownMessage = ownMessage ||
-                     (range.use == RangeUse::Encrypted && range.start == pieces[0].start && range.end == pieces[0].end);
+        ownMessage = ownMessage || (range.use == RangeUse::Encrypted && range.start == pieces[0].start &&
+                                    range.end == pieces[0].end && (!range.digest || range.digest == span.digest));
     for (const PadRange& range : entry.ranges) {
         const bool sharesData =
             Overlaps(range, start, std::min(dataEnd, size)) || (dataEnd > size && Overlaps(range, 0, dataEnd - size));
@@ -312,8 +353,13 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std
     }
     for (const PadRange& piece : pieces) {
         bool known = false;
-        for (const PadRange& range : entry.ranges)
-            known = known || (range.start == piece.start && range.end == piece.end);
+        for (PadRange& range : entry.ranges) {
+            if (range.use == RangeUse::Encrypted || range.start != piece.start || range.end != piece.end)
+                continue;
+            known = true;
+            if (piece.use == RangeUse::Erased)
+                range.use = RangeUse::Erased;
+        }
         if (!known)
             entry.ranges.push_back(piece);
     }
@@ -344,14 +390,14 @@ void RaiseFromRecord(KeyRecord& key)
     }
 }
 
-PadHalf KeyHalf(const KeyRecord& key)
+KeySplit KeyHalf(const KeyRecord& key)
 {
     const std::optional<FileId> id = IdentifyFile(key.path);
     PadRecord record;
     if (!id || LoadPadRecord(PadRecordPath(), record) != RecordLoad::Loaded)
-        return PadHalf::Whole;
+        return {};
     const PadRecordEntry* entry = record.find(*id);
-    return entry ? entry->half : PadHalf::Whole;
+    return entry ? KeySplit{entry->half, entry->middle} : KeySplit{};
 }
 
 HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseconds wait)
@@ -396,14 +442,24 @@ HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseco
     return result;
 }
 
-bool KeyHasRecordedUse(const std::string& path)
+std::uint64_t RecordedUseEnd(const std::string& path)
 {
     const std::optional<FileId> id = IdentifyFile(path);
     PadRecord record;
     if (!id || LoadPadRecord(PadRecordPath(), record) != RecordLoad::Loaded)
-        return false;
+        return 0;
     const PadRecordEntry* entry = record.find(*id);
-    return entry && (entry->position > 0 || !entry->ranges.empty());
+    if (!entry)
+        return 0;
+    std::uint64_t end = entry->position;
+    for (const PadRange& range : entry->ranges)
+        end = std::max(end, range.end);
+    return end;
+}
+
+bool KeyHasRecordedUse(const std::string& path)
+{
+    return RecordedUseEnd(path) > 0;
 }
 
 bool SaveSettingsNow(const Settings& settings, const std::string& settingsPath)

@@ -23,12 +23,15 @@ enum class ReserveStatus {
     NotSaved,        // the reservation could not be written; failedPath names the file
     FolderUntrusted, // the state folder is not the user's own, or others may write in it; failedPath names it
     PadSpent,        // spent pad (a long run of 0xFF bytes) where the encryption would start; spentAt says where
+    PadErased,       // a decryption whose pad this side erased already; erased names the message's range
 };
 
+// A run's reservation: the range it may read, once Reserved.
 struct ReserveResult {
     ReserveStatus status = ReserveStatus::NotSaved;
     std::string failedPath;
     std::uint64_t spentAt = 0;
+    PadRange reserved; // Reserved: the range on record; Erased: the message's range
 };
 
 // How long a program waits for another one's reservation to finish.
@@ -39,9 +42,10 @@ std::string PadRecordPath();
 std::string PadLockPath();
 
 // Where an encryption of length pad bytes may start in a key of size bytes: at or after floor,
-// inside this side's half, never inside a recorded range. The reservation must fit whole inside
-// the half, but may run past the key's end (the engine stops there). Nothing when no such
-// stretch is left.
+// inside this side's half, behind every range recorded in it (own or decrypted: positions only
+// move forward, so a gap that may hold a message not read yet is never filled). The reservation
+// must fit whole inside the half, but may run past the key's end (the engine stops there).
+// Nothing when no such stretch is left.
 std::optional<std::uint64_t> FreeStretch(const PadRecordEntry& entry, std::uint64_t floor, std::uint64_t size,
                                          std::uint64_t needed, std::uint64_t length);
 
@@ -49,42 +53,67 @@ std::optional<std::uint64_t> FreeStretch(const PadRecordEntry& entry, std::uint6
 // start looking, never past the key's end (the half's end when a half is chosen).
 std::uint64_t NextEncryptionStart(const PadRecordEntry& entry, std::uint64_t floor, std::uint64_t size);
 
-// Chooses and saves the range of an encryption of needed bytes that reads padBytes of pad (needed
-// below 0: no shortage check). Entry 0 of settings is raised to what the settings file holds,
-// measured, and on success left with consumed at the start of the range; the settings file and
-// the record hold the position after it. Only a result of Reserved allows encrypting.
-ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, std::int64_t needed,
+// Chooses and saves the range of an encryption with key of needed bytes that reads padBytes of pad
+// (needed below 0: no shortage check). key is raised to what settings and their file hold for
+// it, measured, and on success left with consumed at the start of the range; the settings file
+// and the record hold the position after it. Only a result of Reserved allows encrypting.
+ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, KeyRecord& key, std::int64_t needed,
                             std::int64_t padBytes, std::chrono::milliseconds wait = kKeyLockWait);
 
-// After an encryption that began at start ran (to its end or not): what it reached (key.consumed
-// as the engine left it) is raised into the record, and entry 0 shows, and the settings file
-// keeps, the position of the next encryption. False when the settings file could not be written;
-// the record then still holds the position.
-bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, std::uint64_t start);
+// After encryptions with key ran (to their end or not): what they reached (key.consumed as the
+// engine left it) is raised into the record, counted from the end of the last reservation, and
+// key shows, and the settings file keeps, the position of the next encryption. False when the
+// settings file could not be written; the record then still holds the position.
+bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, KeyRecord& key);
+
+// Adds to the own encryption reserved as range the digest of the cipher data it produced, so that
+// reading it back is told from reading another message on the same range. False when the
+// record could not be written (the message stays readable; reading it back warns then).
+bool RecordOwnDigest(const KeyRecord& key, const PadRange& range, std::uint64_t digest);
 
 // What recording a decryption's range gave.
 struct DecryptionRecord {
     ReserveStatus status = ReserveStatus::NotSaved; // Reserved when recorded
     std::string failedPath;
-    // Own encryptions that share pad with the message (its own exact range is no reuse: that is
-    // one's own message read back).
+    // Own encryptions that share pad with the message (its own exact range, with the digest of
+    // its data, is no reuse: that is one's own message read back).
     std::vector<PadRange> reused;
+    // PadErased: the message's range, whose pad this side erased already.
+    PadRange erased;
+    // The message is longer than the key: only the key's size was recorded, once.
+    bool cutToKey = false;
 };
 
-// The pad that a message about to be decrypted with key reads, readLength bytes from where its
-// header's offset start leads (DecryptionPadStart; wrapping at the key's end, as decryption
-// reads), is recorded as used, before it is read. Its data, dataLength bytes from there, is what
-// reuse is judged by.
-DecryptionRecord RecordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
-                                  std::uint64_t readLength, std::chrono::milliseconds wait = kKeyLockWait);
+// What a decryption is about to read: readLength bytes of pad from where its header's offset
+// start leads (DecryptionPadStart; wrapping at the key's end, as decryption reads); its data,
+// dataLength bytes from there, is what reuse is judged by; digest is CipherDigest of that data.
+// consume: the decryption erases the pad it reads.
+struct DecryptionSpan {
+    std::uint64_t start = 0;
+    std::uint64_t dataLength = 0;
+    std::uint64_t readLength = 0;
+    bool consume = false;
+    std::optional<std::uint64_t> digest;
+};
+
+// The span is recorded as used before it is read. A message whose pad this side erased already
+// (decrypted before with consumption on, or a run of 32 or more 0xFF bytes in its pad) is refused
+// with PadErased, before anything is recorded or read: decrypting it would give garbage.
+DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span,
+                                  std::chrono::milliseconds wait = kKeyLockWait);
 
 // Raises key.consumed to the position of the next encryption as the record has it (without the
 // lock: the record is replaced whole, so reading it is safe); for showing and checking a key
 // before it is reserved.
 void RaiseFromRecord(KeyRecord& key);
 
-// The half of key that this side encrypts in (Whole when none was chosen).
-PadHalf KeyHalf(const KeyRecord& key);
+// The half of key that this side encrypts in (Whole when none was chosen), and where the halves
+// meet, as recorded when the half was chosen.
+struct KeySplit {
+    PadHalf half = PadHalf::Whole;
+    std::uint64_t middle = 0;
+};
+KeySplit KeyHalf(const KeyRecord& key);
 
 enum class HalfChange { Changed, HalfInUse, Failed };
 
@@ -105,8 +134,11 @@ HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseco
 // it while holding that lock.
 bool SaveSettingsNow(const Settings& settings, const std::string& settingsPath);
 
-// True when the file at path served any message on record, or is a key of the history that was
-// used: making a new key over it would leave every message made with it undecryptable.
+// True when the file at path served any message on record, in either direction: making a new
+// key over it, mixing or normalizing it would leave every message made with it undecryptable.
 bool KeyHasRecordedUse(const std::string& path);
+
+// The end of the furthest range or position on record for the file at path; 0 for none.
+std::uint64_t RecordedUseEnd(const std::string& path);
 
 } // namespace qm

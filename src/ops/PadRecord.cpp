@@ -3,10 +3,14 @@
 #include "app/IniFile.h"
 #include "platform/BinaryFile.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +19,14 @@ namespace qm {
 
 namespace {
 
-// Records written before ranges were kept: one position a line, no closing line.
+// Version 3 marks erased ranges and digests of own encryptions; version 2 kept ranges and
+// halves; version 1 (no number) one position a line, without a closing line.
 constexpr std::string_view kHeader =
+    "# Quillmark key positions 3: device inode birth position half ranges path. Never lower a position.";
+constexpr std::string_view kHeader2 =
     "# Quillmark key positions 2: device inode birth position half ranges path. Never lower a position.";
+constexpr std::string_view kHeader1 =
+    "# Quillmark key positions: device inode birth position path. Never lower a position.";
 // The last line, with the number of entries: a record emptied or cut after a whole line lacks it.
 constexpr std::string_view kClosing = "# end ";
 
@@ -85,20 +94,36 @@ bool ParseBirth(std::string_view text, FileId& id)
     return true;
 }
 
-// "e0-8192,d8192-8300", or "-" for none.
-bool ParseRanges(std::string_view text, std::vector<PadRange>& ranges)
+constexpr std::size_t kDigestDigits = 16;
+
+// "e0-8192:0123456789abcdef,d8192-8300,c8300-8400" (version 3; version 2 knows only e and d,
+// without digests), or "-" for none.
+bool ParseRanges(std::string_view text, int version, std::vector<PadRange>& ranges)
 {
     if (text == "-")
         return true;
+    if (text.empty() || text.back() == ',')
+        return false;
+    const std::string_view uses = version >= 3 ? "edc" : "ed";
     while (!text.empty()) {
         const std::size_t comma = std::min(text.find(','), text.size());
         std::string_view item = text.substr(0, comma);
         text.remove_prefix(std::min(comma + 1, text.size()));
-        if (item.size() < 4 || (item[0] != 'e' && item[0] != 'd'))
+        if (item.size() < 4 || uses.find(item[0]) == std::string_view::npos)
             return false;
         PadRange range;
-        range.use = item[0] == 'e' ? RangeUse::Encrypted : RangeUse::Decrypted;
+        range.use = item[0] == 'e' ? RangeUse::Encrypted : item[0] == 'd' ? RangeUse::Decrypted : RangeUse::Erased;
         item.remove_prefix(1);
+        if (const std::size_t colon = item.find(':'); colon != std::string_view::npos) {
+            const std::string_view digits = item.substr(colon + 1);
+            std::uint64_t digest = 0;
+            if (version < 3 || range.use != RangeUse::Encrypted || digits.size() != kDigestDigits ||
+                digits.find_first_not_of("0123456789abcdef") != std::string_view::npos ||
+                std::from_chars(digits.data(), digits.data() + digits.size(), digest, 16).ec != std::errc())
+                return false;
+            range.digest = digest;
+            item = item.substr(0, colon);
+        }
         const std::size_t dash = item.find('-');
         if (dash == std::string_view::npos || !ParseNumber(item.substr(0, dash), range.start) ||
             !ParseNumber(item.substr(dash + 1), range.end) || range.end <= range.start)
@@ -116,14 +141,21 @@ std::string RangesText(const std::vector<PadRange>& ranges)
     for (const PadRange& range : ranges) {
         if (!text.empty())
             text += ',';
-        text += range.use == RangeUse::Encrypted ? 'e' : 'd';
+        text += range.use == RangeUse::Encrypted ? 'e' : range.use == RangeUse::Decrypted ? 'd' : 'c';
         text += std::to_string(range.start) + "-" + std::to_string(range.end);
+        if (range.digest) {
+            char digits[kDigestDigits + 1] = {};
+            std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(*range.digest));
+            text += ":";
+            text += digits;
+        }
     }
     return text;
 }
 
-std::optional<PadRecordEntry> ParseEntry(std::string_view line, bool withRanges)
+std::optional<PadRecordEntry> ParseEntry(std::string_view line, int version)
 {
+    const bool withRanges = version >= 2;
     PadRecordEntry entry;
     if (!ParseNumber(TakeField(line), entry.id.device) || !ParseNumber(TakeField(line), entry.id.inode) ||
         !ParseBirth(TakeField(line), entry.id) || !ParseNumber(TakeField(line), entry.position))
@@ -135,7 +167,7 @@ std::optional<PadRecordEntry> ParseEntry(std::string_view line, bool withRanges)
         const std::optional<PadHalf> half = ParsePadHalf(halfText.substr(0, colon));
         if (!half || (*half == PadHalf::Whole) != (colon == std::string_view::npos) ||
             (colon != std::string_view::npos && !ParseNumber(halfText.substr(colon + 1), entry.middle)) ||
-            !ParseRanges(TakeField(line), entry.ranges))
+            !ParseRanges(TakeField(line), version, entry.ranges))
             return std::nullopt;
         entry.half = *half;
     }
@@ -238,7 +270,14 @@ std::optional<PadRecord> PadRecord::parse(std::string_view text)
     // An existing record is never empty: it was emptied by something other than this program.
     if (text.empty())
         return std::nullopt;
-    const bool withRanges = text.substr(0, text.find('\n')) == kHeader;
+    // The header names the version exactly; a record whose header was changed or lost is damaged,
+    // never taken for another version.
+    const std::string_view header = text.substr(0, text.find('\n'));
+    const int version = header == kHeader ? 3 : header == kHeader2 ? 2 : header == kHeader1 ? 1 : 0;
+    if (version == 0 || header.size() == text.size())
+        return std::nullopt;
+    text.remove_prefix(header.size() + 1);
+    const bool withRanges = version >= 2;
     bool closed = false;
     PadRecord record;
     while (!text.empty()) {
@@ -257,9 +296,7 @@ std::optional<PadRecord> PadRecord::parse(std::string_view text)
             closed = true;
             continue;
         }
-        if (line.empty() || line.front() == '#')
-            continue;
-        std::optional<PadRecordEntry> entry = ParseEntry(line, withRanges);
+        std::optional<PadRecordEntry> entry = ParseEntry(line, version);
         if (!entry)
             return std::nullopt;
         record.m_entries.push_back(std::move(*entry));
@@ -290,8 +327,30 @@ std::optional<PadHalf> ParsePadHalf(std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string>& FolderInPlace()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+} // namespace
+
+PadRecordFolderScope::PadRecordFolderScope(std::string folder) : m_previous(FolderInPlace())
+{
+    FolderInPlace() = std::move(folder);
+}
+
+PadRecordFolderScope::~PadRecordFolderScope()
+{
+    FolderInPlace() = std::move(m_previous);
+}
+
 std::string PadRecordFolder()
 {
+    if (FolderInPlace())
+        return *FolderInPlace();
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
         return std::string(state) + "/quillmark";
     const std::string home = HomeFolder();
@@ -316,20 +375,76 @@ bool IsTrustedFolder(const std::string& folder)
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool IsTrustedRecordFile(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::uint64_t CipherDigest(const std::uint8_t* data, std::size_t length)
+{
+    CipherDigester digester;
+    digester.add(data, length);
+    return digester.value();
+}
+
+// The first 8 bytes of the data's MD5, big-endian.
+CipherDigester::CipherDigester() : m_context(EVP_MD_CTX_new())
+{
+    EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(m_context), EVP_md5(), nullptr);
+}
+
+CipherDigester::~CipherDigester()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_context));
+}
+
+void CipherDigester::add(const std::uint8_t* data, std::size_t length)
+{
+    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(m_context), data, length);
+}
+
+std::uint64_t CipherDigester::value()
+{
+    std::uint8_t digest[EVP_MAX_MD_SIZE] = {};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(m_context), digest, &length);
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        value = value << 8 | digest[i];
+    return value;
+}
+
 RecordLoad LoadPadRecord(const std::string& path, PadRecord& record)
 {
     record = PadRecord{};
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::lstat(path.c_str(), &info) != 0)
         return errno == ENOENT ? RecordLoad::Missing : RecordLoad::Damaged;
-    BinaryFile file(path, BinaryFile::Mode::Read);
-    if (!file.isOpen())
+    if (!IsTrustedRecordFile(path))
         return RecordLoad::Damaged;
-    const std::int64_t size = file.size();
-    if (size < 0)
+    // Opened without waiting and checked again as opened: whatever was put in its place between
+    // the two looks is never read (a pipe would hold the lock for good).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return RecordLoad::Damaged;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (file.read(text.data(), text.size()) != text.size())
+    struct stat opened {};
+    std::string text;
+    bool read = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == info.st_dev &&
+                opened.st_ino == info.st_ino;
+    if (read) {
+        text.resize(static_cast<std::size_t>(opened.st_size));
+        std::size_t done = 0;
+        while (read && done < text.size()) {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            read = got > 0;
+            done += read ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+    ::close(fd);
+    if (!read)
         return RecordLoad::Damaged;
     std::optional<PadRecord> parsed = PadRecord::parse(text);
     if (!parsed)

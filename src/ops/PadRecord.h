@@ -19,13 +19,34 @@ namespace qm {
 // encryptions can never meet; decryption reads anywhere, as the cipher data's header says.
 enum class PadHalf { Whole, First, Second };
 
-// How a recorded range of pad served.
-enum class RangeUse { Encrypted, Decrypted };
+// How a recorded range of pad served. Erased: decrypted with ConsumeKey on, so the pad is gone.
+enum class RangeUse { Encrypted, Decrypted, Erased };
 
 struct PadRange {
     std::uint64_t start = 0;
     std::uint64_t end = 0; // one past the last byte
     RangeUse use = RangeUse::Encrypted;
+    // Of an own encryption: CipherDigest of the cipher data it produced, so that one's own
+    // message read back is told from another one on the same range.
+    std::optional<std::uint64_t> digest;
+};
+
+// A short digest of cipher data (the bytes the pad encrypted): cipher text is public, so it
+// tells nothing more; only equal data give equal digests.
+std::uint64_t CipherDigest(const std::uint8_t* data, std::size_t length);
+
+// CipherDigest of data that comes in pieces (a message streamed through a spool).
+class CipherDigester {
+public:
+    CipherDigester();
+    ~CipherDigester();
+    CipherDigester(const CipherDigester&) = delete;
+    CipherDigester& operator=(const CipherDigester&) = delete;
+    void add(const std::uint8_t* data, std::size_t length);
+    std::uint64_t value();
+
+private:
+    void* m_context; // the library's digest context
 };
 
 struct PadRecordEntry {
@@ -54,7 +75,8 @@ public:
 
     // The file's text, and back. Parsing fails on any line it does not understand, and on a
     // record that does not end with its closing line: a record read in part, emptied or cut off
-    // could hand out pad that the missing part had recorded.
+    // could hand out pad that the missing part had recorded. Records of earlier versions are
+    // read when every line has exactly their shape; text() writes the current version.
     std::string text() const;
     static std::optional<PadRecord> parse(std::string_view text);
 
@@ -69,6 +91,19 @@ std::optional<PadHalf> ParsePadHalf(std::string_view name);
 // else $HOME/.local/state/quillmark (the home folder of the user's account when HOME is unset).
 // Empty when neither can be found.
 std::string PadRecordFolder();
+
+// Puts the state folder at folder for as long as it lives, in place of the environment's: one
+// person's record in a program that stands for several (the tests of orders between people).
+class PadRecordFolderScope {
+public:
+    explicit PadRecordFolderScope(std::string folder);
+    ~PadRecordFolderScope();
+    PadRecordFolderScope(const PadRecordFolderScope&) = delete;
+    PadRecordFolderScope& operator=(const PadRecordFolderScope&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
 inline constexpr char kPadRecordName[] = "key-positions";
 inline constexpr char kPadLockName[] = "key-positions.lock";
 
@@ -79,9 +114,15 @@ bool MakePrivateFolder(const std::string& folder);
 // others can replace could hand out spent pad.
 bool IsTrustedFolder(const std::string& folder);
 
+// True when path is missing, or a regular file (not a link) of this user that nobody else may
+// write: anything else in the record's place (a folder, a pipe, another's file) is refused at
+// once, never read.
+bool IsTrustedRecordFile(const std::string& path);
+
 enum class RecordLoad { Loaded, Missing, Damaged };
 
-// Reads the record at path; a missing file is an empty record, an empty file a damaged one.
+// Reads the record at path; a missing file is an empty record, an empty file a damaged one, and
+// so is anything IsTrustedRecordFile refuses.
 RecordLoad LoadPadRecord(const std::string& path, PadRecord& record);
 
 // Writes the record atomically, owner-only, and flushed to the disk before it returns true.

@@ -1,5 +1,6 @@
 #include "ops/TextCrypt.h"
 
+#include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
 #include "files/BatchSteps.h"
 #include "files/EditorCipher.h"
@@ -22,13 +23,13 @@ TextOutcome Finished(TextResult result)
 
 } // namespace
 
-TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi& ui, std::string& cipherText,
-                        bool authenticate)
+TextOutcome EncryptTextRun(std::int64_t plainLength, bool authenticate, KeySession& session, TextCryptUi& ui,
+                           const TextEngineRun& run)
 {
     Settings& settings = session.settings();
     KeyRecord& key = session.currentKey();
     // The authenticated form needs the 32 pad bytes of its tag's key after the text.
-    const auto length = static_cast<std::int64_t>(plain.size()) + (authenticate ? kAuthKeyPadSize : 0);
+    const std::int64_t length = plainLength + (authenticate ? kAuthKeyPadSize : 0);
     // Another program may have spent pad of this key: checked now for an early answer, and again
     // under the lock once the password is in.
     RaiseKeyPositions(settings, session.settingsPath());
@@ -52,28 +53,47 @@ TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi
         return Finished(TextResult::Failed);
     }
     TextOutcome outcome;
-    bool encrypted = false;
-    if (authenticate) {
-        AuthFailure failure;
-        encrypted =
-            EncryptTextBytesAuthenticated(plain, *password, settings.ConsumeKey != 0, key, cipherText, &failure);
-        outcome.fault = failure.pad;
-        outcome.authenticated = true;
-    } else {
-        encrypted = EncryptTextBytes(plain, *password, settings.ConsumeKey != 0, key, cipherText, &outcome.fault);
-    }
-    // The reservation is on the disk already; this records where the key really ended.
+    outcome.authenticated = authenticate;
+    const PadRange reserved = reservation.reserved;
+    const bool encrypted = run(*password, settings.ConsumeKey != 0, key, outcome);
+    // The reservation is on the disk already; this records where the key really ended, and by
+    // which cipher data the message is told from another one on its range.
     if (const std::optional<std::string> unsaved = session.settleKeyPosition(key))
         ui.reportSettingsNotSaved(*unsaved);
+    if (encrypted && outcome.cipherDigest)
+        RecordOwnDigest(key, reserved, *outcome.cipherDigest);
     outcome.result = encrypted ? TextResult::Done : TextResult::Failed;
     return outcome;
 }
 
-TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& session, TextCryptUi& ui, std::string& plain)
+TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi& ui, std::string& cipherText,
+                        bool authenticate)
+{
+    return EncryptTextRun(
+        static_cast<std::int64_t>(plain.size()), authenticate, session, ui,
+        [&](std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome) {
+            bool encrypted = false;
+            if (!authenticate) {
+                encrypted = EncryptTextBytes(plain, password, consume, key, cipherText, &outcome.fault);
+            } else {
+                AuthFailure failure;
+                encrypted = EncryptTextBytesAuthenticated(plain, password, consume, key, cipherText, &failure);
+                outcome.fault = failure.pad;
+            }
+            const std::vector<std::uint8_t> cipher = Ascii6DecodeText(cipherText);
+            if (const std::uint8_t* header = encrypted ? KeyHeaderOf(cipher) : nullptr)
+                outcome.cipherDigest = CipherDigest(header + kEditorCipherHeaderSize, plain.size());
+            return encrypted;
+        });
+}
+
+TextOutcome DecryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
+                           std::optional<std::uint64_t> digest, KeySession& session, TextCryptUi& ui,
+                           const TextEngineRun& run)
 {
     const Settings& settings = session.settings();
     KeyRecord& key = session.currentKey();
-    if (cipher.size() < static_cast<std::size_t>(kEditorCipherHeaderSize))
+    if (cipherLength < kEditorCipherHeaderSize || start.size() < static_cast<std::size_t>(kEditorCipherHeaderSize))
         return Finished(TextResult::Failed);
     const PasswordScope hold(ui);
     const std::optional<std::string_view> password = ui.askPassword(false);
@@ -81,12 +101,11 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& sessio
         return Finished(TextResult::Cancelled);
     // Either form: the authenticated one carries its header behind marker and version, and its
     // tag's key after the data.
-    const std::uint8_t* header = KeyHeaderOf(cipher);
+    const std::uint8_t* header = KeyHeaderOf(start);
     if (!header)
         return Finished(TextResult::Failed);
-    const bool authenticated = header != cipher.data();
-    const auto length =
-        static_cast<std::int64_t>(cipher.size()) - (authenticated ? kAuthOverhead : kEditorCipherHeaderSize);
+    const bool authenticated = header != start.data();
+    const std::int64_t length = cipherLength - (authenticated ? kAuthOverhead : kEditorCipherHeaderSize);
     TextOutcome outcome;
     // A message that does not lie inside the key means another password or key (or a sender who
     // went on at the key's start): decrypting would give garbage and, with consumption on, erase
@@ -97,22 +116,40 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& sessio
     MeasureKey(key);
     const std::int64_t readLength =
         authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
-    const DecryptionRecord record = session.recordDecryption(
-        key, HeaderKeyOffset(*password, header), static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
-        static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)));
+    const DecryptionSpan span{HeaderKeyOffset(*password, header),
+                              static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
+                              static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)),
+                              !outcome.doubtful && settings.ConsumeKey != 0, digest};
+    const DecryptionRecord record = session.recordDecryption(key, span);
     if (record.status != ReserveStatus::Reserved) {
-        ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0}));
+        ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0, record.erased}));
         return Finished(TextResult::Failed);
     }
     outcome.reused = RangesText(record.reused);
     const bool consume = !outcome.doubtful && settings.ConsumeKey != 0;
-    AuthFailure failure;
-    outcome.result =
-        DecryptCipherBytesEitherForm(cipher, *password, consume, key, plain, &failure, &outcome.authenticated)
-            ? TextResult::Done
-            : TextResult::Failed;
-    outcome.auth = failure.error;
+    outcome.result = run(*password, consume, key, outcome) ? TextResult::Done : TextResult::Failed;
     return outcome;
+}
+
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& session, TextCryptUi& ui, std::string& plain)
+{
+    // The digest of the cipher data, for telling one's own message read back from another one.
+    std::optional<std::uint64_t> digest;
+    if (const std::uint8_t* header = KeyHeaderOf(cipher)) {
+        const auto dataOffset = static_cast<std::size_t>(header - cipher.data()) + kEditorCipherHeaderSize;
+        const std::size_t dataLength =
+            cipher.size() - (header != cipher.data() ? kAuthOverhead : kEditorCipherHeaderSize);
+        if (dataOffset + dataLength <= cipher.size())
+            digest = CipherDigest(cipher.data() + dataOffset, dataLength);
+    }
+    return DecryptTextRun(cipher, static_cast<std::int64_t>(cipher.size()), digest, session, ui,
+                          [&](std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome) {
+                              AuthFailure failure;
+                              const bool ok = DecryptCipherBytesEitherForm(cipher, password, consume, key, plain,
+                                                                           &failure, &outcome.authenticated);
+                              outcome.auth = failure.error;
+                              return ok;
+                          });
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include "ops/PadLedger.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,7 +47,27 @@ struct TextOutcome {
     bool doubtful = false;            // decrypted against the doubt
     AuthError auth = AuthError::None; // TagMismatch: a wrong password or changed text
     bool authenticated = false;       // the authenticated form (decrypting: and its tag matched)
+    // Encrypting: CipherDigest of the cipher data made, set by the engine's part (see PadRecord.h).
+    std::optional<std::uint64_t> cipherDigest;
 };
+
+// The engine's part of a text run, once the password is in and the pad reserved or recorded:
+// spends the key's pad with the password; sets outcome's fault, auth and authenticated as it
+// finds them; true when it succeeded.
+using TextEngineRun =
+    std::function<bool(std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome)>;
+
+// The flow of a text encryption of plainLength bytes (check, password, reserve, run, settle),
+// with run doing the engine's part: in memory or streamed.
+TextOutcome EncryptTextRun(std::int64_t plainLength, bool authenticate, KeySession& session, TextCryptUi& ui,
+                           const TextEngineRun& run);
+
+// The flow of a text decryption of cipherLength cipher bytes whose first bytes are start (at
+// least the key header; kAuthPrefixSize tell the form): password, doubt, record, run. digest is
+// CipherDigest of the cipher data, when known.
+TextOutcome DecryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
+                           std::optional<std::uint64_t> digest, KeySession& session, TextCryptUi& ui,
+                           const TextEngineRun& run);
 
 // Encrypts plain with the session's current key into the editor's ASCII-6-bit cipher text, in
 // the authenticated form when authenticate is set.

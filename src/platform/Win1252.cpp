@@ -15,23 +15,27 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98..9F
 };
 
-void AppendUtf8(char32_t c, std::string& out)
+} // namespace
+
+void AppendCodePointUtf8(char32_t c, std::string& out)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Every character of the code page lies in the basic multilingual plane.
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-// Decodes one UTF-8 sequence at pos; returns its length, or 0 when it is malformed
-// (overlong forms, surrogates and values above U+10FFFF included).
 std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -63,8 +67,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c)
     return length;
 }
 
-} // namespace
-
 char32_t Win1252ToCodePoint(unsigned char b)
 {
     if (b >= 0x80 && b <= 0x9F)
@@ -88,7 +90,7 @@ std::string Win1252ToUtf8(std::string_view bytes)
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (const char b : bytes)
-        AppendUtf8(Win1252ToCodePoint(static_cast<unsigned char>(b)), out);
+        AppendCodePointUtf8(Win1252ToCodePoint(static_cast<unsigned char>(b)), out);
     return out;
 }
 

@@ -16,6 +16,13 @@ char32_t Win1252ToCodePoint(unsigned char b);
 // The byte of character c, or nothing when the code page cannot represent it.
 std::optional<unsigned char> Win1252FromCodePoint(char32_t c);
 
+// Decodes one UTF-8 sequence at pos; returns its length, or 0 when it is malformed or cut short
+// by the text's end (overlong forms, surrogates and values above U+10FFFF included).
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c);
+
+// Appends the UTF-8 form of c (a valid code point) to out.
+void AppendCodePointUtf8(char32_t c, std::string& out);
+
 // Bytes of the code page as UTF-8 text.
 std::string Win1252ToUtf8(std::string_view bytes);
 

@@ -296,22 +296,32 @@ constexpr Entry kTexts[] = {
      "Erstellt die Schlüsseldatei neu aus den Quellen der Liste; eine vorhandene Datei wird ersetzt."},
     {Str::AccExtendDescription, "Hängt die Quellen der Liste an die vorhandene Schlüsseldatei an."},
     {Str::HelpText,
+     // %s: the state folder, as the program finds it (XDG_STATE_HOME or ~/.local/state).
      "<h2>Erste Schritte</h2>"
      "<ol>"
      "<li><b>Schlüssel erzeugen.</b> Menü <i>Kryptographie → Schlüssel Generator</i>: einen "
      "Dateinamen für die Schlüsseldatei (.pad) wählen, auf der zweiten Seite "
      "<i>Systemzufall hinzufügen</i> (Zufallsdaten des Systems, die empfohlene Quelle) und "
-     "<i>Neu erstellen</i>. Der neue Schlüssel steht danach unten im Feld <i>Schlüssel</i>.</li>"
+     "<i>Neu erstellen</i>. Nach dem Schlüsselgenerator fragt das Programm, ob es den neuen Schlüssel jetzt "
+     "verwenden soll (ist schon ein anderer Schlüssel in Gebrauch, ist <i>Nein</i> vorgewählt); "
+     "rechts in der Statuszeile steht danach, welcher Schlüssel gilt. Der verwendete Schlüssel "
+     "steht unten im Feld <i>Schlüssel</i>.</li>"
      "<li><b>Text verschlüsseln.</b> Den Text in den Editor schreiben, <i>Verschlüsseln</i> "
-     "wählen und das Passwort zweimal eingeben. Der Text wird durch Zeilen aus Buchstaben, "
-     "Ziffern, + und / ersetzt; der Klartext ist danach nicht mehr zurückzuholen.</li>"
-     "<li><b>Senden.</b> <i>Bearbeiten → Kopieren</i> legt den ganzen verschlüsselten Text in "
-     "die Zwischenablage; fügen Sie ihn in eine E-Mail oder Nachricht ein, oder speichern Sie "
-     "ihn mit <i>Datei → Speichern unter</i>. Wer dieselbe Schlüsseldatei und das Passwort hat, "
-     "fügt den Text in den Editor ein und wählt <i>Entschlüsseln</i>.</li>"
+     "wählen und das Passwort eingeben, in beiden Feldern des Passwortfensters "
+     "(<i>Passwort eingabe</i> und <i>Wiederholung</i>). Der Text wird durch Zeilen aus Buchstaben, "
+     "Ziffern, + und / ersetzt und ist danach ganz markiert; der Klartext ist nicht mehr "
+     "zurückzuholen.</li>"
+     "<li><b>Senden.</b> <i>Bearbeiten → Kopieren</i> (oder Strg+C, solange der Text markiert "
+     "ist) legt den ganzen verschlüsselten Text in die Zwischenablage; fügen Sie ihn in eine "
+     "E-Mail oder Nachricht ein, oder speichern Sie ihn mit <i>Datei → Speichern unter</i>. "
+     "Wer dieselbe Schlüsseldatei und das Passwort hat, fügt den Text in den Editor ein und "
+     "wählt <i>Entschlüsseln</i>; auch dabei wird das Passwort zweimal eingegeben.</li>"
      "</ol>"
      "<p>Jedes Byte des Schlüssels verschlüsselt nur einmal etwas. Der Schlüssel wird also "
      "verbraucht: das Feld <i>Schlüssel</i> zeigt, wie weit (Position / Größe).</p>"
+     "<p><i>Bearbeiten → Löschen</i> leert den Editor endgültig: <i>Rückgängig</i> holt den Text "
+     "nicht zurück. Das Kontextmenü des Editors (rechte Maustaste) bietet die Befehle des Menüs "
+     "<i>Bearbeiten</i> und <i>Auswahl entfernen</i>, das sich rückgängig machen lässt.</p>"
      "<h2>Dateien</h2>"
      "<p>Im Menü <i>Kryptographie</i> werden Dateien verschlüsselt: binär (Endung .qmk) oder als "
      "Text (ASCII-6 Bit, Endung .asc), der sich in eine Nachricht einfügen lässt. Die Ausgabe "
@@ -319,11 +329,11 @@ constexpr Entry kTexts[] = {
      "<h2>Einen Schlüssel mit einer Person teilen</h2>"
      "<p>Geben Sie der anderen Person eine Kopie der Schlüsseldatei auf sicherem Weg, am besten "
      "persönlich. Damit Sie beide nie dieselben Schlüsselbytes verwenden, verschlüsselt jede "
-     "Seite nur in ihrer Hälfte des Schlüssels; die Hälfte wählen Sie im Schlüsselgenerator oder "
-     "im Kontextmenü des Felds <i>Schlüssel</i>. Entschlüsseln geht mit dem ganzen Schlüssel.</p>"
+     "Seite nur in ihrer Hälfte des Schlüssels; die Hälfte wählen Sie im Kontextmenü des Felds "
+     "<i>Schlüssel</i> (rechte Maustaste). Entschlüsseln geht mit dem ganzen Schlüssel.</p>"
      "<h2>Was das Programm aufzeichnet</h2>"
      "<p>In <i>quillmark.INI</i> im Arbeitsordner: die Einstellungen und die letzten acht "
-     "Schlüsseldateien mit ihrer Position. In <i>~/.local/state/quillmark/</i>: für jede "
+     "Schlüsseldateien mit ihrer Position. In <i>%s</i>: für jede "
      "Schlüsseldatei jeden Bereich, den das Programm damit ver- oder entschlüsselt hat, damit "
      "kein Bereich zweimal verschlüsselt. Passwörter und Texte werden nirgends gespeichert.</p>"
      "<h2>Was es nicht sehen kann</h2>"
@@ -331,7 +341,12 @@ constexpr Entry kTexts[] = {
      "<li>Eine Kopie oder eine aus einer Sicherung zurückgeholte Schlüsseldatei ist für das "
      "Programm eine neue Datei: deshalb nie eine Sicherung zurückspielen und mit einem Schlüssel "
      "nie auf zwei Rechnern oder unter zwei Benutzern verschlüsseln.</li>"
-     "<li>Eine unterwegs veränderte Nachricht entschlüsselt ohne Warnung zu verändertem Text.</li>"
+     "<li>Eine unterwegs veränderte Nachricht im Standardformat entschlüsselt ohne Warnung zu "
+     "verändertem Text. Mit <i>Einstellungen → Einstellungen</i>, <i>Verschlüsselte Daten authentisieren</i>, trägt "
+     "jede "
+     "Verschlüsselung eine Prüfsumme: eine Änderung wird beim Entschlüsseln erkannt, und es "
+     "wird nichts entschlüsselt (Gegenstellen, die nur das Standardformat lesen, können diese "
+     "Form nicht lesen).</li>"
      "<li>Die Länge einer Nachricht bleibt sichtbar.</li>"
      "<li>Wer Ihre Dateien und Ihren Rechner unter Ihrem Benutzer lesen kann, kann auch "
      "Schlüssel und Texte lesen.</li>"
@@ -347,6 +362,50 @@ constexpr Entry kTexts[] = {
      "Diese Datei kann nicht als Schlüssel verwendet werden:\n%s\n"
      "Der Pfad ist zu lang (höchstens 254 Bytes) oder enthält ein Anführungszeichen (\")\n"
      "oder einen Zeilenumbruch; so kann der Schlüsselverlauf ihn nicht speichern."},
+    {Str::PadErased,
+     "Der Schlüssel für diese Nachricht wurde schon benutzt und gelöscht (Bytes %s).\n"
+     "Sie wurde hier schon entschlüsselt; nichts wurde gelesen oder geschrieben."},
+    {Str::KeyHalfFixed,
+     "Dieser Schlüssel ist in Hälften geteilt (Mitte / Größe in Bytes: %s) und kann nicht verlängert werden:\n"
+     "die Mitte ist mit der anderen Seite abgesprochen. Verwenden Sie einen neuen Schlüssel."},
+    {Str::KeyBoxFirstHalf, " – erste Hälfte bis %s"},
+    {Str::KeyBoxSecondHalf, " – zweite Hälfte ab %s"},
+    {Str::DecryptionCutToKey,
+     "Die Daten sind länger als der Schlüssel und können keine Nachricht sein; als gelesen vermerkt ist der "
+     "ganze Schlüssel (%s Bytes), einmal."},
+    {Str::RemoveSelection, "Auswahl en&tfernen"},
+    {Str::UseNewKeyQuestion, "Den neuen Schlüssel jetzt verwenden?"},
+    {Str::NewKeyNamed, "Neuer Schlüssel: %s"},
+    {Str::CurrentKeyNamed, "Aktueller Schlüssel: %s"},
+    {Str::KeyShareButton, "&Kopie für eine zweite Person..."},
+    {Str::KeyShareExplanation, "Schlüssel zu zweit: geprüfte Kopie mit Markierung für die zweite Hälfte."},
+    {Str::KeyShareFolderTitle, "Ordner für die Kopie des Schlüssels wählen"},
+    {Str::KeyShared,
+     "Die Kopie %s ist geschrieben und Byte für Byte geprüft, mit ihrer Markierung daneben.\n"
+     "Dieser Schlüssel verschlüsselt ab jetzt in der ersten Hälfte, die Kopie in der zweiten."},
+    {Str::KeyShareUsed,
+     "Dieser Schlüssel wurde schon benutzt: seine Hälften könnten verbrauchten Schlüssel enthalten.\n"
+     "Bitte geben Sie einen neuen Schlüssel weiter."},
+    {Str::KeyShareTargetExists, "%s gibt es schon; es wurde nichts geschrieben."},
+    {Str::KeyShareFailed, "%s konnte nicht geschrieben oder nicht bestätigt werden; die Kopie wurde wieder entfernt."},
+    {Str::KeyHalfFromMarkFirst,
+     "Dies ist ein Schlüssel zu zweit: wie seine Markierung sagt, verschlüsselt diese Seite in der ersten Hälfte."},
+    {Str::KeyHalfFromMarkSecond,
+     "Dies ist ein Schlüssel zu zweit: wie seine Markierung sagt, verschlüsselt diese Seite in der zweiten Hälfte."},
+    {Str::KeyMarkMismatch,
+     "Die Markierung %s passt nicht zu diesem Schlüssel (Größe, Mitte oder Fingerabdruck weichen ab, "
+     "oder sie wurde verändert). Es wurde keine Hälfte übernommen.\n"
+     "Vergleichen Sie den Fingerabdruck mit der anderen Person."},
+    {Str::FingerprintLine, "Fingerabdruck: %s"},
+    {Str::KeyDestroyMenu, "Schlüssel &vernichten..."},
+    {Str::KeyDestroyQuestion,
+     "Den Schlüssel %s überschreiben und löschen?\n"
+     "Mit ihm verschlüsselte Nachrichten lassen sich danach nie mehr entschlüsseln."},
+    {Str::KeyDestroyed, "Der Schlüssel %s wurde überschrieben und gelöscht."},
+    {Str::KeyDestroyNotOwn, "%s ist keine gewöhnliche Datei Ihres Benutzers und wurde nicht angetastet."},
+    {Str::KeyDestroyFailed, "Der Schlüssel %s konnte nicht überschrieben und gelöscht werden."},
+    {Str::KeyDestroyCaption, "Schlüssel vernichten"},
+    {Str::KeyShareCaption, "Schlüssel zu zweit"},
 };
 
 } // namespace

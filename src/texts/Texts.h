@@ -180,6 +180,37 @@ enum class Str {
     NoKeyYet = 11604,        // the shortage when there is no key at all
     NoKeyHint = 11605,       // the empty key box's tool tip
     KeyPathUnusable = 11614, // "%s": the key path the history refused
+    // The ledger in any order: erased pad, fixed halves, the half in the key box.
+    PadErased = 11900,          // "%s": the message's range, first and last byte
+    KeyHalfFixed = 11901,       // "%s": "middle / size" in bytes
+    KeyBoxFirstHalf = 11902,    // "%s": the middle, as the key box counts bytes
+    KeyBoxSecondHalf = 11903,   // "%s": the middle, as the key box counts bytes
+    DecryptionCutToKey = 11904, // "%s": the key's size in bytes
+    // The editor's context menu: deleting a selection, which can be undone (never "Löschen").
+    RemoveSelection = 12340,
+    // After the key wizard made a key: whether it becomes the current key, and which one is.
+    UseNewKeyQuestion = 12341,
+    NewKeyNamed = 12342,     // "%s": the key just made
+    CurrentKeyNamed = 12343, // "%s": the current key
+    // A pad for two: handing a copy over, taking the half from its mark, the fingerprint, ending a key.
+    KeyShareButton = 12400,
+    KeyShareExplanation = 12401,
+    KeyShareFolderTitle = 12402,
+    KeyShared = 12403,            // "%s": the copy's path
+    KeyShareUsed = 12404,         // the key served messages already
+    KeyShareTargetExists = 12405, // "%s": the file that is in the way
+    KeyShareFailed = 12406,       // "%s": the copy or mark that could not be written or confirmed
+    KeyHalfFromMarkFirst = 12407,
+    KeyHalfFromMarkSecond = 12408,
+    KeyMarkMismatch = 12409, // "%s": the mark's path
+    FingerprintLine = 12410, // "%s": the fingerprint
+    KeyDestroyMenu = 12411,
+    KeyDestroyQuestion = 12412, // "%s": the key's path
+    KeyDestroyed = 12413,       // "%s": the key's path
+    KeyDestroyNotOwn = 12414,   // "%s": the path
+    KeyDestroyFailed = 12415,   // "%s": the key's path
+    KeyDestroyCaption = 12416,
+    KeyShareCaption = 12417,
 };
 
 // The German text of a string number (UTF-8), exactly as the desktop shows it; nullptr for a

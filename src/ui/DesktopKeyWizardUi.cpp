@@ -36,6 +36,17 @@ QStringList DesktopKeyWizardUi::chooseSourceFiles(QWidget* parent)
     return dialog.selectedFiles();
 }
 
+QString DesktopKeyWizardUi::chooseFolder(QWidget* parent, const QString& title)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 void DesktopKeyWizardUi::beep()
 {
     QApplication::beep();
@@ -53,6 +64,16 @@ bool DesktopKeyWizardUi::askYesNo(QWidget* parent, const QString& text, const QS
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool DesktopKeyWizardUi::askUseNewKey(QWidget* parent, const QString& details, bool yesIsDefault)
+{
+    QMessageBox box(QMessageBox::Question, Text(Str::AttentionCaption), Text(Str::UseNewKeyQuestion),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
+    box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

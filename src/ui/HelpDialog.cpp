@@ -1,9 +1,11 @@
 #include "ui/HelpDialog.h"
 
+#include "ops/PadRecord.h"
 #include "ui/Icons.h"
 #include "ui/Strings.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -18,7 +20,8 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent)
 
     m_browser = new QTextBrowser(this);
     m_browser->setOpenLinks(false);
-    m_browser->setHtml(Text(Str::HelpText));
+    // The state folder where this run really keeps it, escaped: a path may hold "<" or "&".
+    m_browser->setHtml(Text(Str::HelpText, QFile::decodeName(PadRecordFolder().c_str()).toHtmlEscaped()));
     m_browser->setAccessibleName(Text(Str::HelpTitle));
     // Read with the keyboard: the arrows and Page Up/Down scroll, Tab moves on to "Schließen".
     m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);

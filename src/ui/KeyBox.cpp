@@ -9,6 +9,9 @@ namespace qm {
 namespace {
 
 const QChar kEllipsis(0x2026);
+// A file name is shortened to no fewer characters than this (its start and its end) before the
+// share of "(position / size, share)" gives way.
+constexpr int kReadableNameCharacters = 16;
 
 } // namespace
 
@@ -31,20 +34,37 @@ QString ElideKeyLine(const QString& line, const QFontMetrics& metrics, int width
     const QString noFolders = folders.isEmpty() ? QString() : kEllipsis + QStringLiteral("/");
     const int nameWidth = metrics.horizontalAdvance(name);
 
-    for (const QString& end : {tail, shortTail}) {
+    // The folders give way first, from their middle: their start and the last one stay, and the
+    // slash before the name.
+    const auto withFolders = [&](const QString& end) -> QString {
         const int left = width - metrics.horizontalAdvance(end) - nameWidth;
-        if (folders.isEmpty() && left >= 0)
-            return name + end;
-        // The folders give way first, from their middle: their start and the last one stay, and
-        // the slash before the name.
-        if (!folders.isEmpty() && left >= metrics.horizontalAdvance(noFolders)) {
-            const QString separator = QStringLiteral("/");
-            const QString above = folders.chopped(1); // empty for a key in the root folder
-            QString shown = metrics.elidedText(above, Qt::ElideMiddle, left - metrics.horizontalAdvance(separator));
-            if (shown.isEmpty() && !above.isEmpty())
-                shown = kEllipsis;
-            return shown + separator + name + end;
-        }
+        if (folders.isEmpty())
+            return left >= 0 ? name + end : QString();
+        if (left < metrics.horizontalAdvance(noFolders))
+            return QString();
+        const QString separator = QStringLiteral("/");
+        const QString above = folders.chopped(1); // empty for a key in the root folder
+        QString shown = metrics.elidedText(above, Qt::ElideMiddle, left - metrics.horizontalAdvance(separator));
+        if (shown.isEmpty() && !above.isEmpty())
+            shown = kEllipsis;
+        return shown + separator + name + end;
+    };
+    // Then a long file name, from its middle, down to a readable part of it, before anything of
+    // "(position / size, share)" gives way.
+    const auto withShortName = [&](const QString& end) -> QString {
+        const int left = width - metrics.horizontalAdvance(end) - metrics.horizontalAdvance(noFolders);
+        if (left >= nameWidth)
+            return noFolders + name + end;
+        if (left < metrics.averageCharWidth() * kReadableNameCharacters)
+            return QString();
+        const QString shown = metrics.elidedText(name, Qt::ElideMiddle, left);
+        return shown.isEmpty() ? QString() : noFolders + shown + end;
+    };
+    for (const QString& end : {tail, shortTail}) {
+        if (QString shown = withFolders(end); !shown.isEmpty())
+            return shown;
+        if (QString shown = withShortName(end); !shown.isEmpty())
+            return shown;
     }
     // Then the file name, from its middle.
     const int left = width - metrics.horizontalAdvance(shortTail) - metrics.horizontalAdvance(noFolders);

@@ -27,8 +27,10 @@ private:
 };
 
 // A key box line "path (position / size, percent%)" fitted into width: whole when it fits; else
-// the folders elided in their middle ("/home/…/keys/gemeinsam.pad (…)"), then the share ("(2.0 KB
-// / 1.0 MB…)"), then the file name; " (position / size" stays as long as any of the line fits.
+// the folders elided in their middle ("/home/…/keys/gemeinsam.pad (…)"), then a long file name
+// in its middle down to 16 characters ("…/schluessel…tausch.pad (…)"), then the share ("(2.0 KB
+// / 1.0 MB…)"), then the file name further; " (position / size" stays as long as any of the line
+// fits.
 QString ElideKeyLine(const QString& line, const QFontMetrics& metrics, int width);
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "keygen/KeyCheck.h"
 #include "keygen/KeyCheckText.h"
 #include "ops/KeySession.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/ProgressSinkAdapter.h"
 #include "ui/Strings.h"
@@ -58,7 +59,9 @@ void RunKeyCheck(QWidget* owner, KeyWizardUi& ui, KeySession& session, const std
     }
     if (result.stopped)
         return;
-    ui.showMessage(owner, QString::fromStdString(FormatKeyCheck(result, GermanKeyCheckWords())),
+    ui.showMessage(owner,
+                   QString::fromStdString(FormatKeyCheck(result, GermanKeyCheckWords())) +
+                       FingerprintText(session, keyPath),
                    Text(Str::KeyCheckCaption), MessageIcon::None);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ops/LedgerMessages.h"
 #include "ops/PadLedger.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/MainDialog.h"
 #include "ui/Strings.h"
 
@@ -42,7 +43,7 @@ void InstallKeyHalfMenu(MainDialog& window)
             return;
         QMenu menu(box);
         auto* group = new QActionGroup(&menu);
-        const PadHalf current = KeyHalf(window.settings().keys[0]);
+        const PadHalf current = KeyHalf(window.settings().keys[0]).half;
         const std::pair<PadHalf, Str> choices[] = {{PadHalf::Whole, Str::KeyHalfWhole},
                                                    {PadHalf::First, Str::KeyHalfFirst},
                                                    {PadHalf::Second, Str::KeyHalfSecond}};
@@ -53,6 +54,9 @@ void InstallKeyHalfMenu(MainDialog& window)
             group->addAction(action);
             QObject::connect(action, &QAction::triggered, box, [&window, half = half] { ChooseHalf(window, half); });
         }
+        menu.addSeparator();
+        QObject::connect(menu.addAction(Text(Str::KeyDestroyMenu)), &QAction::triggered, box,
+                         [&window] { DestroyCurrentKey(window); });
         menu.exec(box->mapToGlobal(at));
     });
 }

@@ -6,6 +6,7 @@
 #include "ops/KeyRefine.h"
 #include "ops/KeySession.h"
 #include "ui/KeyCheckCommand.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/KeyStatisticsBoxes.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"
@@ -70,6 +71,8 @@ KeyRefinePage::KeyRefinePage(KeyWizard& wizard)
     m_check->setAutoDefault(false);
     m_check->setMinimumWidth(110);
     grid->addWidget(m_check, 2, 2);
+    // A pad for two is handed over once the key is finished: mixing after it would change the copy.
+    m_share = AddCommandRow(grid, 3, Text(Str::KeyShareExplanation), Text(Str::KeyShareButton), this);
     content()->addLayout(grid);
     content()->addStretch();
 
@@ -77,6 +80,7 @@ KeyRefinePage::KeyRefinePage(KeyWizard& wizard)
     connect(m_normalize, &QPushButton::clicked, this, &KeyRefinePage::normalize);
     connect(m_statistics, &QPushButton::clicked, this, &KeyRefinePage::showStatistics);
     connect(m_check, &QPushButton::clicked, this, &KeyRefinePage::checkKey);
+    connect(m_share, &QPushButton::clicked, this, &KeyRefinePage::shareKey);
 }
 
 void KeyRefinePage::entered()
@@ -160,6 +164,11 @@ void KeyRefinePage::showRefineOutcome(const RefineOutcome& outcome, bool stopped
 void KeyRefinePage::checkKey()
 {
     RunKeyCheck(this, m_wizard.ui(), m_wizard.session(), m_wizard.keyPath());
+}
+
+void KeyRefinePage::shareKey()
+{
+    ShareKeyFromWizard(this, m_wizard.ui(), m_wizard.session(), m_wizard.keyPath());
 }
 
 void KeyRefinePage::reportFailure()

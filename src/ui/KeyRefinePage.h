@@ -26,6 +26,7 @@ public:
     QPushButton* normalizeButton() const { return m_normalize; }
     QPushButton* statisticsButton() const { return m_statistics; }
     QPushButton* checkButton() const { return m_check; }
+    QPushButton* shareButton() const { return m_share; }
 
 public slots:
     // "&Mischen".
@@ -36,6 +37,8 @@ public slots:
     void showStatistics();
     // "Schlüssel &prüfen".
     void checkKey();
+    // "&Kopie für eine zweite Person...".
+    void shareKey();
 
 private:
     // True, after telling the user, when the key is partly used.
@@ -50,6 +53,7 @@ private:
     QPushButton* m_normalize = nullptr;
     QPushButton* m_statistics = nullptr;
     QPushButton* m_check = nullptr;
+    QPushButton* m_share = nullptr;
 };
 
 } // namespace qm

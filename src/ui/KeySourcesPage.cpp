@@ -247,6 +247,12 @@ void KeySourcesPage::writeKey(bool extend)
         extend, keyPath, entries, ProgressSinkFor<AssemblyProgress>(progress.window(), [](const AssemblyProgress& p) {
             return QString::fromStdString(FormatAssemblyProgress(p));
         }));
+    if (assembly.halfFixed) {
+        showOutcome(QString());
+        ui.showMessage(this, Text(Str::KeyHalfFixed, QString::fromStdString(*assembly.halfFixed)),
+                       Text(Str::AttentionCaption), MessageIcon::Warning);
+        return;
+    }
     if (!assembly.written) {
         showOutcome(QString());
         reportAssemblyFailure(assembly.failure);

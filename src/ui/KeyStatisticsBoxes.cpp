@@ -2,6 +2,7 @@
 
 #include "keygen/StatisticsText.h"
 #include "ops/KeySession.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
 
@@ -21,8 +22,8 @@ void ShowKeyStatistics(QWidget* owner, KeyWizardUi& ui, const KeySession& sessio
         ui.beep();
         return;
     }
-    ui.showMessage(owner, QString::fromStdString(FormatDataStatistics(data)), Text(Str::DataStatisticsTitle),
-                   MessageIcon::None);
+    ui.showMessage(owner, QString::fromStdString(FormatDataStatistics(data)) + FingerprintText(session, keyPath),
+                   Text(Str::DataStatisticsTitle), MessageIcon::None);
     ui.showMessage(owner, QString::fromStdString(FormatHistogramStatistics(histogram)),
                    Text(Str::HistogramStatisticsTitle), MessageIcon::None);
 }

@@ -2,6 +2,7 @@
 
 #include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
+#include "platform/FileIdentity.h"
 #include "ui/CommandHost.h"
 #include "ui/DesktopKeyWizardUi.h"
 #include "ui/Icons.h"
@@ -11,6 +12,8 @@
 #include "ui/KeySourcesPage.h"
 #include "ui/KeyWizardUi.h"
 #include "ui/Strings.h"
+
+#include <QFile>
 
 namespace qm {
 
@@ -85,9 +88,27 @@ void RunKeyWizard(CommandHost& host, KeyWizardUi& ui)
         if (wizard.keyWritten())
             written = wizard.keyPath();
     }
-    if (!written.empty())
-        ChooseKeyFile(host.settings(), written, host.settingsPath(), host); // shows "Bereit." too
+    if (written.empty()) {
+        host.setStatus(Str::Ready);
+        return;
+    }
+    // A key made for someone else must not silently become the key the next message is
+    // encrypted with: asked, "Nein" the default while another key is current.
+    const Settings& settings = host.settings();
+    const bool otherCurrent = settings.keyCount > 0 && !SameFile(settings.keys[0].path, written);
+    const bool alreadyCurrent = settings.keyCount > 0 && !otherCurrent;
+    if (!alreadyCurrent) {
+        QString details = Text(Str::NewKeyNamed, QFile::decodeName(written.c_str()));
+        if (otherCurrent)
+            details += QLatin1Char('\n') + Text(Str::CurrentKeyNamed, QFile::decodeName(settings.keys[0].path.c_str()));
+        if (ui.askUseNewKey(host.ownerWindow(), details, !otherCurrent))
+            ChooseKeyFile(host.settings(), written, host.settingsPath(), host);
+    }
     host.setStatus(Str::Ready);
+    if (host.settings().keyCount > 0) {
+        const QString current = QFile::decodeName(host.settings().keys[0].path.c_str());
+        host.setNote(Text(Str::CurrentKeyNamed, current), current);
+    }
 }
 
 } // namespace qm

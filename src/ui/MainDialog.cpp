@@ -6,6 +6,7 @@
 #include "texts/Texts.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
+#include "ui/EditorContextMenu.h"
 #include "ui/FileCommands.h"
 #include "ui/FileDrop.h"
 #include "ui/GeneratorTestCommand.h"
@@ -13,6 +14,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyBox.h"
 #include "ui/KeyHalfMenu.h"
+#include "ui/KeyShareCommands.h"
 #include "ui/KeyWizard.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageBoxIcon.h"
@@ -227,6 +229,8 @@ void MainDialog::routeCommands()
     connect(m_keyBox, &QComboBox::currentIndexChanged, this, &MainDialog::keyLineChosen);
     InstallFileCommands(*this);
     InstallKeyHalfMenu(*this);
+    InstallEditorContextMenu(
+        *m_editor, [this](int id) { return action(id); }, [this] { updateMenuState(); });
 }
 
 void MainDialog::runCommand(int id)
@@ -398,8 +402,11 @@ void MainDialog::encryptEditorText()
     m_cryptCommands->encryptText();
     // A text replaced by this command is a fresh cipher text: its pad is spent and the
     // plaintext is gone, so closing must not drop it unless it was saved or copied.
-    if (m_editor->replacementCount() != before)
+    if (m_editor->replacementCount() != before) {
         m_editor->markCipherUnsent();
+        // Selected whole, so that "Kopieren" and Strg+C take all of it at once.
+        m_editor->selectAll();
+    }
 }
 
 bool MainDialog::mayDiscardText()
@@ -439,7 +446,11 @@ void MainDialog::setKeyLines(const std::vector<std::string>& lines)
     m_keyBox->setCurrentIndex(lines.empty() ? -1 : 0);
     // The closed box may show a line shortened; the tooltip shows it whole (and the hint, which
     // a window narrower than the default may cut).
-    m_keyBox->setToolTip(lines.empty() ? Text(Str::NoKeyHint) : m_keyBox->currentText());
+    // The fingerprint, for comparing the key with the other person's copy.
+    const QString fingerprint = lines.empty() ? QString() : FingerprintText(m_session, m_settings.keys[0].path);
+    m_keyBox->setToolTip(lines.empty() ? Text(Str::NoKeyHint)
+                                       : m_keyBox->currentText() +
+                                             (fingerprint.isEmpty() ? QString() : QStringLiteral("\n") + fingerprint));
 }
 
 void MainDialog::setStatus(const std::string& text)
@@ -548,7 +559,8 @@ void MainDialog::browseKeyFile()
         setStatus(Str::Ready);
         return;
     }
-    ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this);
+    if (ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this))
+        TakeHalfFromMark(*this);
 }
 
 void MainDialog::keyLineChosen(int index)

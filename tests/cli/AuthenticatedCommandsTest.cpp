@@ -72,7 +72,7 @@ TEST_F(AuthenticatedCommandsTest, TextRoundTripsAndAWrongPasswordIsRefused)
     EXPECT_TRUE(cipher.starts_with("QuillmarkAuthedA"));
     result = cli({"text-decrypt", "--password-file", "pw"}, cipher);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, plain);
+    EXPECT_EQ(result.out, "Treffen um zehn.\n");
 
     writeFile(path("wrong"), std::string("nicht das Passwort\n"));
     result = cli({"text-decrypt", "--force", "--password-file", "wrong"}, cipher);

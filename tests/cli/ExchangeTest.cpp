@@ -5,6 +5,7 @@
 // record) is said or refused.
 
 #include "cli/CliTestSupport.h"
+#include "cli/People.h"
 
 #include "armor/Ascii6Text.h"
 #include "engine/Encrypt.h"
@@ -29,19 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One side of an exchange: a home and state folder of its own (so its own record and lock) and
-// a working folder with its settings file and its copy of the pad.
-struct Person {
-    std::string work;
-    std::string home;
-
-    std::string state() const { return home + "/state"; }
-    std::string file(const std::string& name) const { return work + "/" + name; }
-    std::string recordFolder() const { return state() + "/quillmark"; }
-    std::string recordPath() const { return recordFolder() + "/key-positions"; }
-    std::string passwordFile() const { return home + "/pw"; }
-};
-
 std::string AsText(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};
@@ -55,80 +43,6 @@ std::string ReadText(const std::string& path)
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-// Runs quillmark-cli as who: in the working folder, with who's HOME and XDG_STATE_HOME, detached
-// from any terminal. Programs of different people may run at the same time. A program still
-// running after killAfterMs is killed, so that a hang fails its test instead of the suite.
-CliResult RunAs(const Person& who, std::vector<std::string> args, const std::string& input = {},
-                int killAfterMs = 120000)
-{
-    const std::string inPath = who.home + "/.stdin";
-    const std::string outPath = who.home + "/.stdout";
-    const std::string errPath = who.home + "/.stderr";
-    writeFile(inPath, input);
-    std::vector<std::string> argv{QUILLMARK_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view text(*entry);
-        if (!text.starts_with("HOME=") && !text.starts_with("XDG_STATE_HOME="))
-            env.emplace_back(text);
-    }
-    env.push_back("HOME=" + who.home);
-    env.push_back("XDG_STATE_HOME=" + who.state());
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> result;
-        for (std::string& s : strings)
-            result.push_back(s.data());
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<char*> argp = pointers(argv);
-    std::vector<char*> envp = pointers(env);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        const int in = ::open(inPath.c_str(), O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(who.work.c_str()) != 0)
-            ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
-    CliResult result;
-    if (child < 0)
-        return result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs);
-    for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR))
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    result.out = ReadText(outPath);
-    result.err = ReadText(errPath);
-    return result;
-}
-
-// args with who's password file after the command's name.
-std::vector<std::string> WithPassword(const Person& who, std::vector<std::string> args)
-{
-    args.insert(args.begin() + 1, {"--password-file", who.passwordFile()});
-    return args;
 }
 
 // The pad offset hidden in a cipher's header.
@@ -317,8 +231,8 @@ TEST_F(ExchangeTest, HalvesKeepEncryptionsAtTheSameMomentApart)
     const std::vector<std::uint8_t> pad = SampleBytes(kSize, 11);
     ASSERT_NO_FATAL_FAILURE(GivePad(a, pad, {"use-key", "--half", "first", "k.pad"}));
     ASSERT_NO_FATAL_FAILURE(GivePad(b, pad, {"use-key", "--half", "second", "k.pad"}));
-    EXPECT_TRUE(RunAs(a, {"keys"}).out.ends_with(" - first half\n"));
-    EXPECT_TRUE(RunAs(b, {"keys"}).out.ends_with(" - second half\n"));
+    EXPECT_TRUE(Contains(RunAs(a, {"keys"}).out, " - first half"));
+    EXPECT_TRUE(Contains(RunAs(b, {"keys"}).out, " - second half"));
 
     std::vector<std::string> plains[2];
     std::vector<std::string> ciphers[2];
@@ -371,8 +285,8 @@ TEST_F(ExchangeTest, HalvesKeepEncryptionsAtTheSameMomentApart)
         EXPECT_EQ(change.exitCode, 1) << other;
         EXPECT_TRUE(Contains(change.err, "a half can be chosen only while nothing of it is used")) << change.err;
     }
-    EXPECT_TRUE(RunAs(a, {"keys"}).out.ends_with(" - first half\n"));
-    EXPECT_TRUE(RunAs(b, {"keys"}).out.ends_with(" - second half\n"));
+    EXPECT_TRUE(Contains(RunAs(a, {"keys"}).out, " - first half"));
+    EXPECT_TRUE(Contains(RunAs(b, {"keys"}).out, " - second half"));
 }
 
 // A half can be chosen only while this side used nothing of it; choosing the same half again

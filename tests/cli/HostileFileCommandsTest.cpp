@@ -125,7 +125,7 @@ TEST_F(HostileFileCommandsTest, HeaderBeyondTheKeyIsRefusedUnlessForced)
 
     result = cli({"text-decrypt", "--password-file", "pw"}, text.out);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "a line of text\r\n");
+    EXPECT_EQ(result.out, "a line of text\n");
 }
 
 } // namespace

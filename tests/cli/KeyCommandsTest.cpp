@@ -1,6 +1,7 @@
 // keys, use-key, the key generator commands and the generator test.
 
 #include "cli/CliTestSupport.h"
+#include "ops/KeyFingerprint.h"
 
 #include "engine/Random.h"
 #include "keygen/EliminateRepetitions.h"
@@ -89,7 +90,11 @@ TEST_F(KeyCommandsTest, KeyHistoryListsAsTheKeyBoxAndKeepsPositions)
     EXPECT_EQ(saved.keys[0].consumed, 12u);
     const std::vector<std::string> labels = qm::MeasureKeyLabels(saved);
     EXPECT_EQ(result.out, labels[0] + "\n");
-    EXPECT_EQ(cli({"keys"}).out, labels[0] + "\n" + labels[1] + "\n");
+    // Each line ends in the key's fingerprint, the name of its bytes.
+    const auto fingerprint = [&](const std::string& name) {
+        return " - fingerprint " + qm::FormatFingerprint(*qm::DigestOfFile(path(name)));
+    };
+    EXPECT_EQ(cli({"keys"}).out, labels[0] + fingerprint("a.pad") + "\n" + labels[1] + fingerprint("b.pad") + "\n");
 
     result = cli({"use-key", "missing.pad"});
     EXPECT_EQ(result.exitCode, 1);
@@ -214,7 +219,8 @@ TEST_F(KeyCommandsTest, StatisticsPrintBothTexts)
     ASSERT_TRUE(qm::CollectKeyStatistics(path("k.pad"), data, &histogram));
     const CliResult result = cli({"key", "stats", "k.pad"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, qm::FormatDataStatistics(data) + qm::FormatHistogramStatistics(histogram));
+    EXPECT_EQ(result.out, qm::FormatDataStatistics(data) + qm::FormatHistogramStatistics(histogram) +
+                              "Fingerprint: " + qm::FormatFingerprint(*qm::DigestOfFile(path("k.pad"))) + "\n");
     EXPECT_EQ(cli({"key", "stats", "missing.pad"}).exitCode, 1);
 }
 

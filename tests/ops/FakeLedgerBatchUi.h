@@ -44,9 +44,9 @@ public:
         ++saves;
         return std::nullopt;
     }
-    qm::DecryptionRecord recordDecryption(const qm::KeyRecord&, std::uint64_t, std::uint64_t, std::uint64_t) override
+    qm::DecryptionRecord recordDecryption(const qm::KeyRecord&, const qm::DecryptionSpan&) override
     {
-        return {qm::ReserveStatus::Reserved, {}, {}};
+        return {qm::ReserveStatus::Reserved, {}, {}, {}, false};
     }
     // A refusal is recorded, not shown: the tests count the boxes the batch itself shows.
     void reportLedgerRefusal(const qm::PadFaultMessage& message, std::int64_t, bool) override

@@ -46,8 +46,9 @@ TEST(FreeStretch, TakesTheFirstStretchThatMeetsNoRecordedByteInsideTheHalf)
         {"nothing recorded", Entry({}), 0, 1000, 50, 50, 0},
         {"the floor", Entry({}), 100, 1000, 50, 50, 100},
         {"the recorded position", Entry({}, PadHalf::Whole, 0, 300), 100, 1000, 50, 50, 300},
-        {"a gap that fits exactly", Entry({{0, 100, E}, {150, 200, D}}), 0, 1000, 50, 50, 100},
-        {"a gap one byte short", Entry({{0, 100, E}, {150, 200, D}}), 0, 1000, 51, 51, 200},
+        // A gap below a recorded range may hold a message not read yet: never filled.
+        {"a gap that would fit", Entry({{0, 100, E}, {150, 200, D}}), 0, 1000, 50, 50, 200},
+        {"a gap below a message read", Entry({{200, 224, D}}), 0, 1000, 15, 15, 224},
         {"ranges out of order", Entry({{150, 200, D}, {0, 100, E}}), 0, 1000, 51, 51, 200},
         {"ranges end to end", Entry({{20, 30, D}, {10, 20, E}, {0, 10, D}}), 0, 1000, 1, 1, 30},
         {"a floor inside a decryption", Entry({{0, 100, D}}), 5, 1000, 1, 1, 100},
@@ -95,6 +96,7 @@ TEST(NextEncryptionStart, ShowsWhereTheNextEncryptionLooksFirstAndNeverLeavesThe
     };
     const Case cases[] = {
         {"nothing recorded", Entry({}), 0, 0},
+        {"behind a message read past a gap", Entry({{200, 224, D}}), 0, 224},
         {"the recorded position", Entry({}, PadHalf::Whole, 0, 300), 0, 300},
         {"a floor above the position", Entry({}, PadHalf::Whole, 0, 300), 400, 400},
         {"after ranges of both kinds", Entry({{100, 250, D}, {0, 100, E}}), 0, 250},
@@ -109,7 +111,11 @@ TEST(NextEncryptionStart, ShowsWhereTheNextEncryptionLooksFirstAndNeverLeavesThe
 }
 
 const std::string kHeaderLine =
+    "# Quillmark key positions 3: device inode birth position half ranges path. Never lower a position.\n";
+const std::string kVersion2Header =
     "# Quillmark key positions 2: device inode birth position half ranges path. Never lower a position.\n";
+constexpr char kVersion1Header[] =
+    "# Quillmark key positions: device inode birth position path. Never lower a position.\n";
 
 TEST(PadRecordText, RangesAndHalvesRoundTrip)
 {
@@ -161,7 +167,22 @@ TEST(PadRecordText, WrittenRecordIsRead)
     EXPECT_EQ(entry.ranges[1].end, 40u);
 
     EXPECT_TRUE(PadRecord::parse(kHeaderLine + "# end 0\n")) << "a record of no keys";
-    EXPECT_TRUE(PadRecord::parse("1 2 - 3 /p\n")) << "a record from before ranges had no closing line";
+    EXPECT_TRUE(PadRecord::parse(std::string(kVersion1Header) + "1 2 - 3 /p\n"))
+        << "a record from before ranges had no closing line";
+}
+
+TEST(PadRecordText, EveryVersionIsReadAndTheCurrentOneWritten)
+{
+    const std::optional<PadRecord> v2 = PadRecord::parse(kVersion2Header + "1 2 - 9 first:500 e0-7,d7-9 /p\n# end 1\n");
+    ASSERT_TRUE(v2);
+    EXPECT_EQ(v2->entries()[0].ranges.size(), 2u);
+    const std::string v3 = kHeaderLine + "1 2 - 9 first:500 e0-7:00000000000000ff,c7-9 /p\n# end 1\n";
+    const std::optional<PadRecord> read = PadRecord::parse(v3);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->entries()[0].ranges[0].digest, std::optional<std::uint64_t>(0xFF));
+    EXPECT_EQ(read->entries()[0].ranges[1].use, RangeUse::Erased);
+    EXPECT_EQ(read->text(), v3);
+    EXPECT_EQ(v2->text().substr(0, kHeaderLine.size()), kHeaderLine);
 }
 
 TEST(PadRecordText, DamagedRecordIsRefused)
@@ -190,6 +211,17 @@ TEST(PadRecordText, DamagedRecordIsRefused)
         {"a range of unknown use", kHeaderLine + "1 2 - 7 whole x0-5 /p\n# end 1\n"},
         {"a range without its end", kHeaderLine + "1 2 - 7 whole e0- /p\n# end 1\n"},
         {"a negative range", kHeaderLine + "1 2 - 7 whole e-1-5 /p\n# end 1\n"},
+        // Damage that once made the record pass for the last release's, dropping every range.
+        {"one character of the header changed", "# quillmark" + kHeaderLine.substr(11) + line + "# end 1\n"},
+        {"the header line deleted", line + "# end 1\n"},
+        {"a single line break", "\n"},
+        {"a blank line", kHeaderLine + "\n" + line + "# end 1\n"},
+        {"a comment line", kHeaderLine + "# note\n" + line + "# end 1\n"},
+        {"a trailing comma", kHeaderLine + "1 2 - 7 whole e0-7, /p\n# end 1\n"},
+        {"a digest on a decryption", kHeaderLine + "1 2 - 7 whole d0-7:0123456789abcdef /p\n# end 1\n"},
+        {"a short digest", kHeaderLine + "1 2 - 7 whole e0-7:0123 /p\n# end 1\n"},
+        {"an erased range in version 2", kVersion2Header + "1 2 - 7 whole c0-7 /p\n# end 1\n"},
+        {"a digest in version 2", kVersion2Header + "1 2 - 7 whole e0-7:0123456789abcdef /p\n# end 1\n"},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(PadRecord::parse(c.text)) << c.name;

@@ -77,7 +77,7 @@ TEST_F(KeyReservation, OneKeyByAnyPathContinuesWhereItWas)
     for (const Use& use : uses) {
         SCOPED_TRACE(use.path);
         Settings settings = startIn(use.folder, use.path);
-        const ReserveResult result = ReserveKeyPad(settings, ini(use.folder), 100, kReserve);
+        const ReserveResult result = ReserveKeyPad(settings, ini(use.folder), settings.keys[0], 100, kReserve);
         ASSERT_EQ(result.status, ReserveStatus::Reserved) << result.failedPath;
         EXPECT_EQ(settings.keys[0].consumed, expected);
         expected += kReserve;
@@ -96,7 +96,7 @@ TEST_F(KeyReservation, OneKeyByAnyPathContinuesWhereItWas)
 TEST_F(KeyReservation, KeyPushedOutOfTheHistoryContinuesWhereItWas)
 {
     Settings settings = startIn("a", dir.file("k.pad"));
-    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, 3 * kReserve).status, ReserveStatus::Reserved);
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, 3 * kReserve).status, ReserveStatus::Reserved);
     for (int i = 0; i < static_cast<int>(kMaxKeys); ++i) {
         const std::string other = dir.file("other" + std::to_string(i) + ".pad");
         qmtest::writeFile(other, std::string(100, 'y'));
@@ -106,7 +106,7 @@ TEST_F(KeyReservation, KeyPushedOutOfTheHistoryContinuesWhereItWas)
     ASSERT_TRUE(UseKeyFile(settings, dir.file("k.pad")));
     EXPECT_EQ(settings.keys[0].consumed, 3 * kReserve) << "shown and checked from the record at once";
     settings.keys[0].consumed = 0;
-    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve).status, ReserveStatus::Reserved);
     EXPECT_EQ(settings.keys[0].consumed, 3 * kReserve);
     EXPECT_EQ(recorded(dir.file("k.pad")), 4 * kReserve);
 }
@@ -114,12 +114,12 @@ TEST_F(KeyReservation, KeyPushedOutOfTheHistoryContinuesWhereItWas)
 TEST_F(KeyReservation, ARecordedPositionIsNeverLowered)
 {
     Settings settings = startIn("a", dir.file("k.pad"));
-    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, 5 * kReserve).status, ReserveStatus::Reserved);
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, 5 * kReserve).status, ReserveStatus::Reserved);
     // A settings file from a backup, or edited by hand, holds a lower position.
     settings.keys[0].consumed = 10;
     fs::remove(ini("a"));
     ASSERT_TRUE(SaveSettings(settings, ini("a")));
-    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve).status, ReserveStatus::Reserved);
     EXPECT_EQ(settings.keys[0].consumed, 5 * kReserve);
     EXPECT_EQ(recorded(dir.file("k.pad")), 6 * kReserve);
 }
@@ -127,10 +127,10 @@ TEST_F(KeyReservation, ARecordedPositionIsNeverLowered)
 TEST_F(KeyReservation, ShortKeyIsCheckedFromTheRecordedPosition)
 {
     Settings settings = startIn("a", dir.file("k.pad"));
-    ASSERT_EQ(ReserveKeyPad(settings, ini("b"), 0, (1 << 20) - 1000).status, ReserveStatus::Reserved);
+    ASSERT_EQ(ReserveKeyPad(settings, ini("b"), settings.keys[0], 0, (1 << 20) - 1000).status, ReserveStatus::Reserved);
     Settings elsewhere = startIn("b", dir.file("k.pad"));
-    EXPECT_EQ(ReserveKeyPad(elsewhere, ini("b"), 1001, kReserve).status, ReserveStatus::KeyShort);
-    EXPECT_EQ(ReserveKeyPad(elsewhere, ini("b"), 1000, kReserve).status, ReserveStatus::Reserved);
+    EXPECT_EQ(ReserveKeyPad(elsewhere, ini("b"), elsewhere.keys[0], 1001, kReserve).status, ReserveStatus::KeyShort);
+    EXPECT_EQ(ReserveKeyPad(elsewhere, ini("b"), elsewhere.keys[0], 1000, kReserve).status, ReserveStatus::Reserved);
 }
 
 // Nothing may be encrypted when the reservation does not reach the disk, and what is on the disk
@@ -157,12 +157,12 @@ TEST_F(KeyReservation, UnsavableReservationIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settings settings = startIn("a", dir.file("k.pad"));
-        ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+        ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve).status, ReserveStatus::Reserved);
         const std::uint32_t before = recorded(dir.file("k.pad"));
         c.breakIt();
         if (::geteuid() == 0)
             GTEST_SKIP() << "permissions do not bind root";
-        const ReserveResult result = ReserveKeyPad(settings, ini("a"), 0, kReserve);
+        const ReserveResult result = ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve);
         EXPECT_EQ(result.status, ReserveStatus::NotSaved);
         EXPECT_EQ(result.failedPath, c.failedPath());
         EXPECT_EQ(settings.keys[0].consumed, before) << "the key starts where it was, for nothing";
@@ -180,17 +180,18 @@ TEST_F(KeyReservation, UnsavableReservationIsRefused)
 TEST_F(KeyReservation, BusyLockAndDamagedRecordRefuse)
 {
     Settings settings = startIn("a", dir.file("k.pad"));
-    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve).status, ReserveStatus::Reserved);
+    ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve).status, ReserveStatus::Reserved);
     {
         const FileLock other(PadLockPath(), std::chrono::milliseconds(0));
         ASSERT_TRUE(other.held());
-        EXPECT_EQ(ReserveKeyPad(settings, ini("a"), 0, kReserve, std::chrono::milliseconds(50)).status,
-                  ReserveStatus::LockBusy);
+        EXPECT_EQ(
+            ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve, std::chrono::milliseconds(50)).status,
+            ReserveStatus::LockBusy);
     }
     EXPECT_EQ(recorded(dir.file("k.pad")), kReserve);
 
     qmtest::writeFile(PadRecordPath(), std::string("1 2 - 3 /k.pad\ncut"));
-    const ReserveResult result = ReserveKeyPad(settings, ini("a"), 0, kReserve);
+    const ReserveResult result = ReserveKeyPad(settings, ini("a"), settings.keys[0], 0, kReserve);
     EXPECT_EQ(result.status, ReserveStatus::RecordDamaged);
     EXPECT_EQ(result.failedPath, PadRecordPath());
 }
@@ -209,10 +210,14 @@ TEST(PadRecord, TextRoundTripsAndDamageIsRefused)
     EXPECT_EQ(back->positionOf({5, 6, 0, 0, false}), 7u);
     EXPECT_EQ(PadRecord::parse(record.text())->text(), record.text());
 
-    for (const char* damaged : {"1 2 - 3 /p", "1 2 - x /p\n", "1 2 3 4 /p\n", "1 2 3.1000000000 4 /p\n",
-                                "1 2 - 3 /p\\\n", "1 2 - 3 /p\\t\n", "1 2\n", "-1 2 - 3 /p\n"})
-        EXPECT_FALSE(PadRecord::parse(damaged)) << damaged;
-    EXPECT_TRUE(PadRecord::parse("# comment\n\n1 2 3.000000001 4 /p q\n"));
+    // The record of the last release: its header, then one position a line, exactly.
+    const std::string old = "# Quillmark key positions: device inode birth position path. Never lower a position.\n";
+    for (const char* damaged :
+         {"1 2 - 3 /p", "1 2 - x /p\n", "1 2 3 4 /p\n", "1 2 3.1000000000 4 /p\n", "1 2 - 3 /p\\\n", "1 2 - 3 /p\\t\n",
+          "1 2\n", "-1 2 - 3 /p\n", "# comment\n1 2 - 3 /p\n", "\n", "1 2 - 3 /p\n\n"})
+        EXPECT_FALSE(PadRecord::parse(old + damaged)) << damaged;
+    EXPECT_TRUE(PadRecord::parse(old + "1 2 3.000000001 4 /p q\n"));
+    EXPECT_TRUE(PadRecord::parse(old));
 }
 
 TEST(PadRecord, IdentityTellsReusedInodesApartAndFollowsMovedDisks)
@@ -257,7 +262,7 @@ TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
         Settings settings = startIn("a", dir.file("k.pad"));
         const std::int64_t size = static_cast<std::int64_t>(fs::file_size(input));
         const std::int64_t padBytes = FilePadReservation(size);
-        ASSERT_EQ(ReserveKeyPad(settings, ini("a"), size, padBytes).status, ReserveStatus::Reserved);
+        ASSERT_EQ(ReserveKeyPad(settings, ini("a"), settings.keys[0], size, padBytes).status, ReserveStatus::Reserved);
         KeyRecord& key = settings.keys[0];
         const std::uint32_t start = key.consumed;
         const auto grow = [&] { std::ofstream(input, std::ios::app) << std::string(20000, 'q'); };
@@ -284,7 +289,7 @@ TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
 
         // Another program, from another folder, starts after the reservation.
         Settings other = startIn("b", dir.file("k.pad"));
-        ASSERT_EQ(ReserveKeyPad(other, ini("b"), 100, 100).status, ReserveStatus::Reserved);
+        ASSERT_EQ(ReserveKeyPad(other, ini("b"), other.keys[0], 100, 100).status, ReserveStatus::Reserved);
         EXPECT_GE(other.keys[0].consumed, start + padBytes);
     }
 }

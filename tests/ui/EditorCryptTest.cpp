@@ -10,7 +10,12 @@
 #include "ui/TextEditor.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +98,71 @@ private slots:
         QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(plain.size())); // decrypting spends nothing
         QCOMPARE(window.passwordRequests, 2);
         QVERIFY(window.messages.empty());
+    }
+
+    // After "Verschlüsseln" the cipher text is selected whole: "Kopieren" is enabled and Strg+C
+    // takes all of it, which also counts as sent.
+    void cipherTextIsSelectedWholeForCopying()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes("Treffen um zehn.\r\n");
+        window.passwords = {kPassword, kPassword};
+        window.runCommand(CtlEncryptButton);
+        QCOMPARE(window.status(), std::string("Bereit."));
+        QVERIFY(window.editor()->holdsUnsentCipher());
+        QCOMPARE(window.editor()->textCursor().selectedText().size(), window.editor()->toPlainText().size());
+        emit window.menuBar()->findChild<QMenu*>()->aboutToShow(); // the menus' states, as on opening one
+        QVERIFY(window.action(CmdCopy)->isEnabled());
+        QTest::keyClick(window.editor(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), window.editor()->toPlainText());
+        QVERIFY(!window.editor()->holdsUnsentCipher());
+    }
+
+    // The editor's flow and quillmark-cli read each other's texts as the same characters:
+    // umlauts, ß and € as Windows-1252, line ends as CR LF on the pad and LF in the terminal.
+    void textsRoundTripWithTheCommandLine()
+    {
+#ifndef QUILLMARK_CLI
+        QSKIP("built without quillmark-cli");
+#else
+        QVERIFY(qmtest::WriteAll(path("pw"), kPassword + "\n"));
+        QFile::setPermissions(path("pw"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto cli = [this](const char* command, const QByteArray& input) {
+            QProcess process;
+            process.setWorkingDirectory(m_dir.path());
+            process.start(QStringLiteral(QUILLMARK_CLI),
+                          {QStringLiteral("--ini"), path("quillmark.INI"), QString::fromLatin1(command),
+                           QStringLiteral("--password-file"), path("pw")});
+            process.write(input);
+            process.closeWriteChannel();
+            process.waitForFinished(30000);
+            const QByteArray err = process.readAllStandardError();
+            return std::pair(process.exitCode() == 0 ? process.readAllStandardOutput() : "failed: " + err, err);
+        };
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.passwords = {kPassword, kPassword, kPassword, kPassword};
+
+        // Desktop to terminal.
+        window.editor()->setPlainText(QString::fromUtf8("Grüße, 5 €\nStraße"));
+        window.runCommand(CtlEncryptButton);
+        QCOMPARE(window.status(), std::string("Bereit."));
+        const auto read = cli("text-decrypt", QByteArray::fromStdString(window.editorBytes()));
+        QCOMPARE(read.first, QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                        "e, 5 \xE2\x82\xAC\nStra\xC3\x9F"
+                                        "e"));
+
+        // Terminal to desktop.
+        const auto sent = cli("text-encrypt",
+                              "Zur\xC3\xBC"
+                              "ck: 10 \xE2\x82\xAC\r\nJa, \xC3\x9F\n");
+        QVERIFY2(!sent.first.startsWith("failed"), sent.first.constData());
+        window.editor()->setPlainText(QString::fromLatin1(sent.first));
+        window.runCommand(CtlDecryptButton);
+        QCOMPARE(window.status(), std::string("Bereit."));
+        QCOMPARE(window.editor()->toPlainText(), QString::fromUtf8("Zurück: 10 €\nJa, ß\n"));
+        QCOMPARE(window.editorBytes(), std::string("Zur\xFC"
+                                                   "ck: 10 \x80\r\nJa, \xDF\r\n"));
+#endif
     }
 
     // The command-line tool may have spent pad bytes of the same key while the window was open:

@@ -10,6 +10,7 @@
 #include "keygen/KeyStatistics.h"
 #include "keygen/MixKey.h"
 #include "keygen/StatisticsText.h"
+#include "ops/KeyFingerprint.h"
 #include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
 #include "ui/CommandIds.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -287,7 +289,11 @@ private slots:
         QVERIFY(CollectKeyStatistics(keyPath.toStdString(), data, &histogram));
         QCOMPARE(w.ui.messages.size(), std::size_t{2});
         QCOMPARE(w.ui.messages[0].caption, QString::fromUtf8("Statistik über Daten"));
-        QCOMPARE(w.ui.messages[0].text, QString::fromStdString(FormatDataStatistics(data)));
+        // The statistics, then the key's fingerprint.
+        QVERIFY(w.ui.messages[0].text.startsWith(QString::fromStdString(FormatDataStatistics(data))));
+        QVERIFY(w.ui.messages[0].text.endsWith(
+            QStringLiteral("Fingerabdruck: ") +
+            QString::fromStdString(FormatFingerprint(*DigestOfFile(w.wizard.keyPath())))));
         QVERIFY(w.ui.messages[0].text.startsWith(QStringLiteral("N \t= 11500 \nXMin \t= 0.0 \nXMax \t= 11499.0 \n")));
         QCOMPARE(w.ui.messages[1].caption, QString::fromUtf8("Statistik über Histogramm"));
         QCOMPARE(w.ui.messages[1].text, QString::fromStdString(FormatHistogramStatistics(histogram)));
@@ -366,6 +372,7 @@ private slots:
             return lines;
         }();
         ScriptedKeyWizardUi ui;
+        ui.useNewKeyAnswer = true; // "Ja" to the question, against its default
 
         for (const QString& answer : {path("made.pad"), QString()}) {
             ui.keyFileAnswer = answer;
@@ -402,6 +409,11 @@ private slots:
         // made under that name would replace it); the key made first is current next.
         QCOMPARE(ui.keyFileInitials, QStringList({path("current.pad"), path("made.pad")})
                                          .replaceInStrings(QRegularExpression("[^/]*$"), QString()));
+        // Asked once, for the key made, with "Nein" the default: another key was current.
+        QCOMPARE(ui.useNewKeyQuestions.size(), std::size_t{1});
+        QCOMPARE(ui.useNewKeyQuestions[0].first,
+                 "Neuer Schlüssel: " + path("made.pad") + "\nAktueller Schlüssel: " + path("current.pad"));
+        QVERIFY(!ui.useNewKeyQuestions[0].second);
         // The new key is the current one now, in the history, the key box and the settings file.
         QCOMPARE(settings.keyCount, 2);
         QCOMPARE(settings.keys[0].path, path("made.pad").toStdString());
@@ -410,6 +422,41 @@ private slots:
         Settings saved;
         LoadSettings(saved, path("quillmark.INI").toStdString());
         QCOMPARE(saved.keys[0].path, path("made.pad").toStdString());
+    }
+
+    // A key made for someone else does not silently become the key of the next message: the
+    // default keeps the current key while there is one, takes the new key while there is none,
+    // and the note says which key is current.
+    void newKeyBecomesCurrentOnlyWhenTheQuestionSaysSo()
+    {
+        QVERIFY(qmtest::WriteAll(path("current.pad"), std::string(4096, '\x21')));
+        struct Case {
+            bool otherCurrent;
+            QString current; // afterwards
+        };
+        for (const Case& c : {Case{true, path("current.pad")}, Case{false, path("new.pad")}}) {
+            QFile::remove(path("new.pad"));
+            QFile::remove(path("quillmark.INI"));
+            Settings settings = DefaultSettings();
+            if (c.otherCurrent)
+                QVERIFY(UseKeyFile(settings, path("current.pad").toStdString()));
+            qmtest::ScriptedMainDialog window(settings, path("quillmark.INI").toStdString());
+            ScriptedKeyWizardUi ui; // answers with the default
+            ui.keyFileAnswer = path("new.pad");
+            OnModal<KeyWizard>([&](KeyWizard* wizard) {
+                QTest::mouseClick(wizard->filePage()->browseButton(), Qt::LeftButton);
+                wizard->next();
+                wizard->sourcesPage()->sourceList()->addItem(QStringLiteral("rnd: 5 100 (100)"));
+                wizard->sourcesPage()->writeKey(false);
+                wizard->reject();
+            });
+            RunKeyWizard(window, ui);
+            QCOMPARE(ui.useNewKeyQuestions.size(), std::size_t{1});
+            QCOMPARE(ui.useNewKeyQuestions[0].second, !c.otherCurrent);
+            QCOMPARE(QString::fromStdString(settings.keys[0].path), c.current);
+            QCOMPARE(window.status(), std::string("Bereit."));
+            QCOMPARE(window.noteLine()->accessibleName(), "Aktueller Schlüssel: " + c.current);
+        }
     }
 
     void mainWindowOpensTheWizardForItsCommand()
@@ -747,6 +794,29 @@ private slots:
     }
 
     // A folder opens for reading here but holds no key: its statistics beep as a missing key's do.
+    // A pad for two from the last page: a checked copy with its mark in the chosen folder, and the
+    // fingerprint told; a second copy into the same folder replaces nothing.
+    void handsACopyToASecondPerson()
+    {
+        QVERIFY(WriteAll(path("k.pad"), RandomRun(5, 4096)));
+        QVERIFY(QDir().mkpath(path("drive")));
+        Wizard w;
+        w.openPage(KeyWizard::RefinePageId, path("k.pad"));
+        w.ui.folderAnswer = path("drive");
+        Click(w.wizard.refinePage()->shareButton());
+        QCOMPARE(ReadAll(path("drive/k.pad")), ReadAll(path("k.pad")));
+        QVERIFY(QFile::exists(path("drive/k.pad.share")));
+        QCOMPARE(w.ui.messages.size(), std::size_t{1});
+        QVERIFY2(w.ui.messages[0].text.contains(QStringLiteral("ersten Hälfte")), qPrintable(w.ui.messages[0].text));
+        QVERIFY(
+            w.ui.messages[0].text.contains(QRegularExpression(QStringLiteral("Fingerabdruck: \\w{4}-\\w{4}-\\w{4}"))));
+
+        QVERIFY(WriteAll(path("drive/k.pad"), "other"));
+        Click(w.wizard.refinePage()->shareButton());
+        QCOMPARE(w.ui.beeps, 1);
+        QCOMPARE(ReadAll(path("drive/k.pad")), std::string("other"));
+    }
+
     void statisticsOfAFolderBeep()
     {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.pad")));

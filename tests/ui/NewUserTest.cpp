@@ -7,6 +7,7 @@
 #include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
 #include "ops/PadLedger.h"
+#include "ops/PadRecord.h"
 #include "texts/Texts.h"
 #include "ui/CommandIds.h"
 #include "ui/FocusRing.h"
@@ -27,19 +28,26 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 using namespace qm;
 using qmtest::ScriptedMainDialog;
@@ -139,6 +147,33 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("/gemeinsam.pad ( 2.0 KB /  1.0 MB")), qPrintable(shown));
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
         QVERIFY(box->fontMetrics().horizontalAdvance(shown) <= box->width());
+    }
+
+    // A long file name (33 characters) gives way in its middle; "position / size" stays in sight
+    // whole, and what the box shows fits the part of the box the style draws the text into.
+    void keyBoxKeepsThePositionForALongFileName()
+    {
+        const QString folder = path("Gemeinsame Schluessel/fuer Anna und Ben");
+        QVERIFY(QDir().mkpath(folder));
+        const QString key = folder + "/schluessel-fuer-den-austausch.pad";
+        QCOMPARE(QFileInfo(key).fileName().size(), 33);
+        QVERIFY(qmtest::WriteAll(key, std::string(1 << 20, '\x33')));
+        QVERIFY(UseKeyFile(m_settings, key.toStdString()));
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* box = qobject_cast<KeyBox*>(window.keyBox());
+        const QString line = key + QStringLiteral(" (0 /  1.0 MB,  0.00%)");
+        QCOMPARE(box->toolTip(), line);
+        const QString shown = box->shownText();
+        // The name's start and end, and the whole of "(position / size, share)".
+        QVERIFY2(shown.contains(QStringLiteral("/schlu")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".pad (0 /  1.0 MB,  0.00%)")), qPrintable(shown));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        QVERIFY2(box->fontMetrics().horizontalAdvance(shown) <= field.width() - 2, qPrintable(shown));
     }
 
     void keyLinesElideFoldersFirstThenTheName_data()
@@ -258,6 +293,68 @@ private slots:
                                     "Was das Programm aufzeichnet", "Was es nicht sehen kann"})
             QVERIFY2(text.contains(QString::fromUtf8(heading)), heading);
         QVERIFY(window.editor()->isEmpty()); // F1 typed nothing
+        // The state folder where this run keeps it (XDG_STATE_HOME when set), not a fixed one.
+        QVERIFY2(text.contains(QFile::decodeName(PadRecordFolder().c_str())), qPrintable(text));
+    }
+
+    // Every menu path the help names ("Menü → Eintrag") is a menu and an item of the window, as
+    // written; and the help names the editor's context menu and "Auswahl entfernen" as they are.
+    void helpNamesOnlyMenusThatExist()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        const QString help = Text(Str::HelpText);
+        const auto plain = [](QString text) {
+            text = text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+            while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            return text;
+        };
+        const QRegularExpression menuPath(QString::fromUtf8("<i>([^<→]+) → ([^<]+)</i>"));
+        int named = 0;
+        for (auto match = menuPath.globalMatch(help); match.hasNext(); ++named) {
+            const auto found = match.next();
+            const QString menuName = found.captured(1);
+            const QString itemName = found.captured(2);
+            bool exists = false;
+            for (QAction* menuAction : window.menuBar()->actions())
+                if (plain(menuAction->text()) == menuName && menuAction->menu())
+                    for (QAction* item : menuAction->menu()->actions())
+                        exists = exists || plain(item->text()) == itemName;
+            QVERIFY2(exists, qPrintable(menuName + QString::fromUtf8(" → ") + itemName));
+        }
+        QVERIFY(named >= 5);
+    }
+
+    // The editor's context menu holds the program's own commands, and deleting a selection there
+    // is "Auswahl entfernen", which can be undone; "Löschen" is only the discard of the menu.
+    void editorContextMenuOffersTheProgramsOwnCommands()
+    {
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setEditorBytes("Hallo Welt");
+        window.editor()->selectAll();
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions())
+                shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            for (QAction* action : menu->actions())
+                if (action->text() == Text(Str::RemoveSelection)) {
+                    QVERIFY(action->isEnabled());
+                    action->trigger();
+                }
+            menu->close();
+        });
+        emit window.editor()->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(shown, QStringList({QString::fromUtf8("&Rückgängig\tStrg+Z"), "-", "&Ausschneiden\tStrg+X",
+                                     "&Kopieren\tStrg+C", QString::fromUtf8("&Einfügen\tStrg+V"), "Auswahl en&tfernen",
+                                     "-", "Alles &markieren"}));
+        QVERIFY(!shown.join(QString()).contains(QString::fromUtf8("Löschen")));
+        QVERIFY(window.editor()->isEmpty());
+        window.runCommand(CmdUndo);
+        QCOMPARE(window.editorBytes(), std::string("Hallo Welt"));
     }
 
     // Whatever LANG says, Qt's file dialog shows sizes and dates in German.

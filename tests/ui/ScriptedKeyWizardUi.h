@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace qmtest {
@@ -32,6 +33,8 @@ public:
         return keyFileAnswer;
     }
     QStringList chooseSourceFiles(QWidget*) override { return sourceAnswer; }
+    QString folderAnswer; // empty: the folder dialog is cancelled
+    QString chooseFolder(QWidget*, const QString&) override { return folderAnswer; }
     void beep() override { ++beeps; }
     void showMessage(QWidget*, const QString& text, const QString& caption, qm::MessageIcon icon) override
     {
@@ -41,6 +44,15 @@ public:
     {
         questions.push_back({text, caption, qm::MessageIcon::None});
         return yesNoAnswer;
+    }
+    // The question after a key was made: its details and default; answered with the default
+    // unless useNewKeyAnswer says otherwise.
+    std::optional<bool> useNewKeyAnswer;
+    std::vector<std::pair<QString, bool>> useNewKeyQuestions;
+    bool askUseNewKey(QWidget*, const QString& details, bool yesIsDefault) override
+    {
+        useNewKeyQuestions.push_back({details, yesIsDefault});
+        return useNewKeyAnswer.value_or(yesIsDefault);
     }
 };
 
