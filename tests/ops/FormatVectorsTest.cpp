@@ -240,6 +240,7 @@ std::uint32_t OffsetOf(const VectorFile::Block& block)
 
 TEST(FormatVectors, PlainFormBinaryAndArmored)
 {
+    const qmtest::ParametersGuard parameters; // the built-in generator, whatever ran before
     VectorFile vectors("plain.txt");
     for (VectorFile::Block& block : vectors.blocks()) {
         SCOPED_TRACE(block.values["case"]);
@@ -346,6 +347,7 @@ std::pair<std::string, Bytes> DecryptAuthenticated(const CaseFiles& files, const
 
 TEST(FormatVectors, AuthenticatedFormBinaryAndArmored)
 {
+    const qmtest::ParametersGuard parameters; // the built-in generator, whatever ran before
     VectorFile vectors("authenticated.txt");
     std::map<std::string, Bytes> ciphers; // by case, for the damaged copies
     for (VectorFile::Block& block : vectors.blocks()) {

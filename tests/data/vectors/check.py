@@ -300,7 +300,12 @@ def ascii6_answers(b):
 
 # --- the record of key positions ---------------------------------------------------------------
 
-HEADER = "# Quillmark key positions 2: device inode birth position half ranges path. Never lower a position."
+HEADERS = {
+    "# Quillmark key positions 3: device inode birth position half ranges path. Never lower a position.": 3,
+    "# Quillmark key positions 2: device inode birth position half ranges path. Never lower a position.": 2,
+    "# Quillmark key positions: device inode birth position path. Never lower a position.": 1,
+}
+HEADER = next(h for h, v in HEADERS.items() if v == 3)
 
 
 def number(text, bits=64):
@@ -330,7 +335,30 @@ def unescape_path(text):
     return "".join(out)
 
 
-def parse_entry(line, v2):
+def parse_ranges(text, version):
+    ranges = []
+    if text == "-":
+        return ranges
+    if not text or text.endswith(","):
+        raise ValueError(text)
+    for item in text.split(","):
+        if len(item) < 4 or item[0] not in ("edc" if version >= 3 else "ed"):
+            raise ValueError(item)
+        span, colon, digits = item[1:].partition(":")
+        digest = None
+        if colon:
+            if version < 3 or item[0] != "e" or len(digits) != 16 or digits.strip("0123456789abcdef"):
+                raise ValueError(item)
+            digest = digits
+        start, end = span.split("-")
+        if number(end) <= number(start):
+            raise ValueError(item)
+        ranges.append((item[0], int(start), int(end), digest))
+    return ranges
+
+
+def parse_entry(line, version):
+    v2 = version >= 2
     count = 7 if v2 else 5
     fields = line.split(" ", count - 1)
     fields += [""] * (count - len(fields))  # a missing field reads as empty
@@ -341,12 +369,7 @@ def parse_entry(line, v2):
         if half not in ("whole", "first", "second") or (half == "whole") != (colon == ""):
             raise ValueError(fields[4])
         middle = number(middle_text) if colon else 0
-        if fields[5] != "-":
-            for item in fields[5].split(","):
-                start, end = item[1:].split("-")
-                if item[0] not in "ed" or number(end) <= number(start):
-                    raise ValueError(item)
-                ranges.append((item[0], int(start), int(end)))
+        ranges = parse_ranges(fields[5], version)
     path = unescape_path(fields[6] if v2 else fields[4])
     return device, inode, born, position, half, middle, ranges, path
 
@@ -356,7 +379,7 @@ def record_text(entries):
     for device, inode, born, position, half, middle, ranges, path in entries:
         born_text = "-" if born is None else "%d.%09d" % born
         half_text = half if half == "whole" else "%s:%d" % (half, middle)
-        ranges_text = ",".join("%s%d-%d" % r for r in ranges) or "-"
+        ranges_text = ",".join("%s%d-%d" % r[:3] + (":" + r[3] if r[3] else "") for r in ranges) or "-"
         lines.append("%d %d %s %d %s %s %s" % (device, inode, born_text, position, half_text, ranges_text,
                                              path.replace("\\", "\\\\").replace("\n", "\\n")))
     lines.append("# end %d" % len(entries))
@@ -366,20 +389,23 @@ def record_text(entries):
 def record_answers(b):
     text = b["text"]
     try:
-        if not text or not text.endswith("\n"):
-            raise ValueError("emptied or cut")
-        v2 = text.split("\n", 1)[0] == HEADER
+        # The header names the version exactly; every further line is an entry or, from version 2,
+        # the closing line; a last line without its line end was cut.
+        header, newline, rest = text.partition("\n")
+        version = HEADERS.get(header, 0)
+        if not version or not newline or (rest and not rest.endswith("\n")):
+            raise ValueError("no version, emptied or cut")
         entries, closed = [], False
-        for line in text[:-1].split("\n"):
+        for line in rest[:-1].split("\n") if rest else []:
             if closed:
                 raise ValueError("after the closing line")
-            if v2 and line.startswith("# end "):
+            if version >= 2 and line.startswith("# end "):
                 if number(line[6:]) != len(entries):
                     raise ValueError("count")
                 closed = True
-            elif line and not line.startswith("#"):
-                entries.append(parse_entry(line, v2))
-        if v2 and not closed:
+            else:
+                entries.append(parse_entry(line, version))
+        if version >= 2 and not closed:
             raise ValueError("not closed")
     except (ValueError, IndexError, KeyError):
         return {"read": "refused"}
