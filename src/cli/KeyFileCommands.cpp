@@ -7,6 +7,7 @@
 #include "cli/KeyShareText.h"
 #include "cli/KeySourceArgs.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalBatchUi.h"
 #include "keygen/KeySource.h"
 #include "keygen/StatisticsText.h"
 #include "ops/KeyHistory.h"

@@ -260,7 +260,7 @@ MarkResult TakeHalfFromMark(const KeyRecord& key)
         return result;
     }
     result.mark = *mark;
-    if (KeyHasRecordedUse(key.path) || KeyHalf(key) != PadHalf::Whole) {
+    if (KeyHasRecordedUse(key.path) || KeyHalf(key).half != PadHalf::Whole) {
         result.outcome = MarkOutcome::KeyUsed;
         return result;
     }
