@@ -88,7 +88,8 @@ TEST_F(KeyCommandsTest, KeyHistoryListsAsTheKeyBoxAndKeepsPositions)
     ASSERT_EQ(saved.keyCount, 2);
     EXPECT_EQ(saved.keys[0].path, path("a.pad"));
     EXPECT_EQ(saved.keys[0].consumed, 12u);
-    const std::vector<std::string> labels = qm::MeasureKeyLabels(saved);
+    const std::vector<std::string> labels =
+        qm::MeasureKeyLabels(saved, [](qm::Str, const std::string&) { return std::string(); }); // no half: no note
     EXPECT_EQ(result.out, labels[0] + "\n");
     // Each line ends in the key's fingerprint, the name of its bytes.
     const auto fingerprint = [&](const std::string& name) {
