@@ -31,6 +31,10 @@ public:
     // the range goes on record, so that no reply is encrypted with it.
     virtual DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
                                               std::uint64_t readLength) = 0;
+
+    // True when the file at path is a key on record (as a file: device and inode): no output may
+    // replace it.
+    virtual bool keyOnRecord(const std::string& path) = 0;
 };
 
 // The three calls as the batches make them, each failure told through ui in the same words:

@@ -48,6 +48,10 @@ public:
     void runCryptBatch(CryptCommand command, const BatchSettings& settings, BatchUi& ui);
     void runConvertBatch(ConvertDirection direction, const BatchSettings& settings, BatchUi& ui);
     void runSelfTest(BatchUi& ui);
+    // What an encryption or decryption of paths needs, checked before anything is asked: false,
+    // the person told, when it cannot start.
+    bool checkCryptBatch(CryptCommand command, const BatchSettings& settings, const std::vector<std::string>& paths,
+                         BatchUi& ui);
     TextOutcome encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate);
     TextOutcome decryptText(std::span<const std::uint8_t> cipher, TextCryptUi& ui, std::string& plain);
     RefineOutcome mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress);
@@ -69,6 +73,7 @@ public:
     std::optional<std::string> settleKeyPosition(KeyRecord& key) override;
     DecryptionRecord recordDecryption(const KeyRecord& key, std::uint64_t start, std::uint64_t dataLength,
                                       std::uint64_t readLength) override;
+    bool keyOnRecord(const std::string& path) override;
 
 private:
     Settings& m_settings;
