@@ -3,6 +3,7 @@
 // 2007) and the self-test (2026). The procedures themselves live below the windows and reach
 // the user only through the BatchUi port that this class implements with Qt dialogs.
 
+#include "files/MessageIcon.h"
 #include "files/ProgressThrottle.h"
 #include "ops/CryptBatch.h"
 #include "ui/ProgressWindow.h"
