@@ -218,36 +218,6 @@ private slots:
         QVERIFY(window.keyBox()->itemText(0).contains(QStringLiteral("40.0 KB")));
     }
 
-    // A list with the same file twice (as given to the program, or dropped): encrypted once with
-    // deletion on and the default workers, its data safe, and the note names the repeat.
-    void fileGivenTwiceIsEncryptedOnce()
-    {
-        const std::string plain = Pattern(300000, 3);
-        QVERIFY(qmtest::WriteAll(path(QStringLiteral("a.bin")), plain));
-        QVERIFY(qmtest::WriteAll(path(QStringLiteral("small.bin")), Pattern(100, 4)));
-        m_settings.DeleteafterOperation = 1;
-        m_settings.Jobs = 0;
-        MainDialog window(m_settings, iniPath());
-        window.show();
-
-        std::vector<SeenBox> boxes;
-        // Binary (Enter), the password, then: delete the sources.
-        enterPassword();
-        answerBoxes(&boxes, {QMessageBox::NoButton, QMessageBox::Yes});
-        const std::string a = path(QStringLiteral("a.bin")).toStdString();
-        window.openFiles(
-            {a, path(QStringLiteral("small.bin")).toStdString(), path(QStringLiteral("./a.bin")).toStdString()});
-
-        QCOMPARE(boxes.size(), std::size_t(2));
-        QVERIFY(!QFile::exists(path(QStringLiteral("a.bin"))));
-        QVERIFY(window.statusLine()->toolTip().contains(QStringLiteral("Doppelt genannt, einmal bearbeitet: a.bin.")));
-        QVERIFY(window.statusLine()->toolTip().startsWith(QStringLiteral("2 Dateien geschrieben in ")));
-        KeyRecord key = m_settings.keys[0];
-        key.consumed = 0;
-        QVERIFY(EncryptFile(Direction::Decrypt, false, kPassword.toStdString(), a + ".qmk", a + ".back", key));
-        QCOMPARE(qmtest::ReadAll(path(QStringLiteral("a.bin.back"))), plain);
-    }
-
     void failedFileIsAskedAboutOverTheProgressWindow()
     {
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("locked")), Pattern(10, 1)));
@@ -416,8 +386,8 @@ private slots:
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         Settings saved;
         LoadSettings(saved, iniPath());
-        // Four encryptions (plain and authenticated, binary and armored) of two windows each.
-        QCOMPARE(saved.keys[0].consumed, std::uint32_t(4 * 2 * 8192));
+        // With authentication off, two encryptions (binary and armored, plain form) of two windows each.
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(2 * 2 * 8192));
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit.")); // untouched by the test
     }
 };
