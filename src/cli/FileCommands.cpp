@@ -48,7 +48,8 @@ constexpr char kEncryptHelp[] =
     "work without output; a file already complete keeps its output, and then also its source.\n";
 
 constexpr char kDecryptHelp[] =
-    "Usage: quillmark-cli decrypt [--armor] [--delete] [--force] [--jobs N] [--password-file FILE] FILE...\n"
+    "Usage: quillmark-cli decrypt [--allow-plain] [--armor] [--delete] [--force] [--jobs N] [--password-file FILE]\n"
+    "                              FILE...\n"
     "\n"
     "Decrypts each cipher FILE with the current key: the suffix (CipherSuffix, with --armor\n"
     "AsciiSuffix) is dropped and DecodePrefix (\"~\") put in front of the name. Prints the name\n"
@@ -56,7 +57,11 @@ constexpr char kDecryptHelp[] =
     "\n"
     "A file whose key header points at or beyond the end of the key was almost surely made\n"
     "with another password or key: it is refused unless --force is given, and even then its\n"
-    "cipher file is not deleted and no key is erased. --delete, --jobs: see \"encrypt --help\".\n";
+    "cipher file is not deleted and no key is erased. --delete, --jobs: see \"encrypt --help\".\n"
+    "\n"
+    "With Authenticate=1 in the settings file, a cipher file of the plain form (no tag) is\n"
+    "decrypted but not authenticated: a warning says so, and its cipher file is not deleted\n"
+    "and its key not erased unless --allow-plain is given.\n";
 
 constexpr char kEncodeHelp[] =
     "Usage: quillmark-cli encode [--delete] [--jobs N] FILE...\n"
@@ -80,8 +85,8 @@ constexpr char kSelfTestHelp[] =
 
 constexpr OptionSpec kCryptOptions[] = {{"armor", false},  {"authenticate", false}, {"no-authenticate", false},
                                         {"delete", false}, {"jobs", true},          {"password-file", true}};
-constexpr OptionSpec kDecryptOptions[] = {
-    {"armor", false}, {"delete", false}, {"force", false}, {"jobs", true}, {"password-file", true}};
+constexpr OptionSpec kDecryptOptions[] = {{"allow-plain", false}, {"armor", false}, {"delete", false},
+                                          {"force", false},       {"jobs", true},   {"password-file", true}};
 constexpr OptionSpec kConvertOptions[] = {{"delete", false}, {"jobs", true}};
 
 // More workers than this would only wait for the disk.
@@ -204,6 +209,7 @@ int RunCrypt(CliContext& context, CommandArgs args, Direction direction)
     options.passwordEntry = direction == Direction::Encrypt ? PasswordEntry::Twice : PasswordEntry::Once;
     options.deleteSources = deleteSources;
     options.force = direction == Direction::Decrypt && parsed->has("force");
+    options.allowPlain = direction == Direction::Decrypt && parsed->has("allow-plain");
     options.failureReason = [&](const std::string& input) {
         return FailureReason(input, outputFor(input), settings.keyPaths, &key);
     };

@@ -24,7 +24,7 @@ bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view 
     return true;
 }
 
-void ReportLedgerFailure(const PadFaultMessage& message)
+void ReportLedgerFailure(const Message& message)
 {
     std::string text = EnglishText(message);
     if (message.id == Str::KeyPositionNotSaved)

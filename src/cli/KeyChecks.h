@@ -13,11 +13,11 @@ namespace qm {
 bool RefuseShortKey(std::int64_t needed, const KeyRecord& key, std::string_view what);
 
 struct ReserveResult;
-struct PadFaultMessage;
+struct Message;
 
 // Tells the user why the pad ledger refused a reservation or record (not a shortage).
 void ReportLedgerFailure(const ReserveResult& result);
-void ReportLedgerFailure(const PadFaultMessage& message);
+void ReportLedgerFailure(const Message& message);
 // Tells the user the settings file at settingsPath could not be written, and why.
 void ReportSettingsNotSaved(const std::string& settingsPath);
 

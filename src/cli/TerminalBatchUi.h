@@ -32,13 +32,16 @@ struct TerminalBatchOptions {
     bool deleteSources = false;
     // --force: decrypt also a file whose header points beyond the key (a likely wrong password).
     bool force = false;
+    // --allow-plain: a plain-form file under authentication erases its key and loses its source
+    // as usual.
+    bool allowPlain = false;
     // Says why a file failed, given its input path.
     std::function<std::string(const std::string& input)> failureReason;
 };
 
-// The command line's wording of a text of the file commands, "%s" replaced by argument.
+// The command line's wording of a text, "%s" replaced by argument.
 std::string EnglishText(Str id, const std::string& argument);
-inline std::string EnglishText(const PadFaultMessage& message)
+inline std::string EnglishText(const Message& message)
 {
     return EnglishText(message.id, message.argument);
 }
@@ -47,26 +50,26 @@ class TerminalBatchUi : public BatchUi {
 public:
     TerminalBatchUi(CliContext& context, TerminalBatchOptions options);
 
-    std::string text(Str id, const std::string& argument) override;
-    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
+    std::optional<std::vector<std::string>> chooseFiles(BatchKind kind, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;
-    bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
-    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-    void beep() override {}
-    void progressOpen(const std::string& title) override;
-    void progressSetText(const std::string& text) override;
-    bool progressPump() override;
-    bool progressBlock(std::int64_t done, std::int64_t total) override;
-    void progressClose() override;
-    void turnTo(std::size_t index, const std::string& inputPath, FileTurn turn) override;
-    void beginWaitCursor() override {}
-    void endWaitCursor() override {}
-    void setStatus(const std::string&) override {}
-    void showSummary(const BatchSummary& summary) override;
-    void fillKeyBox() override {}
-    void warnReuse(const std::string& ranges) override;
-    void reportPadRefusal(const std::string& text, const std::string& inputPath) override;
+    bool askDeleteSources(std::size_t count) override;
+    bool decryptDespiteDoubt(const std::string& file, Doubt reason) override;
+    bool acceptPlainForm(const std::string& file) override;
+    bool continueAfterFailure(const std::string& file, const Message& failure) override;
+    void batchStarted(BatchKind kind, std::size_t count, unsigned workers) override;
+    void fileStarted(std::size_t index, const std::string& file) override;
+    void fileEnded(std::size_t index, FileEnd end) override;
+    bool progress(const ProgressSnapshot& snapshot) override;
+    bool stopRequested() override;
+    void reportFailure(const std::string& file, const Message& failure) override;
+    void reportWarning(const std::string& file, const Message& warning) override;
+    void warnReuse(const std::string& file, const std::string& ranges) override;
+    void reportRefusal(const Message& message) override;
+    void reportShortage(std::int64_t needed, const KeyRecord& key) override;
+    void reportLedgerRefusal(const Message& message) override;
+    void reportSettingsNotSaved(const std::string& settingsPath) override;
+    void batchDone(const BatchSummary& summary) override;
 
     // The files taken up, in order, with their outcome.
     const std::vector<FileOutcome>& outcomes() const { return m_outcomes; }
@@ -74,16 +77,12 @@ public:
     // or settings that could not be saved.
     bool troubled() const { return m_troubled; }
 
-    void reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation) override;
-    void reportSettingsNotSaved(const std::string& settingsPath) override;
-
 private:
     // knownReason, when given, in place of options.failureReason's.
     void recordFailure(const std::string& input, std::optional<std::string> knownReason = std::nullopt);
-    // Ctrl-C: the file announced or in progress leaves no output; said once. Returns true.
+    // Ctrl-C: the files in progress leave no output; said once. Returns true.
     bool stopForInterrupt();
-    // The file that what is asked or shown now concerns: the one the batch turned to, else the
-    // last one announced; nothing before the first.
+    // The file that what is asked or shown now concerns: the one started or ended last.
     FileOutcome* concerned();
 
     CliContext& m_context;
@@ -91,13 +90,14 @@ private:
     ProgressLine m_progress;
     SecretText m_password;
     ProgressThrottle m_blockThrottle;
-    std::string m_progressText; // the current file's line, without its percentage
+    BatchKind m_kind = BatchKind::Encrypt;
+    std::string m_progressText;        // the line of the files in work, without its percentage
+    std::vector<std::string> m_inWork; // the files the line names
     std::vector<FileOutcome> m_outcomes;
-    std::optional<std::string> m_announced; // the file the next progress text is about
     bool m_troubled = false;
     bool m_interrupted = false;
-    bool m_sideBySide = false;         // the batch names each file it turns to
-    std::optional<std::size_t> m_turn; // the file it turned to last
+    bool m_sideBySide = false;
+    std::optional<std::size_t> m_turn; // the file started or ended last
 };
 
 } // namespace qm

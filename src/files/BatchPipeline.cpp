@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -12,6 +13,25 @@ namespace qm {
 
 namespace {
 
+// Runs work; what it threw, as its cause, or nothing when it ended.
+std::optional<std::string> runCaught(const PipelineWork& work, const std::atomic<bool>& stop, WorkEnd& end)
+{
+    try {
+        end = work(stop);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    } catch (...) {
+        return std::string("unknown exception");
+    }
+}
+
+void reportThrown(const PipelineSteps& steps, std::size_t index, const std::string& cause)
+{
+    if (steps.thrown)
+        steps.thrown(index, cause);
+}
+
 bool runInline(std::size_t count, const PipelineSteps& steps)
 {
     const std::atomic<bool> neverStopped{false};
@@ -20,13 +40,24 @@ bool runInline(std::size_t count, const PipelineSteps& steps)
         const ItemStart start = steps.before(index, work);
         if (start == ItemStart::End)
             return true;
-        if (start == ItemStart::Run && work)
-            work(neverStopped);
-        if (!steps.after(index, false))
+        std::optional<std::string> thrown;
+        if (start == ItemStart::Run && work) {
+            WorkEnd end = WorkEnd::NeedsDecision;
+            thrown = runCaught(work, neverStopped, end);
+        }
+        if (thrown)
+            reportThrown(steps, index, *thrown);
+        if (!steps.after(index, false) || thrown)
             return false;
     }
     return true;
 }
+
+struct Ended {
+    std::size_t index;
+    WorkEnd end;
+    std::optional<std::string> thrown;
+};
 
 // The worker threads and what passes between them and the calling thread.
 class Workers {
@@ -37,11 +68,15 @@ public:
         for (unsigned i = 0; i < count; ++i)
             m_threads.emplace_back([this] { serve(); });
     }
+    // Work not yet taken up is dropped, and work in progress told to stop: the pool only ends
+    // early when the calling thread is leaving on an exception.
     ~Workers()
     {
+        m_stop.store(true);
         {
             const std::lock_guard lock(m_mutex);
             m_closing = true;
+            m_jobs.clear();
         }
         m_jobReady.notify_all();
         for (std::thread& thread : m_threads)
@@ -63,11 +98,11 @@ public:
     }
 
     // Waits until a work ended or the time passed; the items whose work ended meanwhile.
-    std::vector<std::pair<std::size_t, WorkEnd>> awaitEnds(std::chrono::milliseconds timeout)
+    std::vector<Ended> awaitEnds(std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(m_mutex);
         m_workEnded.wait_for(lock, timeout, [this] { return !m_ended.empty(); });
-        std::vector<std::pair<std::size_t, WorkEnd>> ended(m_ended.begin(), m_ended.end());
+        std::vector<Ended> ended = std::move(m_ended);
         m_ended.clear();
         return ended;
     }
@@ -91,15 +126,11 @@ private:
                 m_jobs.pop_front();
             }
             WorkEnd end = WorkEnd::NeedsDecision;
-            try {
-                end = job.work(m_stop);
-            } catch (...) {
-                // Nothing may escape a thread; the item's own state still tells that it failed.
-            }
+            std::optional<std::string> thrown = runCaught(job.work, m_stop, end);
             job.work = nullptr; // what the work held goes before the calling thread hears of its end
             {
                 const std::lock_guard lock(m_mutex);
-                m_ended.emplace_back(job.index, end);
+                m_ended.push_back({job.index, end, std::move(thrown)});
             }
             m_workEnded.notify_one();
         }
@@ -109,7 +140,7 @@ private:
     std::condition_variable m_jobReady;
     std::condition_variable m_workEnded;
     std::deque<Job> m_jobs;
-    std::vector<std::pair<std::size_t, WorkEnd>> m_ended;
+    std::vector<Ended> m_ended;
     bool m_closing = false;
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
@@ -135,22 +166,28 @@ bool RunBatchPipeline(std::size_t count, unsigned workers, const PipelineSteps& 
 
     std::vector<ItemState> states(count, ItemState::Waiting);
     std::vector<WorkEnd> ends(count, WorkEnd::Settled);
+    std::vector<std::optional<std::string>> thrown(count);
+    std::vector<signed char> asks(count, -1); // the item's step before asks the person: unknown, no, yes
     Workers pool(workers);
     std::size_t next = 0;      // the next item to start
     std::size_t nextAfter = 0; // the next item whose steps after are due
     unsigned running = 0;
     bool ended = false;    // a step before said End
     bool stopping = false; // stopped by idle or a step after
+    bool failed = false;   // a work threw
     auto lastIdle = std::chrono::steady_clock::now();
 
     const auto stop = [&] {
         stopping = true;
         pool.stop();
     };
-    const auto note = [&](const std::vector<std::pair<std::size_t, WorkEnd>>& workEnds) {
-        for (const auto& [index, end] : workEnds) {
-            states[index] = ItemState::Ended;
-            ends[index] = end;
+    const auto note = [&](std::vector<Ended> workEnds) {
+        for (Ended& ended : workEnds) {
+            states[ended.index] = ItemState::Ended;
+            ends[ended.index] = ended.end;
+            // No further item starts; those in work are left to end as they would.
+            failed = failed || ended.thrown.has_value();
+            thrown[ended.index] = std::move(ended.thrown);
             --running;
         }
     };
@@ -163,19 +200,29 @@ bool RunBatchPipeline(std::size_t count, unsigned workers, const PipelineSteps& 
     for (;;) {
         // The steps after, strictly in order, for every item whose work has ended.
         while (nextAfter < next && states[nextAfter] == ItemState::Ended) {
+            if (thrown[nextAfter])
+                reportThrown(steps, nextAfter, *thrown[nextAfter]);
             if (!steps.after(nextAfter, stopping) && !stopping)
                 stop();
             ++nextAfter;
         }
-        if (nextAfter == next && (stopping || ended || next == count))
-            return !stopping;
+        if (nextAfter == next && (stopping || ended || failed || next == count))
+            return !stopping && !failed;
 
         // An ended item whose steps after may stop the batch holds back every new start, so that
         // a "no" stops the batch where one worker would have stopped it.
         bool awaitingDecision = false;
         for (std::size_t i = nextAfter; i < next; ++i)
             awaitingDecision = awaitingDecision || (states[i] == ItemState::Ended && ends[i] == WorkEnd::NeedsDecision);
-        if (!stopping && !ended && !awaitingDecision && next < count && running < workers) {
+        bool canStart = !stopping && !ended && !failed && !awaitingDecision && next < count && running < workers;
+        // An item that asks before its run waits until every earlier item's steps after were
+        // taken, so that the person answers in the batch's order.
+        if (canStart && steps.asksBefore && nextAfter < next) {
+            if (asks[next] < 0)
+                asks[next] = steps.asksBefore(next) ? 1 : 0;
+            canStart = asks[next] == 0;
+        }
+        if (canStart) {
             PipelineWork work;
             const ItemStart start = steps.before(next, work);
             if (start == ItemStart::End) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace qm {
 
@@ -44,13 +45,22 @@ struct PipelineSteps {
     // Calling thread, about every poll interval while items are in work; true stops the batch as
     // above. May be empty.
     std::function<bool()> idle;
+    // Calling thread, just before the steps after of an item whose work threw, with what it threw:
+    // that is the item's failure. No further item starts then; the items in work run to their
+    // end, and their steps after follow as usual.
+    std::function<void(std::size_t index, const std::string& cause)> thrown;
+    // Calling thread, at most once an item: true when its step before will ask the person. Such an
+    // item starts only after every earlier item's steps after, so that the person answers in the
+    // batch's order. May be empty (no step before asks).
+    std::function<bool(std::size_t index)> asksBefore;
 };
 
 inline constexpr std::chrono::milliseconds kPipelinePoll{50};
 
 // Runs count items on workers threads (one: every work runs on the calling thread between its
 // steps, exactly as a plain loop would, and idle is never called). Returns when every started
-// item's steps after were taken: false when idle or a step after stopped the batch.
+// item's steps after were taken: false when idle or a step after stopped the batch, or a work
+// threw.
 bool RunBatchPipeline(std::size_t count, unsigned workers, const PipelineSteps& steps,
                       std::chrono::milliseconds poll = kPipelinePoll);
 

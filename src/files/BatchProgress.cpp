@@ -4,8 +4,8 @@
 
 namespace qm {
 
-BatchProgress::BatchProgress(BatchUi& ui, Str fileText, const std::vector<std::int64_t>& weights)
-    : m_ui(ui), m_fileText(fileText), m_slots(std::make_unique<Slot[]>(weights.size()))
+BatchProgress::BatchProgress(BatchUi& ui, const std::vector<std::int64_t>& weights)
+    : m_ui(ui), m_slots(std::make_unique<Slot[]>(weights.size()))
 {
     m_weights.reserve(weights.size());
     for (const std::int64_t weight : weights) {
@@ -19,7 +19,6 @@ void BatchProgress::begin(std::size_t index, const std::string& name)
     const auto at =
         std::find_if(m_inWork.begin(), m_inWork.end(), [&](const auto& item) { return item.first > index; });
     m_inWork.insert(at, {index, name});
-    m_namesChanged = true;
 }
 
 void BatchProgress::end(std::size_t index)
@@ -30,7 +29,6 @@ void BatchProgress::end(std::size_t index)
         return;
     m_inWork.erase(at);
     m_ended += m_weights[index];
-    m_namesChanged = true;
 }
 
 BlockProgress BatchProgress::function(std::size_t index, const std::atomic<bool>& stop)
@@ -45,26 +43,22 @@ BlockProgress BatchProgress::function(std::size_t index, const std::atomic<bool>
 
 bool BatchProgress::show()
 {
-    if (m_namesChanged && !m_inWork.empty()) {
-        std::string names;
-        for (std::size_t i = 0; i < m_inWork.size() && i < kNamesShown; ++i)
-            names += (i > 0 ? "\n" : "") + m_inWork[i].second;
-        if (m_inWork.size() > kNamesShown)
-            names += "\n+" + std::to_string(m_inWork.size() - kNamesShown);
-        m_ui.progressSetText(m_ui.text(m_fileText, names));
-        m_namesChanged = false;
-    }
+    ProgressSnapshot snapshot;
+    snapshot.inWork.reserve(m_inWork.size());
     // The files in work count with their share done; a share read while its worker writes the
     // pair may mix two reports, which only moves the bar by a block.
     double done = static_cast<double>(m_ended);
     for (const auto& [index, name] : m_inWork) {
+        snapshot.inWork.push_back(name);
         const std::int64_t total = m_slots[index].total.load(std::memory_order_relaxed);
         const std::int64_t part =
             std::clamp<std::int64_t>(m_slots[index].done.load(std::memory_order_relaxed), 0, total);
         if (total > 0)
             done += static_cast<double>(m_weights[index]) * static_cast<double>(part) / static_cast<double>(total);
     }
-    return m_ui.progressBlock(std::min(static_cast<std::int64_t>(done), m_total), m_total);
+    snapshot.done = std::min(static_cast<std::int64_t>(done), m_total);
+    snapshot.total = m_total;
+    return m_ui.progress(snapshot);
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "files/BatchSteps.h"
 
+#include "files/FileProgress.h"
 #include "files/FileUtil.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileIdentity.h"
@@ -10,26 +11,45 @@
 
 namespace qm {
 
-bool TurnToFile(BatchUi& ui, bool sideBySide, Str fileText, std::size_t index, const std::string& inputPath)
+BatchRun::BatchRun(BatchUi& ui, const BatchSettings& settings, const std::vector<std::string>& paths)
+    : m_ui(ui), m_paths(paths), m_workers(BatchWorkerCount(BatchJobs(settings), paths.size()))
 {
-    if (sideBySide) {
-        ui.turnTo(index, inputPath, FileTurn::Steps);
-        return true;
-    }
-    ui.progressSetText(ui.text(fileText, inputPath));
-    return !ui.progressPump();
+    if (m_workers > 1)
+        m_shared.emplace(ui, FileSizes(paths));
 }
 
-RunEnd EndRun(BatchUi& ui, BatchProgress* shared, std::size_t index, const std::string& inputPath, bool stopping,
-              bool stopped, bool ok, const std::string& outputPath, BatchTally& tally)
+bool BatchRun::start(std::size_t index)
 {
-    if (shared) {
-        shared->end(index);
-        ui.turnTo(index, inputPath,
-                  !stopping && !stopped ? FileTurn::Steps
-                  : ok                  ? FileTurn::LeftAsIs
-                                        : FileTurn::Stopped);
+    m_ui.fileStarted(index, m_paths[index]);
+    return m_shared || !m_ui.stopRequested();
+}
+
+void BatchRun::begin(std::size_t index)
+{
+    if (m_shared)
+        m_shared->begin(index, m_paths[index]);
+}
+
+bool BatchRun::runFile(std::size_t index, const std::atomic<bool>& stop,
+                       const std::function<bool(const BlockProgress&)>& operation, bool& stopped)
+{
+    if (m_shared) {
+        const bool ok = operation(m_shared->function(index, stop));
+        stopped = !ok && stop.load();
+        return ok;
     }
+    FileProgress progress(m_ui, m_paths[index]);
+    const bool ok = operation(progress.function());
+    stopped = progress.stopped();
+    return ok;
+}
+
+RunEnd BatchRun::end(std::size_t index, bool stopping, bool stopped, bool ok, const std::string& outputPath,
+                     BatchTally& tally)
+{
+    if (m_shared)
+        m_shared->end(index);
+    m_ui.fileEnded(index, !stopping && !stopped ? FileEnd::Done : ok ? FileEnd::LeftAsIs : FileEnd::Stopped);
     if (stopped)
         return RunEnd::Stopped;
     if (!stopping)
@@ -37,6 +57,18 @@ RunEnd EndRun(BatchUi& ui, BatchProgress* shared, std::size_t index, const std::
     if (ok)
         tally.written(outputPath);
     return RunEnd::BatchStopped;
+}
+
+bool BatchRun::writesOverAnInput(const std::string& output) const
+{
+    return IsAnyOfFiles(output, m_paths);
+}
+
+bool BatchRun::run(PipelineSteps& steps)
+{
+    if (m_shared)
+        steps.idle = [this] { return m_shared->show(); };
+    return RunBatchPipeline(m_paths.size(), m_workers, steps);
 }
 
 namespace {
@@ -49,18 +81,21 @@ bool flushToDisk(const std::string& path)
 
 } // namespace
 
-bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui)
+bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui, std::size_t count)
 {
-    if (!settings.DeleteafterOperation)
-        return false;
-    return ui.askYesNo(ui.text(Str::DeleteSourcesQuestion, {}), ui.text(Str::DeleteCaption, {}), MessageIcon::Question);
+    return settings.DeleteafterOperation && ui.askDeleteSources(count);
 }
 
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath)
 {
-    ui.beep();
-    const Str question = IsIrregularSource(inputPath) ? Str::NotRegularFile : Str::ContinueAfterError;
-    return ui.askYesNo(ui.text(question, inputPath), ui.text(Str::ErrorCaption, {}), MessageIcon::Error);
+    const Str failure = IsIrregularSource(inputPath) ? Str::NotRegularFile : Str::ContinueAfterError;
+    return ui.continueAfterFailure(inputPath, {failure, inputPath});
+}
+
+void ReportThrown(BatchUi& ui, const std::string& inputPath, const std::string& cause, BatchTally& tally)
+{
+    tally.failed();
+    ui.reportFailure(inputPath, {Str::WorkBrokeOff, inputPath + ": " + cause});
 }
 
 bool IsIrregularSource(const std::string& inputPath)
@@ -99,11 +134,10 @@ void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std
 {
     switch (SharingOf(inputPath)) {
     case SharedFile::SymbolicLink:
-        ui.showMessage(ui.text(Str::SourceIsLink, inputPath), ui.text(Str::DeleteCaption, {}), MessageIcon::Warning);
+        ui.reportWarning(inputPath, {Str::SourceIsLink, inputPath});
         return;
     case SharedFile::HardLinked:
-        ui.showMessage(ui.text(Str::SourceHardLinked, inputPath), ui.text(Str::DeleteCaption, {}),
-                       MessageIcon::Warning);
+        ui.reportWarning(inputPath, {Str::SourceHardLinked, inputPath});
         return;
     case SharedFile::No:
         break;

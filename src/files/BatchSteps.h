@@ -1,21 +1,19 @@
 #pragma once
 // Steps that the batch encryption and the batch conversion share.
 
+#include "files/BatchPipeline.h"
 #include "files/BatchProgress.h"
 #include "files/BatchSummary.h"
 #include "files/BatchUi.h"
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qm {
-
-// The batch turns to file index: side by side the port learns which file its next steps concern;
-// one file after the other the progress window names it, and a stop asked for meanwhile ends the
-// batch (false).
-bool TurnToFile(BatchUi& ui, bool sideBySide, Str fileText, std::size_t index, const std::string& inputPath);
 
 // How a file's run ended, as the steps after it see it.
 enum class RunEnd {
@@ -24,18 +22,47 @@ enum class RunEnd {
     BatchStopped, // the batch stopped after the run: a complete output stands (and is counted), the source stays
 };
 
-// The first steps after every run: side by side the progress learns that file index ended and the
-// port is turned to it; a complete output of a stopped batch is counted in tally.
-RunEnd EndRun(BatchUi& ui, BatchProgress* shared, std::size_t index, const std::string& inputPath, bool stopping,
-              bool stopped, bool ok, const std::string& outputPath, BatchTally& tally);
+// The wiring every batch of files shares: its workers, its progress (side by side the batch's
+// share from the workers' notes, one worker each file's own), the start of each file and the end
+// of each run. The steps before and after stay the command's own.
+class BatchRun {
+public:
+    BatchRun(BatchUi& ui, const BatchSettings& settings, const std::vector<std::string>& paths);
 
-// The question whether the sources are to be deleted, asked only when the setting is on;
-// true when they are.
-bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui);
+    // Step before: the batch takes up file index. False when the person asked to stop meanwhile
+    // (asked between files only when one worker runs them).
+    bool start(std::size_t index);
+    // Step before: file index goes to a worker.
+    void begin(std::size_t index);
+    // Worker: runs operation with file index's progress function; stopped tells afterwards whether
+    // the run was stopped inside the file.
+    bool runFile(std::size_t index, const std::atomic<bool>& stop,
+                 const std::function<bool(const BlockProgress&)>& operation, bool& stopped);
+    // Step after: file index's run ended; a complete output of a stopped batch is counted in tally.
+    RunEnd end(std::size_t index, bool stopping, bool stopped, bool ok, const std::string& outputPath,
+               BatchTally& tally);
+    // True when output is one of the batch's files, which an item may still read.
+    bool writesOverAnInput(const std::string& output) const;
+    // Runs the batch's items through steps (its idle is the progress); false when it was stopped.
+    bool run(PipelineSteps& steps);
 
-// A file failed: beeps and asks whether to go on with the next one; true for yes. A source that
-// is no regular file (a folder, device, pipe or socket) is named as such in the question.
+private:
+    BatchUi& m_ui;
+    const std::vector<std::string>& m_paths;
+    unsigned m_workers;
+    std::optional<BatchProgress> m_shared;
+};
+
+// The question whether the sources of count files are to be deleted, asked only when the setting
+// is on; true when they are.
+bool AskDeleteSources(const BatchSettings& settings, BatchUi& ui, std::size_t count);
+
+// A file failed: asks whether to go on with the next one; true for yes. A source that is no
+// regular file (a folder, device, pipe or socket) is named as such in the question.
 bool ContinueAfterFailure(BatchUi& ui, const std::string& inputPath);
+
+// A file's work broke off with cause (it threw): it counts as failed, and the person learns why.
+void ReportThrown(BatchUi& ui, const std::string& inputPath, const std::string& cause, BatchTally& tally);
 
 // True when the source exists and is no regular file: it is refused before anything is written,
 // and never opened, since opening a pipe could block for good.

@@ -23,9 +23,8 @@ void BatchTally::written(const std::string& outputPath)
 
 void BatchTally::stopped(const std::string& inputPath, std::int64_t padReserved)
 {
-    // Files that ran side by side are stopped together: each is named, and their pad adds up.
-    m_summary.stoppedFile += (m_summary.stoppedFile.empty() ? "" : ", ") + inputPath;
-    m_summary.stoppedPad += padReserved;
+    // Files that ran side by side are stopped together: each is named with its own cost.
+    m_summary.stopped.push_back({inputPath, padReserved});
 }
 
 } // namespace qm

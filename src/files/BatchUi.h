@@ -1,12 +1,15 @@
 #pragma once
-// What the file commands (batch encryption, conversion, self-test) need of the user: the window
-// layer implements it, the tests script it. Texts travel by their string numbers (texts/Texts.h),
-// worded by the user interface: German in the desktop, English in the command-line companion.
+// What the file commands (batch encryption, conversion, self-test) need of the person: typed
+// questions and events. A report carries a text by its number (texts/Texts.h) and its argument,
+// never a worded string; each front end words and shows it in its own way (the desktop in German
+// boxes and a progress window, the command line in English lines), and keeps its own cursor, key
+// box and layout. The tests script it.
 
+#include "engine/KeyRecord.h"
 #include "files/BatchSummary.h"
-#include "files/MessageIcon.h"
 #include "texts/Texts.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,107 +18,99 @@
 
 namespace qm {
 
-// A message by its string number, and the "%s" of its text.
-struct PadFaultMessage {
+// A text by its number, and the "%s" of its wording.
+struct Message {
     Str id;
     std::string argument;
+    bool operator==(const Message&) const = default;
 };
+using PadFaultMessage = Message;
 
-// Where a file of a batch whose files run side by side stands, when the batch turns to it.
-enum class FileTurn {
-    Steps,    // its steps before or after follow: what is asked or shown concerns this file
-    Stopped,  // the batch stopped inside it, or before it was done: it left no output
-    LeftAsIs, // it was complete when the batch stopped: its output stays, its source too
-};
-
-// Which files a file dialog offers: those whose names end in suffix, named by description
-// (the adapter words both); kAllFiles offers every file.
+// Which files a file dialog offers: those whose names end in suffix, named by description;
+// kAllFiles offers every file.
 struct FileChoice {
     Str description;
     std::string suffix;
 };
 inline const FileChoice kAllFiles{Str::AllFilesDescription, ".*"};
 
-class BatchUi {
+// Why a decryption is in doubt.
+enum class Doubt {
+    KeyOffset, // its header points beyond the key: most likely another password or key
+};
+
+// How a file of the batch ended.
+enum class FileEnd {
+    Done,     // its steps after follow (written, failed or refused: said by what follows)
+    Stopped,  // the batch stopped inside it, or before it was done: it left no output
+    LeftAsIs, // it was complete when the batch stopped: its output stays, its source too
+};
+
+// How far a batch is: the share done and the files in work, in the batch's order (a batch of one
+// worker has one file in work at a time).
+struct ProgressSnapshot {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    std::vector<std::string> inWork;
+};
+
+// The key's events that the key history and the batches share: one port for both.
+class KeyEvents {
 public:
-    virtual ~BatchUi() = default;
+    virtual ~KeyEvents() = default;
+    // The key has fewer unused bytes than needed (key.path empty: there is no key at all).
+    virtual void reportShortage(std::int64_t needed, const KeyRecord& key) = 0;
+    // The key's position could not be written to the settings file at settingsPath (the record of
+    // positions holds it all the same).
+    virtual void reportSettingsNotSaved(const std::string& settingsPath) = 0;
+};
 
-    // The text of a string number (UTF-8) with its "%s" replaced by argument.
-    virtual std::string text(Str id, const std::string& argument) = 0;
-
-    // An open-file dialog over the main window with multiple selection, existing files only,
-    // offering choice. The chosen full paths in the dialog's order, or nothing when cancelled.
-    virtual std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) = 0;
-
-    // The password dialog. The password stays in the window layer's one buffer, valid until
-    // discardPassword() wipes it; nothing when cancelled.
+class BatchUi : public KeyEvents {
+public:
+    // The files of the command: the chosen full paths in order, nothing when the person cancelled.
+    virtual std::optional<std::vector<std::string>> chooseFiles(BatchKind kind, const FileChoice& choice) = 0;
+    // The password, valid until discardPassword() wipes it; nothing when cancelled.
     virtual std::optional<std::string_view> askPassword() = 0;
     virtual void discardPassword() = 0;
 
-    // A question box with yes and no; true for yes.
-    virtual bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
-    // A message box with one OK button.
-    virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
-    // The default beep.
-    virtual void beep() = 0;
+    // Questions, each true for yes.
+    // The sources of count files are to be deleted after the operation.
+    virtual bool askDeleteSources(std::size_t count) = 0;
+    // The file is to be decrypted all the same (erasing no pad and keeping it).
+    virtual bool decryptDespiteDoubt(const std::string& file, Doubt reason) = 0;
+    // The file is a cipher file of the plain form where authentication was asked for: it will be
+    // decrypted but not authenticated; true lets it erase its pad and lose its source as usual.
+    virtual bool acceptPlainForm(const std::string& file) = 0;
+    // The file failed (failure says how): the batch is to go on with the next one.
+    virtual bool continueAfterFailure(const std::string& file, const Message& failure) = 0;
 
-    // The progress window, owned by the main window, which stays disabled while it is open.
-    virtual void progressOpen(const std::string& title) = 0;
-    virtual void progressSetText(const std::string& text) = 0;
-    // Dispatches pending window messages; true once the user asked to cancel.
-    virtual bool progressPump() = 0;
-    // Called after every block of the current file with how far its operation is (done of total,
-    // in any unit). Shows it and dispatches pending messages now and then, cheaply enough to be
-    // called per block; true once the user asked to cancel.
-    virtual bool progressBlock(std::int64_t done, std::int64_t total) = 0;
-    virtual void progressClose() = 0;
+    // Events.
+    // The files' work begins: count files on workers workers (one: one file after the other).
+    virtual void batchStarted(BatchKind kind, std::size_t count, unsigned workers) = 0;
+    // File index (from 0, in the batch's order) is taken up: what is asked or reported until the
+    // next start or end concerns it.
+    virtual void fileStarted(std::size_t index, const std::string& file) = 0;
+    // File index's work ended; what is asked or reported until the next start or end concerns it.
+    virtual void fileEnded(std::size_t index, FileEnd end) = 0;
+    // Shows how far the batch is; true once the person asked to stop. Called per block: cheap.
+    virtual bool progress(const ProgressSnapshot& snapshot) = 0;
+    // Between files: true once the person asked to stop.
+    virtual bool stopRequested() = 0;
 
-    virtual void beginWaitCursor() = 0;
-    virtual void endWaitCursor() = 0;
-    virtual void setStatus(const std::string& text) = 0;
-    // Files side by side only (one file at a time is named by its progress text): the batch turns
-    // to file index (from 0, in the batch's order), inputPath. What follows until the next turn
-    // concerns this file.
-    virtual void turnTo(std::size_t index, const std::string& inputPath, FileTurn turn)
-    {
-        (void)index, (void)inputPath, (void)turn;
-    }
-    // After a batch that ran: how many outputs it wrote and where, and what a stop cost. Shown
-    // without a click; the status line keeps its own text.
-    virtual void showSummary(const BatchSummary& summary) { (void)summary; }
-
-    // Rebuilds the key box from the key history.
-    virtual void fillKeyBox() = 0;
-    // The pad ledger refused what a file needed (message says why; a short key is Str::KeyShortage,
-    // needed bytes being wanted): nothing of the file was encrypted or decrypted, and the batch
-    // ends. reservation: it was an encryption's reservation, so the file never started.
-    virtual void reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation)
-    {
-        (void)needed, (void)reservation;
-        beep();
-        showMessage(text(message.id, message.argument), text(Str::ErrorCaption, {}), MessageIcon::Error);
-    }
-    // The key's position could not be written to the settings file at settingsPath (the record of
-    // positions holds it all the same).
-    virtual void reportSettingsNotSaved(const std::string& settingsPath)
-    {
-        beep();
-        showMessage(text(Str::SettingsNotSaved, settingsPath), text(Str::AttentionCaption, {}), MessageIcon::Warning);
-    }
-    // Shows the warning that the message just decrypted shares pad with one's own encryptions.
-    virtual void warnReuse(const std::string& ranges)
-    {
-        showMessage(text(Str::PadReused, ranges), text(Str::WarningCaption, {}), MessageIcon::Warning);
-    }
-
-    // An encryption refused the key's pad (text says why) while inputPath was processed; the
-    // batch stops after this.
-    virtual void reportPadRefusal(const std::string& text, const std::string& inputPath)
-    {
-        (void)inputPath;
-        beep();
-        showMessage(text, this->text(Str::ErrorCaption, {}), MessageIcon::Error);
-    }
+    // A file failed without a question (the batch goes on or stops as the command decides).
+    virtual void reportFailure(const std::string& file, const Message& failure) = 0;
+    // Something the person must know of a file that went through (a source kept, pad not erased,
+    // pad shared with own encryptions).
+    virtual void reportWarning(const std::string& file, const Message& warning) = 0;
+    // The message just decrypted from file shares pad with one's own encryptions at ranges.
+    virtual void warnReuse(const std::string& file, const std::string& ranges) = 0;
+    // The command refused to start (message says why); nothing was chosen or written.
+    virtual void reportRefusal(const Message& message) = 0;
+    // The pad ledger refused a reservation or record (never a shortage): nothing of the file was
+    // read, and the batch ends.
+    virtual void reportLedgerRefusal(const Message& message) = 0;
+    // The command ended (also when nothing was chosen): what it did.
+    virtual void batchDone(const BatchSummary& summary) = 0;
 };
 
 // The settings the file commands read.

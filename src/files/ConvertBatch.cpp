@@ -1,10 +1,9 @@
 #include "files/ConvertBatch.h"
 
 #include "armor/Ascii6File.h"
+#include "files/BatchFiles.h"
 #include "files/BatchPipeline.h"
-#include "files/BatchProgress.h"
 #include "files/BatchSteps.h"
-#include "files/FileProgress.h"
 #include "files/NamingSettings.h"
 #include "files/OutputNaming.h"
 
@@ -15,12 +14,17 @@ namespace qm {
 
 namespace {
 
+BatchKind kindOf(ConvertDirection direction)
+{
+    return direction == ConvertDirection::ToAscii6 ? BatchKind::Encode : BatchKind::Decode;
+}
+
 std::optional<std::vector<std::string>> chooseFiles(ConvertDirection direction, const BatchSettings& settings,
                                                     BatchUi& ui)
 {
     if (direction == ConvertDirection::ToAscii6)
-        return ui.chooseFiles(ui.text(Str::EncodeAscii6Title, {}), kAllFiles);
-    return ui.chooseFiles(ui.text(Str::DecodeAscii6Title, {}), {Str::Ascii6FilesDescription, settings.AsciiSuffix});
+        return ui.chooseFiles(kindOf(direction), kAllFiles);
+    return ui.chooseFiles(kindOf(direction), {Str::Ascii6FilesDescription, settings.AsciiSuffix});
 }
 
 std::optional<std::string> outputPathFor(ConvertDirection direction, const BatchSettings& settings,
@@ -42,7 +46,8 @@ bool convert(ConvertDirection direction, const std::string& input, const std::st
 struct ConvertItem {
     std::optional<std::string> output;
     bool ok = false;
-    bool stopped = false; // its work was stopped inside the file
+    bool stopped = false;              // its work was stopped inside the file
+    std::optional<std::string> thrown; // its work broke off with this
 };
 
 // The files, on as many workers as the settings ask for; false when the user stopped the batch
@@ -50,14 +55,8 @@ struct ConvertItem {
 bool convertFiles(ConvertDirection direction, const BatchSettings& settings, const std::vector<std::string>& paths,
                   bool deleteSources, BatchUi& ui, BatchTally& tally)
 {
-    const Str fileText = direction == ConvertDirection::ToAscii6 ? Str::EncodingFile : Str::DecodingFile;
-    const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
     std::vector<ConvertItem> items(paths.size());
-    // Side by side, the batch's progress is shown from the workers' notes; one worker shows each
-    // file's own, as ever.
-    std::optional<BatchProgress> shared;
-    if (workers > 1)
-        shared.emplace(ui, fileText, FileSizes(paths));
+    BatchRun run(ui, settings, paths);
     bool cancelled = false;
     bool declined = false;
 
@@ -66,35 +65,32 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         const std::string& input = paths[index];
         ConvertItem& item = items[index];
         item.output = outputPathFor(direction, settings, input);
-        if (!TurnToFile(ui, shared.has_value(), fileText, index, input)) {
+        if (!run.start(index)) {
             cancelled = true;
             return ItemStart::End;
         }
         // An output that would be the input itself or a key file, and a source that is no regular
         // file, are refused before anything is opened.
-        if (!IsSeparateOutput(input, item.output, settings.keyPaths) || IsIrregularSource(input))
+        // So is an output over another file of the batch, which an item may still read.
+        if (!IsSeparateOutput(input, item.output, settings.keyPaths) || IsIrregularSource(input) ||
+            run.writesOverAnInput(*item.output))
             return ItemStart::Skip;
-        if (shared)
-            shared->begin(index, input);
+        run.begin(index);
         work = [&, index](const std::atomic<bool>& stop) {
             ConvertItem& mine = items[index];
-            if (shared) {
-                mine.ok = convert(direction, paths[index], *mine.output, shared->function(index, stop));
-                mine.stopped = !mine.ok && stop.load();
-            } else {
-                FileProgress progress(ui);
-                mine.ok = convert(direction, paths[index], *mine.output, progress.function());
-                mine.stopped = progress.stopped();
-            }
+            mine.ok = run.runFile(
+                index, stop,
+                [&](const BlockProgress& progress) { return convert(direction, paths[index], *mine.output, progress); },
+                mine.stopped);
             return mine.ok ? WorkEnd::Settled : WorkEnd::NeedsDecision;
         };
         return ItemStart::Run;
     };
+    steps.thrown = [&](std::size_t index, const std::string& cause) { items[index].thrown = cause; };
     steps.after = [&](std::size_t index, bool stopping) {
         const std::string& input = paths[index];
         const ConvertItem& item = items[index];
-        switch (EndRun(ui, shared ? &*shared : nullptr, index, input, stopping, item.stopped, item.ok,
-                       item.output.value_or(std::string()), tally)) {
+        switch (run.end(index, stopping, item.stopped, item.ok, item.output.value_or(std::string()), tally)) {
         case RunEnd::Stopped:
             tally.stopped(input, 0);
             cancelled = true;
@@ -104,7 +100,13 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         case RunEnd::Ran:
             break;
         }
+        if (item.thrown) {
+            ReportThrown(ui, input, *item.thrown, tally);
+            cancelled = true;
+            return true;
+        }
         if (!item.ok) {
+            tally.failed();
             // "No" ends the batch as it stands, which is no cancellation.
             declined = !ContinueAfterFailure(ui, input);
             return !declined;
@@ -114,9 +116,7 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
             DeleteSourceOrExplain(ui, *item.output, input);
         return true;
     };
-    if (shared)
-        steps.idle = [&] { return shared->show(); };
-    const bool finished = RunBatchPipeline(paths.size(), workers, steps);
+    const bool finished = run.run(steps);
     return !cancelled && (finished || declined);
 }
 
@@ -124,21 +124,22 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
 
 void RunConvertBatch(ConvertDirection direction, const BatchSettings& settings, BatchUi& ui)
 {
+    BatchTally tally(kindOf(direction));
     if (RefuseNamingWithSeparator(settings, ui))
         return;
-    const std::optional<std::vector<std::string>> paths = chooseFiles(direction, settings, ui);
-    if (!paths)
+    const std::optional<std::vector<std::string>> chosen = chooseFiles(direction, settings, ui);
+    if (!chosen)
         return;
-    const bool deleteSources = AskDeleteSources(settings, ui);
-    ui.progressOpen(
-        ui.text(direction == ConvertDirection::ToAscii6 ? Str::EncodeAscii6Title : Str::DecodeAscii6Title, {}));
-    ui.beginWaitCursor();
-    BatchTally tally;
-    const bool completed = convertFiles(direction, settings, *paths, deleteSources, ui, tally);
-    ui.endWaitCursor();
-    ui.progressClose();
-    ui.setStatus(ui.text(completed ? Str::Ready : Str::OperationCancelled, {}));
-    ui.showSummary(tally.summary());
+    // Each file once, told.
+    const BatchFiles files = DistinctFiles(*chosen);
+    tally.repeated(files.repeated);
+    const std::vector<std::string>& paths = files.paths;
+    const bool deleteSources = AskDeleteSources(settings, ui, paths.size());
+    ui.batchStarted(kindOf(direction), paths.size(), BatchWorkerCount(BatchJobs(settings), paths.size()));
+    tally.started();
+    if (!convertFiles(direction, settings, paths, deleteSources, ui, tally))
+        tally.cancelled();
+    ui.batchDone(tally.summary());
 }
 
 } // namespace qm

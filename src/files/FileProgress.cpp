@@ -12,8 +12,11 @@ constexpr std::int64_t kPassUnits = 1 << 20;
 BlockProgress FileProgress::function()
 {
     return [this](std::int64_t done, std::int64_t total) {
-        if (!m_stopped)
-            m_stopped = m_ui.progressBlock(done, total);
+        if (!m_stopped) {
+            m_snapshot.done = done;
+            m_snapshot.total = total;
+            m_stopped = m_ui.progress(m_snapshot);
+        }
         return m_stopped;
     };
 }

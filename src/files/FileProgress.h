@@ -5,11 +5,13 @@
 #include "engine/BlockProgress.h"
 #include "files/BatchUi.h"
 
+#include <string>
+
 namespace qm {
 
 class FileProgress {
 public:
-    explicit FileProgress(BatchUi& ui) : m_ui(ui) {}
+    FileProgress(BatchUi& ui, const std::string& file) : m_ui(ui), m_snapshot{0, 0, {file}} {}
 
     // The per-block function of the whole operation.
     BlockProgress function();
@@ -17,6 +19,7 @@ public:
 
 private:
     BatchUi& m_ui;
+    ProgressSnapshot m_snapshot;
     bool m_stopped = false;
 };
 

@@ -25,9 +25,7 @@ bool RefuseNamingWithSeparator(const BatchSettings& settings, BatchUi& ui)
     const std::optional<std::string> setting = NamingSettingWithSeparator(settings);
     if (!setting)
         return false;
-    ui.beep();
-    ui.showMessage(ui.text(Str::NamingSettingHasSeparator, *setting), ui.text(Str::ErrorCaption, {}),
-                   MessageIcon::Error);
+    ui.reportRefusal({Str::NamingSettingHasSeparator, *setting});
     return true;
 }
 

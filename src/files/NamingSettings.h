@@ -18,8 +18,8 @@ bool HoldsPathSeparator(std::string_view text);
 // `Name = "value"`, or nothing when all are usable.
 std::optional<std::string> NamingSettingWithSeparator(const BatchSettings& settings);
 
-// Before a file command starts: when a naming setting holds a path separator, beeps, says which
-// and returns true; the command then stops before anything is chosen or written.
+// Before a file command starts: when a naming setting holds a path separator, says which and
+// returns true; the command then stops before anything is chosen or written.
 bool RefuseNamingWithSeparator(const BatchSettings& settings, BatchUi& ui);
 
 } // namespace qm

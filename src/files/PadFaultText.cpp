@@ -25,10 +25,4 @@ PadFaultMessage DescribePadFault(const PadFault& fault)
     return {id, std::to_string(fault.position)};
 }
 
-std::string PadFaultText(const PadFault& fault, BatchUi& ui)
-{
-    const PadFaultMessage message = DescribePadFault(fault);
-    return ui.text(message.id, message.argument);
-}
-
 } // namespace qm

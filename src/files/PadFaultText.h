@@ -12,7 +12,4 @@ namespace qm {
 // fault must not be empty.
 PadFaultMessage DescribePadFault(const PadFault& fault);
 
-// The whole text through ui.
-std::string PadFaultText(const PadFault& fault, BatchUi& ui);
-
 } // namespace qm

@@ -9,7 +9,10 @@ bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes,
     const ReserveResult result = ledger.reservePad(key, needed, padBytes);
     if (result.status == ReserveStatus::Reserved)
         return true;
-    ui.reportLedgerRefusal(ReserveFailureMessage(result), needed, true);
+    if (result.status == ReserveStatus::KeyShort)
+        ui.reportShortage(needed, key);
+    else
+        ui.reportLedgerRefusal(ReserveFailureMessage(result));
     return false;
 }
 
@@ -20,7 +23,7 @@ bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, std::strin
     reused = RangesText(record.reused);
     if (record.status == ReserveStatus::Reserved)
         return true;
-    ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0, record.erased}), -1, false);
+    ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0, record.erased}));
     return false;
 }
 

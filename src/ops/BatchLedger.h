@@ -30,6 +30,10 @@ public:
     // Before a decryption reads its span of pad: the range goes on record, so that no reply is
     // encrypted with it; a message whose pad this side erased already is refused (PadErased).
     virtual DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) = 0;
+
+    // True when the file at path is a key on record (as a file: device and inode): no output may
+    // replace it.
+    virtual bool keyOnRecord(const std::string& path) = 0;
 };
 
 // The three calls as the batches make them, each failure told through ui in the same words:

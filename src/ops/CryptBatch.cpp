@@ -2,20 +2,23 @@
 
 #include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
+#include "files/BatchFiles.h"
 #include "files/BatchPipeline.h"
-#include "files/BatchProgress.h"
 #include "files/BatchSteps.h"
 #include "files/CryptFileArmored.h"
-#include "files/FileProgress.h"
 #include "files/FileUtil.h"
 #include "files/KeyOffsetCheck.h"
 #include "files/NamingSettings.h"
 #include "files/OutputNaming.h"
 #include "files/PadFaultText.h"
+#include "ops/KeyHistory.h"
 #include "ops/PadReservation.h"
 #include "platform/FileIdentity.h"
+#include "platform/SafeOutput.h"
 
 #include <algorithm>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -25,13 +28,10 @@ namespace qm {
 namespace {
 
 constexpr CryptCommandParameters kCommands[] = {
-    {Str::EncryptFilesTitle, std::nullopt, false, Direction::Encrypt, Str::EncryptingFilesTitle, Str::EncryptingFile},
-    {Str::DecryptFilesTitle, Str::CipherFilesDescription, false, Direction::Decrypt, Str::DecryptingFilesTitle,
-     Str::DecryptingFile},
-    {Str::EncryptFilesAscii6Title, std::nullopt, true, Direction::Encrypt, Str::EncryptingFilesTitle,
-     Str::EncryptingFile},
-    {Str::DecryptFilesAscii6Title, Str::Ascii6FilesDescription, true, Direction::Decrypt, Str::DecryptingFilesTitle,
-     Str::DecryptingFile},
+    {BatchKind::Encrypt, std::nullopt, false, Direction::Encrypt},
+    {BatchKind::Decrypt, Str::CipherFilesDescription, false, Direction::Decrypt},
+    {BatchKind::EncryptArmored, std::nullopt, true, Direction::Encrypt},
+    {BatchKind::DecryptArmored, Str::Ascii6FilesDescription, true, Direction::Decrypt},
 };
 
 const std::string& suffixOf(const CryptCommandParameters& command, const BatchSettings& settings)
@@ -42,10 +42,9 @@ const std::string& suffixOf(const CryptCommandParameters& command, const BatchSe
 std::optional<std::vector<std::string>> chooseFiles(const CryptCommandParameters& command,
                                                     const BatchSettings& settings, BatchUi& ui)
 {
-    const std::string title = ui.text(command.fileDialogTitle, {});
     if (!command.filterDescription)
-        return ui.chooseFiles(title, kAllFiles);
-    return ui.chooseFiles(title, {*command.filterDescription, suffixOf(command, settings)});
+        return ui.chooseFiles(command.kind, kAllFiles);
+    return ui.chooseFiles(command.kind, {*command.filterDescription, suffixOf(command, settings)});
 }
 
 std::optional<std::string> outputPathFor(const CryptCommandParameters& command, const BatchSettings& settings,
@@ -102,11 +101,7 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_v
 {
     if (command.direction == Direction::Encrypt || CipherFileWithinKey(password, input, command.ascii6, key))
         return Plausibility::Plausible;
-    ui.beep();
-    return ui.askYesNo(ui.text(Str::ImplausibleKeyOffset, input), ui.text(Str::AttentionCaption, {}),
-                       MessageIcon::Warning)
-               ? Plausibility::Overridden
-               : Plausibility::Declined;
+    return ui.decryptDespiteDoubt(input, Doubt::KeyOffset) ? Plausibility::Overridden : Plausibility::Declined;
 }
 
 // What one file of the batch has and gave, from its steps before to its steps after.
@@ -121,21 +116,30 @@ struct CryptItem {
     KeyRecord key;              // the run's own copy: the engine advances its consumed
     RunOutcome outcome;
     bool ok = false;
-    bool stopped = false; // the run was stopped inside the file
+    bool stopped = false;              // the run was stopped inside the file
+    std::optional<std::string> thrown; // the run broke off with this
+    bool plainForm = false;            // a plain-form cipher file where authentication is asked for
+    bool plainAccepted = false;        // the person let it erase its pad and lose its source as usual
 };
+
+// With Authenticate on, a decryption of the plain form is not authenticated: true for such a file.
+bool IsPlainFormUnderAuthentication(const CryptCommandParameters& command, const BatchSettings& settings,
+                                    const std::string& input)
+{
+    return command.direction == Direction::Decrypt && settings.Authenticate &&
+           !(command.ascii6 ? IsAuthenticatedArmoredFile(input) : IsAuthenticatedFile(input));
+}
 
 // The files, on as many workers as the settings ask for; false when the batch was stopped.
 bool processFiles(const CryptCommandParameters& command, const BatchSettings& settings, std::string_view password,
                   const std::vector<std::string>& paths, bool deleteSources, KeyRecord& key, BatchLedger& ledger,
                   BatchUi& ui, BatchTally& tally)
 {
-    const unsigned workers = BatchWorkerCount(BatchJobs(settings), paths.size());
+    // Erasing a plain-form file's pad or deleting its source needs the person's word.
+    const bool plainAsks = settings.ConsumeKey != 0 || deleteSources;
     std::vector<CryptItem> items(paths.size());
-    // Side by side, the batch's progress is shown from the workers' notes; one worker shows each
-    // file's own, as ever.
-    std::optional<BatchProgress> shared;
-    if (workers > 1)
-        shared.emplace(ui, command.progressText, FileSizes(paths));
+    BatchRun run(ui, settings, paths);
+    const bool sideBySide = BatchWorkerCount(BatchJobs(settings), paths.size()) > 1;
     bool completed = true;
 
     PipelineSteps steps;
@@ -143,20 +147,26 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         const std::string& input = paths[index];
         CryptItem& item = items[index];
         item.output = outputPathFor(command, settings, input);
-        if (!TurnToFile(ui, shared.has_value(), command.progressText, index, input)) {
+        if (!run.start(index)) {
             completed = false;
             return ItemStart::End;
         }
         // An output that would be the input itself, the key file being read or another key file,
         // and a source that is no regular file, are refused before anything is opened (and before
         // pad is reserved for it).
+        // So is an output over another file of the batch, which an item may still read, and over a
+        // key on record in the ledger.
         item.refused = !IsSeparateOutput(input, item.output, settings.keyPaths) || SameFile(*item.output, key.path) ||
-                       IsIrregularSource(input);
+                       IsIrregularSource(input) || run.writesOverAnInput(*item.output) ||
+                       ledger.keyOnRecord(*item.output);
         if (item.refused)
             return ItemStart::Skip;
         item.plausibility = checkKeyOffset(command, password, input, key, ui);
         if (item.plausibility == Plausibility::Declined)
             return ItemStart::Skip;
+        item.plainForm = IsPlainFormUnderAuthentication(command, settings, input);
+        if (item.plainForm && plainAsks && item.plausibility != Plausibility::Overridden)
+            item.plainAccepted = ui.acceptPlainForm(input);
         // No pad is read before its reservation is on the disk; a key too short, a lock held
         // elsewhere or a reservation that cannot be saved stops the batch. The engine refuses an
         // input that is larger when it opens it than the size reserved for here.
@@ -191,37 +201,42 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         item.key = key;
         // The next file's reservation starts behind this one's, as it would after this file ran
         // to its end; with one worker it has ended by then anyway.
-        if (shared) {
+        if (sideBySide)
             KeepPadReservation(key, item.reserved);
-            shared->begin(index, input);
-        }
+        run.begin(index);
         // A decryption run against the warning erases no pad and keeps its cipher file: with the
         // wrong password both would be lost for nothing.
-        const bool consume = item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0;
+        // So does a plain-form file under authentication, unless the person said otherwise.
+        const bool consume = item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0 &&
+                             (!item.plainForm || item.plainAccepted);
         work = [&, index, consume, inputLimit](const std::atomic<bool>& stop) {
             CryptItem& mine = items[index];
-            if (shared) {
-                mine.ok = runOperation(command, settings, consume, password, paths[index], *mine.output, mine.key,
-                                       shared->function(index, stop), inputLimit, mine.outcome);
-                mine.stopped = !mine.ok && stop.load();
-            } else {
-                FileProgress progress(ui);
-                mine.ok = runOperation(command, settings, consume, password, paths[index], *mine.output, mine.key,
-                                       progress.function(), inputLimit, mine.outcome);
-                mine.stopped = progress.stopped();
-            }
+            mine.ok = run.runFile(
+                index, stop,
+                [&](const BlockProgress& progress) {
+                    return runOperation(command, settings, consume, password, paths[index], *mine.output, mine.key,
+                                        progress, inputLimit, mine.outcome);
+                },
+                mine.stopped);
             return mine.ok ? WorkEnd::Settled : WorkEnd::NeedsDecision;
         };
         return ItemStart::Run;
     };
+    // A question before a file's run waits for every earlier file's questions after its run.
+    steps.asksBefore = [&](std::size_t index) {
+        const std::string& input = paths[index];
+        return command.direction == Direction::Decrypt &&
+               (!CipherFileWithinKey(password, input, command.ascii6, key) ||
+                (plainAsks && IsPlainFormUnderAuthentication(command, settings, input)));
+    };
+    steps.thrown = [&](std::size_t index, const std::string& cause) { items[index].thrown = cause; };
     steps.after = [&](std::size_t index, bool stopping) {
         const std::string& input = paths[index];
         CryptItem& item = items[index];
         // The key ends where the furthest run reached, as after one run after another.
         if (item.reservedPad)
             key.consumed = std::max(key.consumed, item.key.consumed);
-        switch (EndRun(ui, shared ? &*shared : nullptr, index, input, stopping, item.stopped, item.ok,
-                       item.output.value_or(std::string()), tally)) {
+        switch (run.end(index, stopping, item.stopped, item.ok, item.output.value_or(std::string()), tally)) {
         case RunEnd::Stopped: // its reservation stays taken
             KeepPadReservation(key, item.reserved);
             tally.stopped(input, item.padBytes);
@@ -234,16 +249,24 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         }
         if (item.plausibility == Plausibility::Declined)
             return true;
+        // A run that broke off: the pipeline starts nothing further, the files in work end as usual.
+        if (item.thrown) {
+            ReportThrown(ui, input, *item.thrown, tally);
+            completed = false;
+            return true;
+        }
         const PadFault& fault = item.outcome.fault;
         // A tag that does not match: a wrong password or changed data, which cannot be told
         // apart. Nothing was written or erased, and the source stays; the next file may be fine.
         if (item.outcome.auth == AuthError::TagMismatch || item.outcome.auth == AuthError::UnknownVersion) {
-            ui.reportPadRefusal(ui.text(Str::AuthMismatch, input), input);
+            tally.failed();
+            ui.reportFailure(input, {Str::AuthMismatch, input});
             return true;
         }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.
         if (fault && command.direction == Direction::Encrypt) {
-            ui.reportPadRefusal(PadFaultText(fault, ui), input);
+            tally.failed();
+            ui.reportFailure(input, DescribePadFault(fault));
             completed = false;
             return false;
         }
@@ -251,6 +274,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // reads this message, so the cipher file is not deleted either; the person decides.
         const bool padKept = item.outcome.auth == AuthError::PadNotErased;
         if (!item.ok && !padKept) {
+            tally.failed();
             if (ContinueAfterFailure(ui, input))
                 return true;
             completed = false;
@@ -260,20 +284,50 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (item.outcome.authenticated && command.direction == Direction::Decrypt)
             tally.verified();
         if (padKept)
-            ui.showMessage(ui.text(Str::PadNotErased, input), ui.text(Str::WarningCaption, {}), MessageIcon::Warning);
+            ui.reportWarning(input, {Str::PadNotErased, input});
         if (!item.reused.empty())
-            ui.warnReuse(item.reused);
-        if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept)
+            ui.warnReuse(input, item.reused);
+        if (item.plainForm) {
+            tally.unauthenticated();
+            // Asked already when there was something to confirm; else only said.
+            if (!plainAsks || item.plausibility == Plausibility::Overridden)
+                ui.reportWarning(input, {Str::NotAuthenticated, input});
+        }
+        if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept &&
+            (!item.plainForm || item.plainAccepted))
             DeleteSourceOrExplain(ui, *item.output, input);
         return true;
     };
-    if (shared)
-        steps.idle = [&] { return shared->show(); };
-    const bool finished = RunBatchPipeline(paths.size(), workers, steps);
+    const bool finished = run.run(steps);
     return completed && finished;
 }
 
 } // namespace
+
+bool CheckBeforeAsking(const CryptCommandParameters& command, const BatchSettings& settings, const KeyRecord& key,
+                       const std::vector<std::string>& paths, BatchUi& ui)
+{
+    if (paths.empty())
+        return true;
+    if (command.direction == Direction::Encrypt) {
+        const std::int64_t size = std::max<std::int64_t>(FileSize(paths[0]), 0);
+        // Without a key even an empty file is too much.
+        const std::int64_t needed =
+            std::max<std::int64_t>(settings.Authenticate ? AuthenticatedPadNeed(size) : size, key.path.empty());
+        if (key.path.empty() || KeyIsShort(needed, key)) {
+            ui.reportShortage(needed, key);
+            return false;
+        }
+    }
+    if (const std::optional<std::string> output = outputPathFor(command, settings, paths[0])) {
+        const std::string folder = DirectoryOf(*output);
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
+            ui.reportRefusal({Str::OutputFolderUnwritable, folder});
+            return false;
+        }
+    }
+    return true;
+}
 
 const CryptCommandParameters& CryptCommandTable(CryptCommand command)
 {
@@ -285,31 +339,28 @@ void RunCryptBatch(const CryptCommandParameters& command, const BatchSettings& s
 {
     if (RefuseNamingWithSeparator(settings, ui))
         return;
-    bool completed = true;
-    bool ran = false;
-    BatchTally tally;
+    BatchTally tally(command.kind);
     const std::uint32_t consumedBefore = key.consumed;
-    if (const std::optional<std::vector<std::string>> paths = chooseFiles(command, settings, ui)) {
+    if (const std::optional<std::vector<std::string>> chosen = chooseFiles(command, settings, ui)) {
+        // Each file once, told; then what the batch needs, before the password is asked for.
+        const BatchFiles files = DistinctFiles(*chosen);
+        tally.repeated(files.repeated);
+        const std::vector<std::string>& paths = files.paths;
         PasswordScope passwordScope(ui);
-        if (const std::optional<std::string_view> password = ui.askPassword()) {
-            const bool deleteSources = AskDeleteSources(settings, ui);
-            ui.progressOpen(ui.text(command.progressTitle, {}));
-            ui.beginWaitCursor();
-            completed = processFiles(command, settings, *password, *paths, deleteSources, key, ledger, ui, tally);
-            ran = true;
-            ui.endWaitCursor();
-            ui.progressClose();
-        } else {
-            ui.beep();
+        if (!CheckBeforeAsking(command, settings, key, paths, ui)) {
+            tally.cancelled();
+        } else if (const std::optional<std::string_view> password = ui.askPassword()) {
+            const bool deleteSources = AskDeleteSources(settings, ui, paths.size());
+            ui.batchStarted(command.kind, paths.size(), BatchWorkerCount(BatchJobs(settings), paths.size()));
+            tally.started();
+            if (!processFiles(command, settings, *password, paths, deleteSources, key, ledger, ui, tally))
+                tally.cancelled();
         }
     }
-    ui.setStatus(ui.text(completed ? Str::Ready : Str::OperationCancelled, {}));
     if (key.consumed != consumedBefore)
         SettleAndReport(key, ledger, ui);
-    ui.fillKeyBox();
     // The note says what was written and how many authenticated files were verified.
-    if (ran)
-        ui.showSummary(tally.summary());
+    ui.batchDone(tally.summary());
 }
 
 } // namespace qm

@@ -15,15 +15,19 @@ enum class CryptCommand { EncryptFiles, DecryptFiles, EncryptFilesAscii6, Decryp
 
 // What distinguishes the four commands.
 struct CryptCommandParameters {
-    Str fileDialogTitle;
+    BatchKind kind;
     std::optional<Str> filterDescription; // nothing: all files
     bool ascii6;                          // AsciiSuffix and CryptFileArmored, else CipherSuffix and EncryptFile
     Direction direction;                  // encrypting comes with the key check
-    Str progressTitle;
-    Str progressText;
 };
 
 const CryptCommandParameters& CryptCommandTable(CryptCommand command);
+
+// What a batch needs, checked before its password is asked for: for an encryption a key that
+// holds the first file, and a folder where the first output can be written. False, the person
+// told, when the batch cannot start.
+bool CheckBeforeAsking(const CryptCommandParameters& command, const BatchSettings& settings, const KeyRecord& key,
+                       const std::vector<std::string>& paths, BatchUi& ui);
 
 // Runs one command to its end: file dialog, password, deletion question, then every file in
 // turn under the progress window; the status line and the key box show the outcome. Every pad

@@ -245,15 +245,26 @@ bool KeyIsShort(std::int64_t needed, const KeyRecord& key)
     return needed > unconsumed;
 }
 
-bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui)
+bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyEvents& ui)
 {
     if (!KeyIsShort(needed, key))
         return false;
-    ui.setStatus(ui.text(Str::KeyShortageStatus, {}));
-    // With no key at all there is nothing to extend: the user has to make one first.
-    const Str text = key.path.empty() ? Str::NoKeyYet : Str::KeyShortage;
-    ui.showMessage(ui.text(text, {}), ui.text(Str::AttentionCaption, {}), MessageIcon::Error);
+    ui.reportShortage(needed, key);
     return true;
+}
+
+void KeyUi::reportShortage(std::int64_t, const KeyRecord& key)
+{
+    setStatus(text(Str::KeyShortageStatus, {}));
+    // With no key at all there is nothing to extend: the user has to make one first.
+    const Str id = key.path.empty() ? Str::NoKeyYet : Str::KeyShortage;
+    showMessage(text(id, {}), text(Str::AttentionCaption, {}), MessageIcon::Error);
+}
+
+void KeyUi::reportSettingsNotSaved(const std::string& settingsPath)
+{
+    beep();
+    showMessage(text(Str::SettingsNotSaved, settingsPath), text(Str::AttentionCaption, {}), MessageIcon::Warning);
 }
 
 bool NeedsReadOnlyWarning(const Settings& settings, const KeyRecord& key)

@@ -88,7 +88,7 @@ bool KeyIsShort(std::int64_t needed, const KeyRecord& key);
 
 // Reports a shortage on the status line and in a message box; true when short (the caller
 // then abandons the encryption).
-bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyUi& ui);
+bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyEvents& ui);
 
 // True when used key bytes are to be erased but the key file cannot be written.
 bool NeedsReadOnlyWarning(const Settings& settings, const KeyRecord& key);

@@ -47,7 +47,18 @@ void KeySession::runConvertBatch(ConvertDirection direction, const BatchSettings
 
 void KeySession::runSelfTest(BatchUi& ui)
 {
-    RunSelfTest(currentKey(), *this, ui);
+    RunSelfTest(currentKey(), *this, ui, m_settings.Authenticate != 0);
+}
+
+bool KeySession::checkCryptBatch(CryptCommand command, const BatchSettings& settings,
+                                 const std::vector<std::string>& paths, BatchUi& ui)
+{
+    return CheckBeforeAsking(CryptCommandTable(command), settings, currentKey(), paths, ui);
+}
+
+bool KeySession::keyOnRecord(const std::string& path)
+{
+    return KeyHasRecordedUse(path);
 }
 
 TextOutcome KeySession::encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate)

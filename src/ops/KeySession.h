@@ -49,6 +49,10 @@ public:
     void runCryptBatch(CryptCommand command, const BatchSettings& settings, BatchUi& ui);
     void runConvertBatch(ConvertDirection direction, const BatchSettings& settings, BatchUi& ui);
     void runSelfTest(BatchUi& ui);
+    // What an encryption or decryption of paths needs, checked before anything is asked: false,
+    // the person told, when it cannot start.
+    bool checkCryptBatch(CryptCommand command, const BatchSettings& settings, const std::vector<std::string>& paths,
+                         BatchUi& ui);
     TextOutcome encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate);
     TextOutcome decryptText(std::span<const std::uint8_t> cipher, TextCryptUi& ui, std::string& plain);
     // The same flows with the engine's part given (TextCrypt.h): for texts streamed through.
@@ -88,6 +92,7 @@ public:
     // Raises key to where its next encryption starts once the range is on record, as the key box
     // and `keys` show it.
     DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) override;
+    bool keyOnRecord(const std::string& path) override;
 
 private:
     Settings& m_settings;

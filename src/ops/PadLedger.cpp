@@ -266,7 +266,17 @@ bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, KeyR
     const std::uint64_t reached = key.consumed;
     const std::optional<FileId> id = IdentifyFile(key.path);
     PadRecord record;
-    if (id && LoadPadRecord(PadRecordPath(), record) == RecordLoad::Loaded && reached > record.positionOf(*id)) {
+    // What the record covers up to reached already: the position, and a range on record that
+    // begins below it (a decryption raises the key to its end, and spends nothing of this side's).
+    const auto covered = [&] {
+        std::uint64_t known = record.positionOf(*id);
+        if (const PadRecordEntry* entry = record.find(*id))
+            for (const PadRange& range : entry->ranges)
+                if (range.start < reached)
+                    known = std::max(known, range.end);
+        return known;
+    };
+    if (id && LoadPadRecord(PadRecordPath(), record) == RecordLoad::Loaded && reached > covered()) {
         // Only a run that read more than it reserved gets here; its pad is spent all the same,
         // from the end of the last reservation (the furthest own range) on.
         LedgerAccess ledger(kKeyLockWait);

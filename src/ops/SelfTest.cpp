@@ -22,8 +22,7 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kCompareBlock = 8192;
-// Five round trips, each two operations and a comparison, share the progress of one file.
-constexpr int kRounds = 5;
+// Each round trip is two operations and a comparison.
 constexpr int kPassesPerRound = 3;
 
 // The two temporary files of one round trip: the intermediate result and the restored file.
@@ -52,12 +51,13 @@ private:
 };
 
 // forward(path, intermediate), then back(intermediate, restored), then the comparison, each only
-// when the step before succeeded; round (from 0) places their progress within the file's.
+// when the step before succeeded; round (from 0) of rounds places their progress within the file's.
 template <typename Forward, typename Back>
-bool roundTrip(const std::string& path, Forward forward, Back back, const BlockProgress& progress, int round)
+bool roundTrip(const std::string& path, Forward forward, Back back, const BlockProgress& progress, int round,
+               int rounds)
 {
     const auto pass = [&](int step) {
-        return ProgressPass(progress, round * kPassesPerRound + step, kRounds * kPassesPerRound);
+        return ProgressPass(progress, round * kPassesPerRound + step, rounds * kPassesPerRound);
     };
     const TempPair temp;
     return temp.valid() && forward(path, temp.intermediate(), pass(0)) &&
@@ -66,9 +66,9 @@ bool roundTrip(const std::string& path, Forward forward, Back back, const BlockP
 
 } // namespace
 
-std::int64_t SelfTestPadReservation(std::int64_t size)
+std::int64_t SelfTestPadReservation(std::int64_t size, bool authenticated)
 {
-    return 2 * FilePadReservation(size) + 2 * AuthenticatedFilePadReservation(size);
+    return 2 * FilePadReservation(size) + (authenticated ? 2 * AuthenticatedFilePadReservation(size) : 0);
 }
 
 bool CompareFiles(const std::string& pathA, const std::string& pathB, const BlockProgress& progress)
@@ -98,8 +98,10 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB, const Bloc
     return true;
 }
 
-bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, const BlockProgress& progress)
+bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, bool authenticated,
+                  const BlockProgress& progress)
 {
+    const int rounds = authenticated ? 5 : 3;
     using Paths = const std::string&;
     using Progress = const BlockProgress&;
     // One kind of cipher run, there and back with consumption off, as round trip round.
@@ -109,65 +111,68 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
                 return run(direction, false, password, in, out, key, pass);
             };
         };
-        return roundTrip(path, way(Direction::Encrypt), way(Direction::Decrypt), progress, round);
+        return roundTrip(path, way(Direction::Encrypt), way(Direction::Decrypt), progress, round, rounds);
     };
-    // The authenticated form is read back by its own decryption, so its tag is checked too.
-    return cipherTrip([](auto&&... a) { return EncryptFile(std::forward<decltype(a)>(a)...); }, 0) &&
-           cipherTrip([](auto&&... a) { return CryptFileArmored(std::forward<decltype(a)>(a)...); }, 1) &&
-           cipherTrip([](auto&&... a) { return EncryptFileAuthenticated(std::forward<decltype(a)>(a)...); }, 2) &&
-           cipherTrip([](auto&&... a) { return CryptFileArmoredAuthenticated(std::forward<decltype(a)>(a)...); }, 3) &&
-           roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, 4);
+    // The form the settings choose: the plain one, or the authenticated one as well, read back by
+    // its own decryption so that its tag is checked too.
+    const bool plain = cipherTrip([](auto&&... a) { return EncryptFile(std::forward<decltype(a)>(a)...); }, 0) &&
+                       cipherTrip([](auto&&... a) { return CryptFileArmored(std::forward<decltype(a)>(a)...); }, 1);
+    const bool tagged =
+        !authenticated ||
+        (plain &&
+         cipherTrip([](auto&&... a) { return EncryptFileAuthenticated(std::forward<decltype(a)>(a)...); }, 2) &&
+         cipherTrip([](auto&&... a) { return CryptFileArmoredAuthenticated(std::forward<decltype(a)>(a)...); }, 3));
+    return plain && tagged && roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, rounds - 1, rounds);
 }
 
-void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui)
+void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui, bool authenticated)
 {
     const std::uint32_t consumedBefore = key.consumed;
-    if (const auto paths = ui.chooseFiles(ui.text(Str::SelfTestFileDialogTitle, {}), kAllFiles)) {
+    BatchTally tally(BatchKind::SelfTest);
+    if (const auto paths = ui.chooseFiles(BatchKind::SelfTest, kAllFiles)) {
         const PasswordScope passwordScope(ui);
         if (const std::optional<std::string_view> password = ui.askPassword()) {
-            bool passed = true;
-            bool cancelled = false;
-            ui.progressOpen(ui.text(Str::SelfTestTitle, {}));
-            for (const std::string& path : *paths) {
-                ui.progressSetText(ui.text(Str::TestingFile, path));
-                if ((cancelled = ui.progressPump()))
+            ui.batchStarted(BatchKind::SelfTest, paths->size(), 1);
+            tally.started();
+            for (std::size_t index = 0; index < paths->size(); ++index) {
+                const std::string& path = (*paths)[index];
+                ui.fileStarted(index, path);
+                if (ui.stopRequested()) {
+                    tally.cancelled();
                     break;
-                // The file's encryptions, one after the other: the last one's data and tag key must
+                }
+                // The file's encryptions, one after the other: the last one's data (and tag key) must
                 // fit after the others' reservations, or it would run out of key and pass for a
                 // failed round trip.
                 const std::int64_t size = FileSize(path);
-                const std::int64_t padBytes = SelfTestPadReservation(size);
+                const std::int64_t padBytes = SelfTestPadReservation(size, authenticated);
                 const std::int64_t needed =
-                    padBytes - AuthenticatedFilePadReservation(size) + AuthenticatedPadNeed(size);
+                    authenticated ? padBytes - AuthenticatedFilePadReservation(size) + AuthenticatedPadNeed(size)
+                                  : padBytes - FilePadReservation(size) + size;
                 if (!ReserveOrReport(key, needed, padBytes, ledger, ui)) {
-                    cancelled = true;
+                    tally.cancelled();
                     break;
                 }
                 const std::uint32_t reserved = ReservedConsumed(key.consumed, padBytes);
-                FileProgress progress(ui);
-                const bool reproduced = SelfTestFile(path, *password, key, progress.function());
-                if ((cancelled = progress.stopped())) {
+                FileProgress progress(ui, path);
+                const bool reproduced = SelfTestFile(path, *password, key, authenticated, progress.function());
+                if (progress.stopped()) {
                     KeepPadReservation(key, reserved);
+                    ui.fileEnded(index, FileEnd::Stopped);
+                    tally.cancelled();
                     break;
                 }
+                ui.fileEnded(index, FileEnd::Done);
                 if (!reproduced) {
-                    passed = false;
-                    ui.beep();
-                    ui.showMessage(ui.text(Str::TestFailedForFile, path), ui.text(Str::TestResultCaption, {}),
-                                   MessageIcon::Error);
+                    tally.failed();
+                    ui.reportFailure(path, {Str::TestFailedForFile, path});
                 }
             }
-            ui.progressClose();
-            if (cancelled)
-                ui.setStatus(ui.text(Str::OperationCancelled, {}));
-            else if (passed)
-                ui.showMessage(ui.text(Str::TestPassed, {}), ui.text(Str::TestResultCaption, {}),
-                               MessageIcon::Information);
         }
     }
     if (key.consumed != consumedBefore)
         SettleAndReport(key, ledger, ui);
-    ui.fillKeyBox();
+    ui.batchDone(tally.summary());
 }
 
 } // namespace qm

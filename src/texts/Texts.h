@@ -1,8 +1,10 @@
 #pragma once
-// Every text that a person sees, by its resource number, and its German wording. The ports below
-// the user interfaces name a message by its number; the desktop shows the German wording of this
-// one table (ui/Strings.h), the command-line companion words the numbers it shows in English
-// (cli/TerminalBatchUi.cpp). The table has no Qt, so the tests of every layer read the same words.
+// Every text that a person sees, by its resource number, with its German and its English wording
+// side by side. The ports below the user interfaces name a message by its number; the desktop
+// shows the German wording (ui/Strings.h), the command-line companion the English. The table has
+// no Qt, so the tests of every layer read the same words.
+
+#include <vector>
 
 namespace qm {
 
@@ -180,6 +182,13 @@ enum class Str {
     NoKeyYet = 11604,        // the shortage when there is no key at all
     NoKeyHint = 11605,       // the empty key box's tool tip
     KeyPathUnusable = 11614, // "%s": the key path the history refused
+    WorkBrokeOff = 11121,    // "%s": the file and what its work threw
+    NotAuthenticated = 11122,
+    NotAuthenticatedQuestion = 11123,
+    SummaryUnauthenticated = 11124,
+    SummaryRepeated = 11125,
+    SummaryStoppedCosts = 11126,
+    OutputFolderUnwritable = 11127,
     // The ledger in any order: erased pad, fixed halves, the half in the key box.
     PadErased = 11900,          // "%s": the message's range, first and last byte
     KeyHalfFixed = 11901,       // "%s": "middle / size" in bytes
@@ -216,6 +225,11 @@ enum class Str {
 // The German text of a string number (UTF-8), exactly as the desktop shows it; nullptr for a
 // number without text.
 const char* GermanText(Str id);
+// The English text of a string number, as the command line shows it; nullptr for a number
+// without text.
+const char* EnglishText(Str id);
+// Every string number that has a text, in the table's order.
+std::vector<Str> AllTexts();
 
 // Filter of the key file dialog.
 inline constexpr char kKeyFileFilter[] = "Schüssel Dateien (*.pad)|*.pad|Alle Dateien (*.*)|*.*|";

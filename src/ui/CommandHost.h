@@ -46,12 +46,8 @@ public:
     }
     void setStatus(Str id) { setStatus(Text(id).toStdString()); }
     // The settings file could not be written (a key's position is on record all the same).
-    void reportSettingsNotSaved()
-    {
-        beep();
-        message(Text(Str::SettingsNotSaved, QString::fromStdString(settingsPath())), Text(Str::AttentionCaption),
-                MessageIcon::Warning);
-    }
+    void reportSettingsNotSaved() { reportSettingsNotSaved(settingsPath()); }
+    using KeyUi::reportSettingsNotSaved;
     void message(const QString& text, const QString& caption, MessageIcon icon)
     {
         showMessage(text.toStdString(), caption.toStdString(), icon);

@@ -1,6 +1,7 @@
 #include "ui/FileCommands.h"
 
 #include "app/Settings.h"
+#include "files/BatchTexts.h"
 #include "files/ConvertBatch.h"
 #include "files/GivenFiles.h"
 #include "files/OutputNaming.h"
@@ -37,25 +38,6 @@ QString FromUtf8(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-// The key check's status line and box come from the key history; its box must stand over the
-// progress window like every other box of a running batch.
-class ShortageUi : public KeyUi {
-public:
-    ShortageUi(CommandHost& host, FileCommands& commands) : m_host(host), m_commands(commands) {}
-    std::string text(Str id, const std::string& argument) override { return m_commands.text(id, argument); }
-    void setKeyLines(const std::vector<std::string>& lines) override { m_host.setKeyLines(lines); }
-    void setStatus(const std::string& text) override { m_host.setStatus(text); }
-    void beep() override { m_host.beep(); }
-    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
-    {
-        m_commands.showMessage(text, caption, icon);
-    }
-
-private:
-    CommandHost& m_host;
-    FileCommands& m_commands;
-};
 
 // A box must show the normal cursor even while the batch holds the wait cursor.
 class CursorPause {
@@ -104,8 +86,7 @@ FileCommands::FileCommands(CommandHost& host, QObject* parent) : QObject(parent)
 FileCommands::~FileCommands()
 {
     progressClose();
-    while (m_waitCursor > 0)
-        endWaitCursor();
+    endWaitCursor();
 }
 
 void FileCommands::OnEncryptFiles()
@@ -156,6 +137,11 @@ void FileCommands::OpenGivenFiles(const std::vector<std::string>& paths)
     if (!sorted.ascii6.empty())
         runCryptOn(CryptCommand::DecryptFilesAscii6, std::move(sorted.ascii6));
     if (!sorted.plain.empty()) {
+        // No key, a key too short for the first file or an output folder that cannot be written
+        // is said before the form and the password are asked.
+        if (!m_host.session().checkCryptBatch(CryptCommand::EncryptFiles, m_host.session().batchSettings(),
+                                              sorted.plain, *this))
+            return;
         if (const std::optional<CryptCommand> command = askEncryptionKind())
             runCryptOn(*command, std::move(sorted.plain));
     }
@@ -191,21 +177,27 @@ QWidget* FileCommands::dialogParent() const
     return m_progress ? static_cast<QWidget*>(m_progress.data()) : m_host.ownerWindow();
 }
 
-std::string FileCommands::text(Str id, const std::string& argument)
+namespace {
+
+QString TextOf(const Message& message)
 {
-    return Text(id, FromUtf8(argument)).toStdString();
+    return Text(message.id, FromUtf8(message.argument));
 }
 
-std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::string& title, const FileChoice& choice)
+} // namespace
+
+std::optional<std::vector<std::string>> FileCommands::chooseFiles(BatchKind kind, const FileChoice& choice)
 {
+    m_kind = kind;
+    const QString title = Text(TextsOf(kind).fileDialogTitle);
     if (m_givenFiles) {
         std::vector<std::string> given = std::move(*m_givenFiles);
         m_givenFiles.reset();
-        TraceGivenFiles(title, given);
+        TraceGivenFiles(title.toStdString(), given);
         return given;
     }
-    const std::string filter = MakeSuffixFilter(text(choice.description, {}), choice.suffix);
-    QFileDialog dialog(dialogParent(), FromUtf8(title), QString(), FileDialogFilter(FromUtf8(filter)));
+    const std::string filter = MakeSuffixFilter(Text(choice.description).toStdString(), choice.suffix);
+    QFileDialog dialog(dialogParent(), title, QString(), FileDialogFilter(FromUtf8(filter)));
     dialog.setFileMode(QFileDialog::ExistingFiles); // as many files as the user picks
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -218,8 +210,12 @@ std::optional<std::vector<std::string>> FileCommands::chooseFiles(const std::str
 
 std::optional<std::string_view> FileCommands::askPassword()
 {
-    if (!m_host.askPassword(m_password))
+    if (!m_host.askPassword(m_password)) {
+        // A file encryption or decryption cancelled at its password says so with a beep.
+        if (UsesKey(m_kind))
+            m_host.beep();
         return std::nullopt;
+    }
     return m_password.view();
 }
 
@@ -228,12 +224,10 @@ void FileCommands::discardPassword()
     m_password.wipe();
 }
 
-int FileCommands::showBox(const std::string& text, const std::string& caption, MessageIcon icon, int buttons,
-                          int defaultButton)
+int FileCommands::showBox(const QString& text, const QString& caption, MessageIcon icon, int buttons, int defaultButton)
 {
-    const CursorPause pause(m_waitCursor > 0);
-    QMessageBox box(BoxIcon(icon), FromUtf8(caption), FromUtf8(text),
-                    static_cast<QMessageBox::StandardButtons>(buttons), dialogParent());
+    const CursorPause pause(m_waitCursor);
+    QMessageBox box(BoxIcon(icon), caption, text, static_cast<QMessageBox::StandardButtons>(buttons), dialogParent());
     // A file path may hold "<" or "&lt;"; the text is shown exactly as it stands, never as markup.
     box.setTextFormat(Qt::PlainText);
     if (defaultButton)
@@ -241,54 +235,161 @@ int FileCommands::showBox(const std::string& text, const std::string& caption, M
     return box.exec();
 }
 
-bool FileCommands::askYesNo(const std::string& text, const std::string& caption, MessageIcon icon)
-{
-    // A warning asks whether to go on against it (a likely wrong password): Enter says no.
-    const int defaultButton = icon == MessageIcon::Warning ? QMessageBox::No : 0;
-    return showBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No, defaultButton) == QMessageBox::Yes;
-}
-
-void FileCommands::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
+void FileCommands::showMessage(const QString& text, const QString& caption, MessageIcon icon)
 {
     showBox(text, caption, icon, QMessageBox::Ok);
 }
 
-void FileCommands::beep()
+bool FileCommands::askDeleteSources(std::size_t)
 {
-    m_host.beep();
+    return showBox(Text(Str::DeleteSourcesQuestion), Text(Str::DeleteCaption), MessageIcon::Question,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void FileCommands::progressOpen(const std::string& title)
+bool FileCommands::decryptDespiteDoubt(const std::string& file, Doubt)
 {
+    m_host.beep();
+    // Going on against a likely wrong password: Enter says no.
+    return showBox(Text(Str::ImplausibleKeyOffset, FromUtf8(file)), Text(Str::AttentionCaption), MessageIcon::Warning,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool FileCommands::acceptPlainForm(const std::string& file)
+{
+    m_host.beep();
+    // Giving up the source and the pad of an unauthenticated file: Enter says no.
+    return showBox(Text(Str::NotAuthenticatedQuestion, FromUtf8(file)), Text(Str::WarningCaption), MessageIcon::Warning,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool FileCommands::continueAfterFailure(const std::string&, const Message& failure)
+{
+    m_host.beep();
+    return showBox(TextOf(failure), Text(Str::ErrorCaption), MessageIcon::Error, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void FileCommands::batchStarted(BatchKind kind, std::size_t, unsigned workers)
+{
+    m_kind = kind;
+    m_workers = workers;
+    m_inWork.clear();
     progressClose();
-    m_progress = ProgressOpen(m_host.ownerWindow(), true, FromUtf8(title), QString());
+    m_progress = ProgressOpen(m_host.ownerWindow(), true, Text(TextsOf(kind).progressTitle), QString());
     // The file commands' progress window has one size, outer pixels.
     ProgressResize(m_progress, kBatchProgressWidth, kBatchProgressHeight);
     // Every file command shows its file's percentage: the bar is there from the start, so the
     // window is laid out with it before it appears.
     if (m_progress)
         m_progress->setPercent(0);
+    // The self-test only reads: it keeps the normal cursor.
+    if (kind != BatchKind::SelfTest && !m_waitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+    }
 }
 
-void FileCommands::progressSetText(const std::string& text)
+void FileCommands::showInWork(const std::vector<std::string>& names)
 {
-    ProgressSetText(m_progress, FromUtf8(text));
+    ProgressSetText(m_progress, Text(TextsOf(m_kind).fileInWork, FromUtf8(ListInWork(names))));
+    m_inWork = names;
     m_blockThrottle.restart();
 }
 
-bool FileCommands::progressPump()
+void FileCommands::fileStarted(std::size_t, const std::string& file)
+{
+    // Side by side the window names the files in work, from the progress.
+    if (m_workers <= 1)
+        showInWork({file});
+}
+
+void FileCommands::fileEnded(std::size_t, FileEnd) {}
+
+bool FileCommands::progress(const ProgressSnapshot& snapshot)
+{
+    if (!m_progress)
+        return false;
+    if (!snapshot.inWork.empty() && snapshot.inWork != m_inWork)
+        showInWork(snapshot.inWork);
+    if (!m_blockThrottle.due())
+        return m_progress->cancelled();
+    m_progress->setPercent(PercentDone(snapshot.done, snapshot.total));
+    return m_progress->pump();
+}
+
+bool FileCommands::stopRequested()
 {
     return ProgressPump(m_progress);
 }
 
-bool FileCommands::progressBlock(std::int64_t done, std::int64_t total)
+void FileCommands::reportFailure(const std::string&, const Message& failure)
 {
-    if (!m_progress)
-        return false;
-    if (!m_blockThrottle.due())
-        return m_progress->cancelled();
-    m_progress->setPercent(PercentDone(done, total));
-    return m_progress->pump();
+    m_host.beep();
+    showMessage(TextOf(failure), Text(m_kind == BatchKind::SelfTest ? Str::TestResultCaption : Str::ErrorCaption),
+                MessageIcon::Error);
+}
+
+void FileCommands::reportWarning(const std::string&, const Message& warning)
+{
+    // A source kept instead of deleted is told under the deletion's caption.
+    const bool kept = warning.id == Str::SourceIsLink || warning.id == Str::SourceHardLinked;
+    showMessage(TextOf(warning), Text(kept ? Str::DeleteCaption : Str::WarningCaption), MessageIcon::Warning);
+}
+
+void FileCommands::warnReuse(const std::string&, const std::string& ranges)
+{
+    showMessage(Text(Str::PadReused, FromUtf8(ranges)), Text(Str::WarningCaption), MessageIcon::Warning);
+}
+
+void FileCommands::reportRefusal(const Message& message)
+{
+    m_host.beep();
+    showMessage(TextOf(message), Text(Str::ErrorCaption), MessageIcon::Error);
+}
+
+void FileCommands::reportShortage(std::int64_t needed, const KeyRecord& key)
+{
+    if (!KeyIsShort(needed, key))
+        return;
+    m_host.setStatus(Str::KeyShortageStatus);
+    // With no key at all there is nothing to extend: the user has to make one first.
+    showMessage(Text(key.path.empty() ? Str::NoKeyYet : Str::KeyShortage), Text(Str::AttentionCaption),
+                MessageIcon::Error);
+}
+
+void FileCommands::reportLedgerRefusal(const Message& message)
+{
+    m_host.beep();
+    showMessage(TextOf(message), Text(Str::ErrorCaption), MessageIcon::Error);
+}
+
+void FileCommands::reportSettingsNotSaved(const std::string& settingsPath)
+{
+    m_host.beep();
+    showMessage(Text(Str::SettingsNotSaved, FromUtf8(settingsPath)), Text(Str::AttentionCaption), MessageIcon::Warning);
+}
+
+void FileCommands::batchDone(const BatchSummary& summary)
+{
+    endWaitCursor();
+    progressClose();
+    if (summary.kind == BatchKind::SelfTest) {
+        if (summary.cancelled)
+            m_host.setStatus(Str::OperationCancelled);
+        else if (summary.started && summary.failed == 0)
+            showMessage(Text(Str::TestPassed), Text(Str::TestResultCaption), MessageIcon::Information);
+        m_host.refreshKeyBox();
+        return;
+    }
+    // A conversion reads no key, so its key box stays as it is.
+    if (UsesKey(summary.kind) || summary.started)
+        m_host.setStatus(summary.cancelled ? Str::OperationCancelled : Str::Ready);
+    if (UsesKey(summary.kind))
+        m_host.refreshKeyBox();
+    if (summary.started) {
+        const BatchNote note = BatchSummaryText(summary);
+        m_host.setNote(note.text, note.folder);
+    }
 }
 
 void FileCommands::progressClose()
@@ -297,49 +398,12 @@ void FileCommands::progressClose()
     m_progress = nullptr;
 }
 
-void FileCommands::beginWaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++m_waitCursor;
-}
-
 void FileCommands::endWaitCursor()
 {
-    if (m_waitCursor == 0)
+    if (!m_waitCursor)
         return;
-    --m_waitCursor;
+    m_waitCursor = false;
     QApplication::restoreOverrideCursor();
-}
-
-void FileCommands::setStatus(const std::string& text)
-{
-    m_host.setStatus(text);
-}
-
-void FileCommands::showSummary(const BatchSummary& summary)
-{
-    const BatchNote note = BatchSummaryText(summary);
-    m_host.setNote(note.text, note.folder);
-}
-
-bool FileCommands::reportKeyShortage(std::int64_t needed, const KeyRecord& key)
-{
-    ShortageUi ui(m_host, *this);
-    return ReportKeyShortage(needed, key, ui);
-}
-
-void FileCommands::fillKeyBox()
-{
-    m_host.refreshKeyBox();
-}
-
-void FileCommands::reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation)
-{
-    if (message.id == Str::KeyShortage) {
-        reportKeyShortage(needed, m_host.settings().keys[0]);
-        return;
-    }
-    BatchUi::reportLedgerRefusal(message, needed, reservation);
 }
 
 void InstallFileCommands(MainDialog& window)

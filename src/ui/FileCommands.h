@@ -3,6 +3,7 @@
 // 2007) and the self-test (2026). The procedures themselves live below the windows and reach
 // the user only through the BatchUi port that this class implements with Qt dialogs.
 
+#include "files/MessageIcon.h"
 #include "files/ProgressThrottle.h"
 #include "ops/CryptBatch.h"
 #include "ui/ProgressWindow.h"
@@ -39,50 +40,54 @@ public:
     void OpenGivenFiles(const std::vector<std::string>& paths);
 
     // BatchUi
-    std::string text(Str id, const std::string& argument) override;
-    std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const FileChoice& choice) override;
+    std::optional<std::vector<std::string>> chooseFiles(BatchKind kind, const FileChoice& choice) override;
     std::optional<std::string_view> askPassword() override;
     void discardPassword() override;
-    bool askYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
-    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-    void beep() override;
-    void progressOpen(const std::string& title) override;
-    void progressSetText(const std::string& text) override;
-    bool progressPump() override;
-    bool progressBlock(std::int64_t done, std::int64_t total) override;
-    void progressClose() override;
-    void beginWaitCursor() override;
-    void endWaitCursor() override;
-    void setStatus(const std::string& text) override;
-    void showSummary(const BatchSummary& summary) override;
-    void fillKeyBox() override;
-    void reportLedgerRefusal(const PadFaultMessage& message, std::int64_t needed, bool reservation) override;
+    bool askDeleteSources(std::size_t count) override;
+    bool decryptDespiteDoubt(const std::string& file, Doubt reason) override;
+    bool acceptPlainForm(const std::string& file) override;
+    bool continueAfterFailure(const std::string& file, const Message& failure) override;
+    void batchStarted(BatchKind kind, std::size_t count, unsigned workers) override;
+    void fileStarted(std::size_t index, const std::string& file) override;
+    void fileEnded(std::size_t index, FileEnd end) override;
+    bool progress(const ProgressSnapshot& snapshot) override;
+    bool stopRequested() override;
+    void reportFailure(const std::string& file, const Message& failure) override;
+    void reportWarning(const std::string& file, const Message& warning) override;
+    void warnReuse(const std::string& file, const std::string& ranges) override;
+    void reportRefusal(const Message& message) override;
+    void reportShortage(std::int64_t needed, const KeyRecord& key) override;
+    void reportLedgerRefusal(const Message& message) override;
+    void reportSettingsNotSaved(const std::string& settingsPath) override;
+    void batchDone(const BatchSummary& summary) override;
 
 private:
     void runCrypt(CryptCommand command);
-    // The key check's report: when key has fewer unconsumed bytes than needed, the user is told
-    // and the result is true.
-    bool reportKeyShortage(std::int64_t needed, const KeyRecord& key);
     void runCryptOn(CryptCommand command, std::vector<std::string> paths);
     // Binary or ASCII-6-bit encryption for given files; nothing when the user cancels.
     std::optional<CryptCommand> askEncryptionKind();
     // Boxes stand over the progress window while it is open, as the main window is disabled then.
     QWidget* dialogParent() const;
     // defaultButton: the one Enter presses (none given: Qt's choice, the first).
-    int showBox(const std::string& text, const std::string& caption, MessageIcon icon, int buttons,
-                int defaultButton = 0);
+    int showBox(const QString& text, const QString& caption, MessageIcon icon, int buttons, int defaultButton = 0);
+    void showMessage(const QString& text, const QString& caption, MessageIcon icon);
+    void progressClose();
+    void endWaitCursor();
+    // The progress window's text for the files in work.
+    void showInWork(const std::vector<std::string>& names);
 
     CommandHost& m_host;
     SecretBuffer m_password;
     QPointer<ProgressWindow> m_progress;
     ProgressThrottle m_blockThrottle;
-    int m_waitCursor = 0;
+    BatchKind m_kind = BatchKind::Encrypt;
+    unsigned m_workers = 1;
+    std::vector<std::string> m_inWork; // the files the progress window names
+    bool m_waitCursor = false;
     // Taken by the next file choice in place of the file dialog.
     std::optional<std::vector<std::string>> m_givenFiles;
 };
 
-// Routes the commands 2006 to 2011 and 2026 of the window to a FileCommands that the window owns;
-// the window calls it once while it routes its commands.
 void InstallFileCommands(MainDialog& window);
 
 } // namespace qm

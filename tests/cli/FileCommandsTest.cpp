@@ -225,6 +225,11 @@ TEST_F(FileCommandsTest, InterruptSideBySideStopsEveryFileInWork)
     EXPECT_TRUE(Exists(path("next.bin")));
     const std::uint32_t reserved = (kSize / 8192 + 1) * 8192;
     EXPECT_EQ(savedSettings().keys[0].consumed, 2 * reserved);
+    // Each stopped file is named with its own cost.
+    for (const char* name : {"big1.bin", "big2.bin"})
+        EXPECT_NE(result.err.find("'" + std::string(name) + "' was stopped: " + std::to_string(reserved) + " bytes"),
+                  std::string::npos)
+            << result.err;
 }
 
 // --jobs 1 works one file after the other, exactly as the library encrypts each file from where

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,7 @@ protected:
     std::function<ItemStart(std::size_t)> m_start = [](std::size_t) { return ItemStart::Run; };
     std::function<bool(std::size_t)> m_goOn = [](std::size_t) { return true; };
     std::function<bool()> m_idle;
+    unsigned m_workers = 2;
 
     bool run()
     {
@@ -177,7 +179,10 @@ protected:
             return stopping || m_goOn(index);
         };
         steps.idle = [&] { return m_idle && m_idle(); };
-        return RunBatchPipeline(5, 2, steps, 5ms);
+        steps.thrown = [&](std::size_t index, const std::string& cause) {
+            m_journal.add(Step('t', index, (":" + cause).c_str()));
+        };
+        return RunBatchPipeline(5, m_workers, steps, 5ms);
     }
 };
 
@@ -255,6 +260,65 @@ TEST_F(BatchPipelineStop, AnEndBeforeAnItemLetsTheItemsInWorkFinish)
     };
     EXPECT_TRUE(run());
     EXPECT_EQ(m_journal.steps, (std::vector<std::string>{"b0", "b1", "b2", "a0", "a1"}));
+}
+
+// A work that throws is that item's failure, with its cause: nothing starts after it, the item in
+// work beside it runs to its own end (it is not told to stop), and the batch reports failure.
+TEST_F(BatchPipelineStop, AWorkThatThrowsStopsNewWorkAndLetsRunningWorkEnd)
+{
+    std::atomic<bool> thrown{false};
+    m_work = [&](std::size_t index, const std::atomic<bool>&) -> WorkEnd {
+        if (index == 1) {
+            WaitFor([&] { return m_journal.started.load() == 2; });
+            thrown = true;
+            throw std::runtime_error("disk on fire");
+        }
+        // Item 0 ends a while after item 1 threw: long enough to see a start that must not come.
+        WaitFor([&] { return thrown.load(); });
+        std::this_thread::sleep_for(30ms);
+        m_journal.add(Step('w', index, "ended"));
+        return WorkEnd::Settled;
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(m_journal.only('b'), (std::vector<std::string>{"b0", "b1"}));
+    EXPECT_EQ(m_journal.only('w'), std::vector<std::string>{"w0ended"}) << "not told to stop";
+    EXPECT_EQ(m_journal.only('t'), std::vector<std::string>{"t1:disk on fire"});
+    EXPECT_EQ(m_journal.only('a'), (std::vector<std::string>{"a0", "a1"}));
+}
+
+TEST_F(BatchPipelineStop, OneWorkerStopsAtAWorkThatThrows)
+{
+    m_workers = 1;
+    m_work = [](std::size_t index, const std::atomic<bool>&) -> WorkEnd {
+        if (index == 1)
+            throw 42; // not even an exception type
+        return WorkEnd::Settled;
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(m_journal.steps, (std::vector<std::string>{"b0", "a0", "b1", "t1:unknown exception", "a1"}));
+}
+
+// A step on the calling thread that throws leaves the pipeline at once: the works in progress are
+// told to stop, so the workers end instead of running on (or waiting) to their end.
+TEST_F(BatchPipelineStop, AStepThatThrowsStopsTheWorksInProgress)
+{
+    m_start = [&](std::size_t index) {
+        if (index == 2) {
+            WaitFor([&] { return m_journal.started.load() == 2; });
+            throw std::runtime_error("step failed");
+        }
+        return ItemStart::Run;
+    };
+    // Both works are busy, so item 2's step before comes only once one of them ends: end item 0.
+    m_work = [&](std::size_t index, const std::atomic<bool>& stop) {
+        if (index == 0)
+            return WorkEnd::Settled;
+        EXPECT_TRUE(WaitFor([&] { return stop.load(); })) << "told to stop";
+        return WorkEnd::Settled;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(run(), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
 } // namespace

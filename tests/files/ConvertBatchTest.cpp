@@ -15,7 +15,6 @@ using qmtest::BatchFixture;
 using qmtest::Bytes;
 using qmtest::FakeBatchUi;
 using qmtest::readFile;
-using qmtest::ShownBox;
 
 BatchSettings ConvertSettings(bool deleteAfterOperation, const std::string& asciiSuffix = ".asc")
 {
@@ -38,7 +37,7 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     encoding.files = plains;
     RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(false), encoding);
     ASSERT_EQ(encoding.fileDialogs.size(), 1u);
-    EXPECT_EQ(encoding.fileDialogs[0].title, "#10011");
+    EXPECT_EQ(encoding.fileDialogs[0].kind, BatchKind::Encode);
     EXPECT_EQ(encoding.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(encoding.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(readFile(file("a.bin.asc")).size(), 4002u + 2u * 101u); // 101 lines with CR LF
@@ -48,26 +47,24 @@ TEST_F(ConvertBatchTest, EncodesAndDecodesEveryChosenFile)
     decoding.files = std::vector<std::string>{file("a.bin.asc"), file("b.asc")};
     RunConvertBatch(ConvertDirection::FromAscii6, ConvertSettings(false), decoding);
     ASSERT_EQ(decoding.fileDialogs.size(), 1u);
-    EXPECT_EQ(decoding.fileDialogs[0].title, "#10010");
+    EXPECT_EQ(decoding.fileDialogs[0].kind, BatchKind::Decode);
     EXPECT_EQ(decoding.fileDialogs[0].filter, "#10058 (*.asc)|*.asc|");
     EXPECT_EQ(decoding.fileDialogs[0].initialName, "*.asc");
     EXPECT_EQ(readFile(file("~a.bin")), originals[0]);
     EXPECT_EQ(readFile(file("~b")), originals[1]);
 
-    EXPECT_EQ(encoding.progressTitles, std::vector<std::string>{"#10011"});
-    EXPECT_EQ(encoding.progressTexts,
-              (std::vector<std::string>{"#11700(" + plains[0] + ")", "#11700(" + plains[1] + ")"}));
-    EXPECT_EQ(decoding.progressTitles, std::vector<std::string>{"#10010"});
-    EXPECT_EQ(decoding.progressTexts,
-              (std::vector<std::string>{"#11701(" + file("a.bin.asc") + ")", "#11701(" + file("b.asc") + ")"}));
+    EXPECT_EQ(encoding.batches, std::vector<BatchKind>{BatchKind::Encode});
+    EXPECT_EQ(encoding.started, plains);
+    EXPECT_EQ(decoding.batches, std::vector<BatchKind>{BatchKind::Decode});
+    EXPECT_EQ(decoding.started, (std::vector<std::string>{file("a.bin.asc"), file("b.asc")}));
     for (const FakeBatchUi* ui : {&encoding, &decoding}) {
         EXPECT_TRUE(ui->questions.empty()); // deletion is off
         EXPECT_EQ(ui->passwordDialogs, 0);
-        EXPECT_EQ(ui->openProgressWindows, 0);
-        EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
-        EXPECT_EQ(ui->keyBoxFills, 0);
-        EXPECT_EQ(ui->waitCursor, 0);
-        EXPECT_EQ(ui->beeps, 0);
+        ASSERT_EQ(ui->summaries.size(), 1u);
+        EXPECT_TRUE(ui->summaries[0].started);
+        EXPECT_FALSE(ui->summaries[0].cancelled);
+        EXPECT_EQ(ui->summaries[0].written, 2);
+        EXPECT_TRUE(ui->failures.empty());
     }
     EXPECT_TRUE(exists("a.bin") && exists("a.bin.asc"));
 }
@@ -98,12 +95,11 @@ TEST_P(ConvertBatchStops, AsksAfterEveryFailureAndDeletesOnlyConvertedSources)
     ui.answers.push_front(true);
     RunConvertBatch(ConvertDirection::ToAscii6, ConvertSettings(true, c.asciiSuffix), ui);
 
-    std::vector<ShownBox> expected = {{"#10031", "#10032", MessageIcon::Question}};
+    std::vector<std::string> expected = {"delete(2)"};
     for (int i : c.prompted)
-        expected.push_back({"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", MessageIcon::Error});
+        expected.push_back("#10054(" + paths[static_cast<std::size_t>(i)] + ")");
     EXPECT_EQ(ui.questions, expected);
-    EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
-    EXPECT_EQ(ui.waitCursor, 0);
+    EXPECT_EQ(ui.summaries.size(), 1u);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
         EXPECT_EQ(std::filesystem::exists(paths[i]), c.sources[i]);
@@ -140,8 +136,7 @@ TEST_F(ConvertBatchTest, OutputOverAKeyFileIsRefused)
         FakeBatchUi ui;
         ui.files = std::vector<std::string>{input};
         RunConvertBatch(direction, settings, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}))
-            << name;
+        EXPECT_EQ(ui.questions, std::vector<std::string>{"#10054(" + input + ")"}) << name;
         EXPECT_EQ(readFile(key), pad) << name;
     }
 }

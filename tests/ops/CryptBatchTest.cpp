@@ -16,7 +16,6 @@ using qmtest::BatchFixture;
 using qmtest::Bytes;
 using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
-using qmtest::ShownBox;
 
 constexpr char kPassword[] = "Geheim 123";
 
@@ -34,14 +33,6 @@ BatchSettings DefaultBatchSettings(bool deleteAfterOperation)
 std::uint32_t PadUse(std::size_t n)
 {
     return static_cast<std::uint32_t>((n + kCipherBlock - 1) / kCipherBlock + 1) * kCipherBlock;
-}
-
-std::vector<std::string> Texts(Str id, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> texts;
-    for (const std::string& argument : arguments)
-        texts.push_back(FakeLedgerBatchUi::Text(id, argument));
-    return texts;
 }
 
 bool IsLaidOutText(const Bytes& bytes)
@@ -79,9 +70,8 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
         restored.push_back(file("~" + names[i]));
     }
     const std::vector<Bytes> originals = {readFile(plains[0]), readFile(plains[1]), readFile(plains[2])};
-    const std::vector<ShownBox> deleteQuestion =
-        c.deletion == Deletion::SettingOff ? std::vector<ShownBox>{}
-                                           : std::vector<ShownBox>{{"#10031", "#10032", MessageIcon::Question}};
+    const std::vector<std::string> deleteQuestion =
+        c.deletion == Deletion::SettingOff ? std::vector<std::string>{} : std::vector<std::string>{"delete(3)"};
     const auto script = [&](FakeLedgerBatchUi& ui, const std::vector<std::string>& files) {
         ui.files = files;
         ui.password = kPassword;
@@ -95,21 +85,17 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
                   m_key, encrypting, encrypting);
 
     ASSERT_EQ(encrypting.fileDialogs.size(), 1u);
-    EXPECT_EQ(encrypting.fileDialogs[0].title, c.ascii6 ? "#10007" : "#10009");
+    EXPECT_EQ(encrypting.fileDialogs[0].kind, c.ascii6 ? BatchKind::EncryptArmored : BatchKind::Encrypt);
     EXPECT_EQ(encrypting.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(encrypting.fileDialogs[0].initialName, "*.*");
     EXPECT_EQ(encrypting.questions, deleteQuestion);
-    EXPECT_EQ(encrypting.progressTitles, std::vector<std::string>{"#10049"});
-    EXPECT_EQ(encrypting.progressTexts, Texts(Str::EncryptingFile, plains));
+    EXPECT_EQ(encrypting.batches.size(), 1u);
+    EXPECT_EQ(encrypting.started, plains);
     EXPECT_EQ(encrypting.keyChecks, (std::vector<std::int64_t>{100, 9000, 0}));
-    EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(encrypting.cancelled());
     EXPECT_EQ(encrypting.saves, 4); // the position reserved before each of the three files, then the final one
-    EXPECT_EQ(encrypting.keyBoxFills, 1);
     EXPECT_EQ(encrypting.passwordDiscards, 1);
-    EXPECT_EQ(encrypting.openProgressWindows, 0);
-    EXPECT_EQ(encrypting.waitCursor, 0);
-    EXPECT_EQ(encrypting.beeps, 0);
-    EXPECT_TRUE(encrypting.messages.empty());
+    EXPECT_TRUE(encrypting.failures.empty() && encrypting.warnings.empty());
     const std::uint32_t consumed = PadUse(100) + PadUse(9000) + PadUse(0);
     EXPECT_EQ(m_key.consumed, consumed);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -129,16 +115,15 @@ TEST_P(CryptBatchRoundTrip, EncryptsAndDecryptsEveryChosenFile)
                   m_key, decrypting, decrypting);
 
     ASSERT_EQ(decrypting.fileDialogs.size(), 1u);
-    EXPECT_EQ(decrypting.fileDialogs[0].title, c.ascii6 ? "#10006" : "#10008");
+    EXPECT_EQ(decrypting.fileDialogs[0].kind, c.ascii6 ? BatchKind::DecryptArmored : BatchKind::Decrypt);
     EXPECT_EQ(decrypting.fileDialogs[0].filter, c.ascii6 ? "#10058 (*.asc)|*.asc|" : "#10057 (*.qmk)|*.qmk|");
     EXPECT_EQ(decrypting.fileDialogs[0].initialName, "*" + suffix);
     EXPECT_EQ(decrypting.questions, deleteQuestion);
-    EXPECT_EQ(decrypting.progressTitles, std::vector<std::string>{"#10052"});
-    EXPECT_EQ(decrypting.progressTexts, Texts(Str::DecryptingFile, ciphers));
+    EXPECT_EQ(decrypting.batches.size(), 1u);
+    EXPECT_EQ(decrypting.started, ciphers);
     EXPECT_TRUE(decrypting.keyChecks.empty());
-    EXPECT_EQ(decrypting.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(decrypting.cancelled());
     EXPECT_EQ(decrypting.saves, 0); // decrypting leaves the key where it is
-    EXPECT_EQ(decrypting.keyBoxFills, 1);
     EXPECT_EQ(m_key.consumed, consumed);
     for (std::size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -194,17 +179,12 @@ TEST_P(CryptBatchStops, EndsAsTheUserAndTheKeyDecide)
     ui.cancelFromPump = c.cancelFromPump;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), settings, m_key, ui, ui);
 
-    std::vector<ShownBox> expectedQuestions = {{"#10031", "#10032", MessageIcon::Question}};
+    std::vector<std::string> expectedQuestions = {"delete(3)"};
     for (int i : c.prompted)
-        expectedQuestions.push_back(
-            {"#10054(" + paths[static_cast<std::size_t>(i)] + ")", "#10020", MessageIcon::Error});
+        expectedQuestions.push_back("#10054(" + paths[static_cast<std::size_t>(i)] + ")");
     EXPECT_EQ(ui.questions, expectedQuestions);
-    EXPECT_EQ(ui.beeps, static_cast<int>(c.prompted.size()));
     EXPECT_EQ(ui.shortages, c.shortages);
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{c.status});
-    EXPECT_EQ(ui.keyBoxFills, 1);
-    EXPECT_EQ(ui.openProgressWindows, 0);
-    EXPECT_EQ(ui.waitCursor, 0);
+    EXPECT_EQ(ui.cancelled(), std::string(c.status) == "#10051");
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
         if (!c.cipherSuffix.empty()) {
@@ -304,7 +284,7 @@ TEST_F(CryptBatchTest, ExistingOutputIsOverwritten)
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
     EXPECT_EQ(readFile(plain + ".qmk").size(), 104u);
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(ui.cancelled());
 }
 
 TEST_F(CryptBatchTest, NoteSaysHowManyFilesWereWrittenAndWhere)
@@ -332,7 +312,7 @@ TEST_F(CryptBatchTest, NoteSaysHowManyFilesWereWrittenAndWhere)
         EXPECT_EQ(ui.summaries[0].written, k.written);
         EXPECT_EQ(ui.summaries[0].folder, k.folder);
         EXPECT_EQ(ui.summaries[0].severalFolders, k.folder.empty());
-        EXPECT_TRUE(ui.summaries[0].stoppedFile.empty());
+        EXPECT_TRUE(ui.summaries[0].stopped.empty());
     }
 }
 
@@ -346,7 +326,7 @@ TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
     ui.password = kPassword;
     RunCryptBatch(CryptCommandTable(CryptCommand::DecryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
     EXPECT_EQ(readFile(file("~received")), readFile(plain));
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(ui.cancelled());
 }
 
 TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
@@ -358,7 +338,7 @@ TEST_F(CryptBatchTest, OutputOverTheKeyFileIsRefused)
     ui.files = std::vector<std::string>{plain};
     ui.password = kPassword;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(false), m_key, ui, ui);
-    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + plain + ")", "#10020", MessageIcon::Error}}));
+    EXPECT_EQ(ui.questions, std::vector<std::string>{"#10054(" + plain + ")"});
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_EQ(m_key.consumed, 0u);
 }
@@ -389,7 +369,7 @@ TEST_F(CryptBatchTest, OutputOverAnyKeyOfTheHistoryIsRefused)
         ui.files = std::vector<std::string>{input};
         ui.password = kPassword;
         RunCryptBatch(CryptCommandTable(c.command), settings, m_key, ui, ui);
-        EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + input + ")", "#10020", MessageIcon::Error}}));
+        EXPECT_EQ(ui.questions, std::vector<std::string>{"#10054(" + input + ")"});
         EXPECT_TRUE(ui.reservations.empty());
         EXPECT_EQ(readFile(otherKey), pad);
     }
@@ -435,9 +415,9 @@ TEST_F(CryptBatchTest, SpentPadStopsTheBatchWithItsPosition)
         ui.files = paths;
         ui.password = kPassword;
         RunCryptBatch(CryptCommandTable(command), DefaultBatchSettings(false), m_key, ui, ui);
-        EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#11103(20000)", "#10020", MessageIcon::Error}}));
+        EXPECT_EQ(ui.failures, std::vector<std::string>{"#11103(20000)"});
         EXPECT_TRUE(ui.questions.empty()) << "no question whether to go on";
-        EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10051"});
+        EXPECT_TRUE(ui.cancelled());
         EXPECT_TRUE(std::filesystem::exists(paths[0] + suffix));
         EXPECT_FALSE(std::filesystem::exists(paths[2] + suffix));
         EXPECT_EQ(m_key.consumed, PadUse(100) + kCipherBlock) << "up to the window that held the spent pad";
@@ -456,19 +436,16 @@ TEST_F(CryptBatchTest, CancelledDialogsTouchNothing)
     FakeLedgerBatchUi noFiles;
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noFiles, noFiles);
     EXPECT_EQ(noFiles.passwordDialogs, 0);
-    EXPECT_EQ(noFiles.beeps, 0);
 
     FakeLedgerBatchUi noPassword;
     noPassword.files = std::vector<std::string>{plain};
     RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), DefaultBatchSettings(true), m_key, noPassword,
                   noPassword);
-    EXPECT_EQ(noPassword.beeps, 1);
     EXPECT_TRUE(noPassword.questions.empty());
 
     for (const FakeLedgerBatchUi* ui : {&noFiles, &noPassword}) {
-        EXPECT_TRUE(ui->progressTitles.empty());
-        EXPECT_EQ(ui->statuses, std::vector<std::string>{"#10043"});
-        EXPECT_EQ(ui->keyBoxFills, 1);
+        EXPECT_TRUE(ui->batches.empty());
+        EXPECT_FALSE(ui->cancelled());
         EXPECT_EQ(ui->saves, 0);
     }
     EXPECT_FALSE(exists("a.txt.qmk"));

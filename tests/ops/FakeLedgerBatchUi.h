@@ -5,6 +5,7 @@
 
 #include "files/FakeBatchUi.h"
 #include "ops/BatchLedger.h"
+#include "platform/FileIdentity.h"
 
 #include <functional>
 #include <vector>
@@ -13,13 +14,13 @@ namespace qmtest {
 
 class FakeLedgerBatchUi : public FakeBatchUi, public qm::BatchLedger {
 public:
-    std::vector<std::int64_t> shortages;       // sizes for which a shortage was reported
-    std::vector<std::int64_t> keyChecks;       // sizes checked
-    int saves = 0;                             // reservations saved and positions settled
-    std::function<void()> onRefresh;           // stands for another instance that spent pad bytes meanwhile
-    std::vector<std::int64_t> reservations;    // pad bytes asked for, in order
-    bool refuseReservations = false;           // stands for a lock held elsewhere or a disk that refuses
-    std::vector<qm::PadFaultMessage> refusals; // what the ledger's refusals were reported as
+    std::vector<std::int64_t> shortages;    // sizes for which a shortage was reported
+    std::vector<std::int64_t> keyChecks;    // sizes checked
+    int saves = 0;                          // reservations saved and positions settled
+    std::function<void()> onRefresh;        // stands for another instance that spent pad bytes meanwhile
+    std::vector<std::int64_t> reservations; // pad bytes asked for, in order
+    std::vector<std::string> recordedKeys;  // keys on record in the user's ledger
+    bool refuseReservations = false;        // stands for a lock held elsewhere or a disk that refuses
 
     // Stands for the lock, the refresh from the record, the key check and the saved reservation.
     qm::ReserveResult reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
@@ -39,6 +40,7 @@ public:
         ++saves;
         return {qm::ReserveStatus::Reserved, {}, 0};
     }
+    bool keyOnRecord(const std::string& path) override { return qm::IsAnyOfFiles(path, recordedKeys); }
     std::optional<std::string> settleKeyPosition(qm::KeyRecord&) override
     {
         ++saves;
@@ -47,11 +49,6 @@ public:
     qm::DecryptionRecord recordDecryption(const qm::KeyRecord&, const qm::DecryptionSpan&) override
     {
         return {qm::ReserveStatus::Reserved, {}, {}, {}, false};
-    }
-    // A refusal is recorded, not shown: the tests count the boxes the batch itself shows.
-    void reportLedgerRefusal(const qm::PadFaultMessage& message, std::int64_t, bool) override
-    {
-        refusals.push_back(message);
     }
 };
 

@@ -142,7 +142,7 @@ TEST_P(HostileFiles, FailureAfterAPartialWriteLeavesTheExistingOutputByteForByte
             EXPECT_GT(WriteFaultHits(), 0);
         }
         ASSERT_EQ(ui.questions.size(), 2u); // the deletion, then whether to go on after the failure
-        EXPECT_EQ(ui.questions[1].text, FakeLedgerBatchUi::Text(Str::ContinueAfterError, file(GetParam().source)));
+        EXPECT_EQ(ui.questions[1], FakeLedgerBatchUi::Text(Str::ContinueAfterError, file(GetParam().source)));
         EXPECT_EQ(readFile(file(GetParam().output)), existing);
         EXPECT_TRUE(exists(GetParam().source));
         EXPECT_EQ(Listing(m_dir.path()), before) << "no temporary is left";
@@ -169,7 +169,7 @@ TEST_P(HostileFiles, SourcesThatAreNoRegularFileAreRefusedWithoutHanging)
         }
         done.get();
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_EQ(ui.questions[0].text, FakeLedgerBatchUi::Text(Str::NotRegularFile, source));
+        EXPECT_EQ(ui.questions[0], FakeLedgerBatchUi::Text(Str::NotRegularFile, source));
         EXPECT_FALSE(exists(GetParam().output));
         EXPECT_EQ(m_key.consumed, 0u) << "no pad reserved for a refused source";
     }
@@ -198,11 +198,11 @@ TEST_F(HostileSources, LinkedSourcesAreKeptUnderDeletion)
         ui.answers = {true};
         RunCryptBatch(CryptCommandTable(armored ? CryptCommand::EncryptFilesAscii6 : CryptCommand::EncryptFiles),
                       Settings(true), m_key, ui, ui);
-        const std::vector<qmtest::ShownBox> expected = {
-            {FakeLedgerBatchUi::Text(Str::SourceIsLink, file("link.txt")), "#10032", MessageIcon::Warning},
-            {FakeLedgerBatchUi::Text(Str::SourceHardLinked, file("linked.txt")), "#10032", MessageIcon::Warning},
+        const std::vector<std::string> expected = {
+            FakeLedgerBatchUi::Text(Str::SourceIsLink, file("link.txt")),
+            FakeLedgerBatchUi::Text(Str::SourceHardLinked, file("linked.txt")),
         };
-        EXPECT_EQ(ui.messages, expected);
+        EXPECT_EQ(ui.warnings, expected);
         EXPECT_TRUE(fs::is_symlink(file("link.txt")));
         EXPECT_EQ(readFile(file("target.txt")), target);
         EXPECT_EQ(readFile(file("linked.txt")), linked);
@@ -254,8 +254,7 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
         ui.answers = c.answers;
         RunCryptBatch(CryptCommandTable(c.command), Settings(true, 1), m_key, ui, ui);
 
-        const qmtest::ShownBox doubt{FakeLedgerBatchUi::Text(Str::ImplausibleKeyOffset, file(c.source)), "#10034",
-                                     MessageIcon::Warning};
+        const std::string doubt = "doubt(" + file(c.source) + ")";
         EXPECT_EQ(ui.questions.size() == 2 && ui.questions[1] == doubt, c.asked);
         EXPECT_EQ(exists("~doc.txt"), c.written);
         EXPECT_EQ(exists(c.source), c.sourceKept);
@@ -265,7 +264,7 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
         } else {
             EXPECT_EQ(readFile(file("~doc.txt")), plain);
         }
-        EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10043"});
+        EXPECT_FALSE(ui.cancelled());
     }
 }
 

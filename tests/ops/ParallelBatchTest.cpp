@@ -25,7 +25,6 @@ using qmtest::BatchFixture;
 using qmtest::Bytes;
 using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
-using qmtest::ShownBox;
 
 constexpr char kPassword[] = "Geheim 123";
 constexpr std::int32_t kJobs = 3; // more workers than this machine may have cores: they still share
@@ -91,7 +90,7 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
     many.ConsumeKey = 1;
     FakeLedgerBatchUi encrypting;
     run(encrypt, many, encrypting, plains);
-    EXPECT_EQ(encrypting.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(encrypting.cancelled());
     EXPECT_EQ(encrypting.reservations, first.reservations) << "reserved in the batch's order";
     EXPECT_EQ(m_key.consumed, oneEnd);
 
@@ -123,7 +122,7 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
     }
     FakeLedgerBatchUi decrypting;
     run(decrypt, many, decrypting, ciphers);
-    EXPECT_EQ(decrypting.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(decrypting.cancelled());
     ASSERT_EQ(decrypting.summaries.size(), 1u);
     EXPECT_EQ(decrypting.summaries[0].written, static_cast<int>(plains.size()));
     EXPECT_EQ(decrypting.summaries[0].verified, c.authenticate ? static_cast<int>(plains.size()) : 0);
@@ -147,7 +146,7 @@ TEST_F(ParallelBatch, ConversionsSideBySideGiveTheSameFiles)
     FakeLedgerBatchUi encoding;
     encoding.files = plains;
     RunConvertBatch(ConvertDirection::ToAscii6, Settings(kJobs), encoding);
-    EXPECT_EQ(encoding.statuses, std::vector<std::string>{"#10043"});
+    EXPECT_FALSE(encoding.cancelled());
     std::vector<std::string> texts;
     for (const std::string& plain : plains) {
         ASSERT_TRUE(Ascii6EncodeFile(plain, plain + ".one"));
@@ -206,28 +205,30 @@ TEST_P(ParallelBatchStop, EndsEveryFileInWorkWithoutOutputKeepingSourcesAndReser
             inputs);
     }
 
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{"#10051"});
-    ASSERT_FALSE(ui.progressTexts.empty());
-    EXPECT_NE(ui.progressTexts.back().find(inputs[0] + "\n" + inputs[1]), std::string::npos)
-        << "both files shown in work: " << ui.progressTexts.back();
+    EXPECT_TRUE(ui.cancelled());
+    ASSERT_FALSE(ui.inWork.empty());
+    EXPECT_EQ(ui.inWork.back(), (std::vector<std::string>{inputs[0], inputs[1]})) << "both files shown in work";
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE(inputs[i]);
         EXPECT_FALSE(std::filesystem::exists(outputs[i]));
         EXPECT_EQ(readFile(inputs[i]), sources[i]);
     }
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.failures.empty() && ui.warnings.empty());
     EXPECT_TRUE(ui.questions.size() == 1u) << "only the deletion question";
-    EXPECT_EQ(ui.openProgressWindows, 0);
     EXPECT_TRUE(temporaryLeftovers().empty());
     for (const auto& entry : std::filesystem::directory_iterator(file("")))
         EXPECT_EQ(entry.path().filename().string().find(".qmtmp"), std::string::npos) << "a temporary was left";
     ASSERT_EQ(ui.summaries.size(), 1u);
     EXPECT_EQ(ui.summaries[0].written, 0);
-    EXPECT_EQ(ui.summaries[0].stoppedFile, inputs[0] + ", " + inputs[1]);
+    // Each stopped file is named with its own cost.
+    ASSERT_EQ(ui.summaries[0].stopped.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(ui.summaries[0].stopped[i].path, inputs[i]);
+        EXPECT_EQ(ui.summaries[0].stopped[i].pad, kind == Kind::Encrypt ? FilePadReservation(kSize) : 0);
+    }
     if (kind == Kind::Encrypt) {
         EXPECT_EQ(ui.reservations.size(), 2u) << "the third file never started";
         EXPECT_EQ(m_key.consumed, 2 * FilePadReservation(kSize)) << "both reservations kept";
-        EXPECT_EQ(ui.summaries[0].stoppedPad, 2 * FilePadReservation(kSize));
     }
 }
 
@@ -262,8 +263,8 @@ TEST_P(ParallelBatchFailure, ItsQuestionComesOnceAndTheBatchGoesOnOrStopsAsAnswe
     ui.answers = {c.goOn};
     run(CryptCommand::EncryptFiles, Settings(2), ui, paths);
 
-    EXPECT_EQ(ui.questions, (std::vector<ShownBox>{{"#10054(" + paths[1] + ")", "#10020", MessageIcon::Error}}));
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{c.status});
+    EXPECT_EQ(ui.questions, std::vector<std::string>{"#10054(" + paths[1] + ")"});
+    EXPECT_EQ(ui.cancelled(), std::string(c.status) == "#10051");
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(std::filesystem::exists(paths[i] + ".qmk"), c.outputs[i]) << paths[i];
     EXPECT_EQ(ui.reservations.size(), c.goOn ? 4u : 2u) << "no file started before the answer";

@@ -12,28 +12,33 @@ using namespace qm;
 using qmtest::BatchFixture;
 using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
-using qmtest::ShownBox;
 
 constexpr char kPassword[] = "Testpasswort";
-// Each file is encrypted four times: plain and authenticated, binary and armored.
-constexpr std::uint32_t kEncryptions = 4;
+// With authentication off each file is encrypted twice: binary and armored, in the plain form.
+constexpr std::uint32_t kEncryptions = 2;
 
 std::uint32_t PadUse(std::size_t n)
 {
     return static_cast<std::uint32_t>((n + kCipherBlock - 1) / kCipherBlock + 1) * kCipherBlock;
 }
 
-const ShownBox kSuccessBox{"#10064", "#10063", MessageIcon::Information};
+// What a front end shows "Test passed." after.
+bool Passed(const FakeLedgerBatchUi& ui)
+{
+    return ui.summaries.size() == 1 && ui.summaries[0].kind == BatchKind::SelfTest && ui.summaries[0].started &&
+           !ui.summaries[0].cancelled && ui.summaries[0].failed == 0;
+}
 
 class SelfTestTest : public BatchFixture {
 protected:
+    bool m_authenticated = false;
     FakeLedgerBatchUi runOn(const std::vector<std::string>& paths, int cancelFromPump = 0)
     {
         FakeLedgerBatchUi ui;
         ui.files = paths;
         ui.password = kPassword;
         ui.cancelFromPump = cancelFromPump;
-        RunSelfTest(m_key, ui, ui);
+        RunSelfTest(m_key, ui, ui, m_authenticated);
         return ui;
     }
 };
@@ -49,23 +54,34 @@ TEST_F(SelfTestTest, GoodFilesPassWithOneSuccessBoxAndLeaveThePadAlone)
     const FakeLedgerBatchUi ui = runOn(paths);
 
     EXPECT_EQ(ui.fileDialogs.size(), 1u);
-    EXPECT_EQ(ui.fileDialogs[0].title, "#11120");
+    EXPECT_EQ(ui.fileDialogs[0].kind, BatchKind::SelfTest);
     EXPECT_EQ(ui.fileDialogs[0].filter, "#11119 (*.*)|*.*|");
     EXPECT_EQ(ui.fileDialogs[0].initialName, "*.*");
-    EXPECT_EQ(ui.progressTitles, std::vector<std::string>{"#10059"});
-    EXPECT_EQ(ui.progressTexts, (std::vector<std::string>{"#10060(" + paths[0] + ")", "#10060(" + paths[1] + ")",
-                                                          "#10060(" + paths[2] + ")"}));
-    EXPECT_EQ(ui.messages, std::vector<ShownBox>{kSuccessBox});
-    EXPECT_EQ(ui.beeps, 0);
-    EXPECT_TRUE(ui.statuses.empty());
-    EXPECT_EQ(ui.waitCursor, 0);
-    EXPECT_EQ(ui.openProgressWindows, 0);
+    EXPECT_EQ(ui.batches, std::vector<BatchKind>{BatchKind::SelfTest});
+    EXPECT_EQ(ui.started, paths);
+    EXPECT_TRUE(Passed(ui));
+    EXPECT_TRUE(ui.failures.empty());
     EXPECT_EQ(ui.passwordDiscards, 1);
-    EXPECT_EQ(ui.keyBoxFills, 1);
     EXPECT_EQ(ui.saves, 4); // the position reserved before each of the three files, then the final one
     EXPECT_EQ(m_key.consumed, kEncryptions * (PadUse(0) + PadUse(100) + PadUse(8193)));
     EXPECT_EQ(readFile(m_key.path), pad);
     EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+// The form the settings choose is tested, and only its pad is spent: two encryptions a file with
+// authentication off (so a key of 30000 bytes serves a 100-byte file), four with it on.
+TEST_F(SelfTestTest, SpendsThePadOfTheChosenFormOnly)
+{
+    for (const bool authenticated : {false, true}) {
+        SCOPED_TRACE(authenticated);
+        useKey(authenticated ? 4 * PadUse(100) : 30000);
+        m_authenticated = authenticated;
+        const FakeLedgerBatchUi ui = runOn({makeFile("small", 100, 2)});
+        EXPECT_TRUE(Passed(ui));
+        // The position never passes the key's end.
+        EXPECT_EQ(m_key.consumed, std::min<std::uint32_t>((authenticated ? 4 : 2) * PadUse(100), m_key.size));
+        EXPECT_EQ(ui.reservations, std::vector<std::int64_t>{SelfTestPadReservation(100, authenticated)});
+    }
 }
 
 TEST_F(SelfTestTest, UnreadableFileGivesOneErrorBoxAndNoSuccessBox)
@@ -77,9 +93,9 @@ TEST_F(SelfTestTest, UnreadableFileGivesOneErrorBoxAndNoSuccessBox)
 
     const FakeLedgerBatchUi ui = runOn(paths);
 
-    EXPECT_EQ(ui.messages, (std::vector<ShownBox>{{"#10061(" + paths[1] + ")", "#10063", MessageIcon::Error}}));
-    EXPECT_EQ(ui.beeps, 1);
-    EXPECT_EQ(ui.progressTexts.size(), 3u); // the third file is still tested
+    EXPECT_EQ(ui.failures, std::vector<std::string>{"#10061(" + paths[1] + ")"});
+    EXPECT_FALSE(Passed(ui));
+    EXPECT_EQ(ui.started.size(), 3u); // the third file is still tested
     EXPECT_EQ(m_key.consumed, 2 * kEncryptions * PadUse(500));
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
@@ -88,28 +104,28 @@ TEST_F(SelfTestTest, CancelStopsBeforeTheNextFileWithoutAFinalBox)
 {
     const std::vector<std::string> paths = {makeFile("first", 10), makeFile("second", 10, 2)};
     const FakeLedgerBatchUi ui = runOn(paths, 2);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ui.progressTexts.size(), 2u);
+    EXPECT_FALSE(Passed(ui));
+    EXPECT_TRUE(ui.cancelled());
+    EXPECT_EQ(ui.started.size(), 2u);
     EXPECT_EQ(m_key.consumed, kEncryptions * PadUse(10));
-    EXPECT_EQ(ui.openProgressWindows, 0);
 }
 
 TEST_F(SelfTestTest, CancelledDialogsEndQuietly)
 {
     FakeLedgerBatchUi noFiles;
-    RunSelfTest(m_key, noFiles, noFiles);
+    RunSelfTest(m_key, noFiles, noFiles, false);
     EXPECT_EQ(noFiles.passwordDialogs, 0);
 
     FakeLedgerBatchUi noPassword;
     noPassword.files = std::vector<std::string>{makeFile("a", 10)};
-    RunSelfTest(m_key, noPassword, noPassword);
+    RunSelfTest(m_key, noPassword, noPassword, false);
     EXPECT_EQ(noPassword.passwordDialogs, 1);
 
     for (const FakeLedgerBatchUi* ui : {&noFiles, &noPassword}) {
-        EXPECT_EQ(ui->beeps, 0);
-        EXPECT_TRUE(ui->messages.empty());
-        EXPECT_TRUE(ui->progressTitles.empty());
-        EXPECT_EQ(ui->keyBoxFills, 1);
+        EXPECT_TRUE(ui->batches.empty());
+        ASSERT_EQ(ui->summaries.size(), 1u);
+        EXPECT_FALSE(ui->summaries[0].started);
+        EXPECT_FALSE(Passed(*ui));
         EXPECT_EQ(ui->saves, 0);
     }
     EXPECT_EQ(m_key.consumed, 0u);
@@ -120,7 +136,8 @@ TEST_F(SelfTestTest, MissingKeyFailsTheFileAndLeavesNoTemporaryFile)
     KeyRecord noKey;
     noKey.path = file("missing.pad");
     noKey.size = 1000;
-    EXPECT_FALSE(SelfTestFile(makeFile("a", 10), kPassword, noKey));
+    for (const bool authenticated : {false, true})
+        EXPECT_FALSE(SelfTestFile(makeFile("a", 10), kPassword, noKey, authenticated));
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 

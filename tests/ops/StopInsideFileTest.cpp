@@ -112,7 +112,7 @@ protected:
         case Kind::Decode:
             return RunConvertBatch(ConvertDirection::FromAscii6, Settings(), ui);
         case Kind::SelfTest:
-            return RunSelfTest(m_key, ui, ui);
+            return RunSelfTest(m_key, ui, ui, false);
         }
     }
 };
@@ -140,23 +140,21 @@ TEST_P(StopInsideFile, LeavesNoOutputAndKeepsSourceAndReservation)
     EXPECT_FALSE(std::filesystem::exists(m_output));
     EXPECT_EQ(readFile(m_input), source);
     EXPECT_TRUE(std::filesystem::exists(m_second));
-    EXPECT_TRUE(ui.progressTexts.size() == 1u) << "the batch ends with the stopped file";
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{FakeLedgerBatchUi::Text(Str::OperationCancelled)});
-    EXPECT_TRUE(ui.messages.empty()) << "a stop is neither a failure nor a passed test";
-    EXPECT_EQ(ui.beeps, 0);
-    EXPECT_EQ(ui.openProgressWindows, 0);
-    EXPECT_EQ(ui.waitCursor, 0);
+    EXPECT_TRUE(ui.started.size() == 1u) << "the batch ends with the stopped file";
+    EXPECT_TRUE(ui.cancelled());
+    EXPECT_TRUE(ui.failures.empty()) << "a stop is neither a failure nor a passed test";
     EXPECT_TRUE(temporaryLeftovers().empty());
     const std::int64_t reserved =
-        c.kind == Kind::SelfTest ? SelfTestPadReservation(kFileSize) : FilePadReservation(kFileSize);
+        c.kind == Kind::SelfTest ? SelfTestPadReservation(kFileSize, false) : FilePadReservation(kFileSize);
     EXPECT_EQ(m_key.consumed, Encrypts(c.kind) ? start + reserved : start) << "the reserved pad is not given back";
     // The note after the batch names the stopped file and what it cost (the self-test says its
     // own result instead).
     if (c.kind != Kind::SelfTest) {
         ASSERT_EQ(ui.summaries.size(), 1u);
         EXPECT_EQ(ui.summaries[0].written, 0);
-        EXPECT_EQ(ui.summaries[0].stoppedFile, m_input);
-        EXPECT_EQ(ui.summaries[0].stoppedPad, Encrypts(c.kind) ? FilePadReservation(kFileSize) : 0);
+        ASSERT_EQ(ui.summaries[0].stopped.size(), 1u);
+        EXPECT_EQ(ui.summaries[0].stopped[0].path, m_input);
+        EXPECT_EQ(ui.summaries[0].stopped[0].pad, Encrypts(c.kind) ? FilePadReservation(kFileSize) : 0);
     }
 }
 

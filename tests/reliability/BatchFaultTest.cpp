@@ -149,9 +149,8 @@ TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
         EXPECT_EQ(readFile(dir.file("_letter.bin")), plain);
         EXPECT_EQ(readFile(cipher), sent) << "the cipher file stays while the key can still read it";
         EXPECT_EQ(readFile(key.path), pad);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, qmtest::FakeLedgerBatchUi::Text(qm::Str::PadNotErased, cipher));
-        EXPECT_EQ(ui.messages[0].icon, qm::MessageIcon::Warning);
+        EXPECT_EQ(ui.warnings,
+                  std::vector<std::string>{qmtest::FakeLedgerBatchUi::Text(qm::Str::PadNotErased, cipher)});
         EXPECT_TRUE(ui.questions.size() == 1u) << "only the deletion question: no 'continue after a failure?'";
         ASSERT_EQ(ui.summaries.size(), 1u);
         EXPECT_EQ(ui.summaries[0].written, 1);

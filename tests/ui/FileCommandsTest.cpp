@@ -386,8 +386,8 @@ private slots:
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         Settings saved;
         LoadSettings(saved, iniPath());
-        // Four encryptions (plain and authenticated, binary and armored) of two windows each.
-        QCOMPARE(saved.keys[0].consumed, std::uint32_t(4 * 2 * 8192));
+        // With authentication off, two encryptions (binary and armored, plain form) of two windows each.
+        QCOMPARE(saved.keys[0].consumed, std::uint32_t(2 * 2 * 8192));
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit.")); // untouched by the test
     }
 };
