@@ -185,13 +185,19 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             item.reservedPad = true;
             item.reserved = ReservedConsumed(key.consumed, item.padBytes);
         }
-        // Before a decryption reads pad, its range goes on record: no reply may use it.
+        // A decryption run against the warning erases no pad and keeps its cipher file: with the
+        // wrong password both would be lost for nothing.
+        // So does a plain-form file under authentication, unless the person said otherwise.
+        const bool consume = item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0 &&
+                             (!item.plainForm || item.plainAccepted);
+        // Before a decryption reads pad, its range goes on record (as erased when it will be): no
+        // reply may use it.
         if (command.direction == Direction::Decrypt) {
             if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
-                const DecryptionSpan read{
-                    span->offset, length, static_cast<std::uint64_t>(FilePadReservation(span->dataLength)),
-                    item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0, std::nullopt};
+                const DecryptionSpan read{span->offset, length,
+                                          static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), consume,
+                                          std::nullopt};
                 if (!RecordOrReport(key, read, item.reused, ledger, ui)) {
                     completed = false;
                     return ItemStart::End;
@@ -204,11 +210,6 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (sideBySide)
             KeepPadReservation(key, item.reserved);
         run.begin(index);
-        // A decryption run against the warning erases no pad and keeps its cipher file: with the
-        // wrong password both would be lost for nothing.
-        // So does a plain-form file under authentication, unless the person said otherwise.
-        const bool consume = item.plausibility != Plausibility::Overridden && settings.ConsumeKey != 0 &&
-                             (!item.plainForm || item.plainAccepted);
         work = [&, index, consume, inputLimit](const std::atomic<bool>& stop) {
             CryptItem& mine = items[index];
             mine.ok = run.runFile(

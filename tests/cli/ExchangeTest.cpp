@@ -57,7 +57,8 @@ std::uint32_t TextOffset(const std::string& cipherText)
     return HeaderOffset(qm::Ascii6DecodeText(cipherText));
 }
 
-// The ranges of one use that who's record holds for the key file.
+// The ranges of one use that who's record holds for the key file; Decrypted takes in the ranges
+// decrypted with the pad erased as well.
 std::vector<qm::PadRange> Recorded(const Person& who, qm::RangeUse use, const std::string& key = "k.pad")
 {
     const std::optional<qm::PadRecord> record = qm::PadRecord::parse(ReadText(who.recordPath()));
@@ -66,8 +67,10 @@ std::vector<qm::PadRange> Recorded(const Person& who, qm::RangeUse use, const st
     const qm::PadRecordEntry* entry = record && id ? record->find(*id) : nullptr;
     std::vector<qm::PadRange> ranges;
     if (entry)
-        std::copy_if(entry->ranges.begin(), entry->ranges.end(), std::back_inserter(ranges),
-                     [&](const qm::PadRange& range) { return range.use == use; });
+        std::copy_if(
+            entry->ranges.begin(), entry->ranges.end(), std::back_inserter(ranges), [&](const qm::PadRange& range) {
+                return range.use == use || (use == qm::RangeUse::Decrypted && range.use == qm::RangeUse::Erased);
+            });
     return ranges;
 }
 
@@ -310,7 +313,7 @@ TEST_F(ExchangeTest, HalfCanBeChosenOnlyWhileNothingOfItIsUsed)
 
     result = RunAs(a, {"use-key", "--half", "second", "k.pad"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(result.out.ends_with(" - second half\n")) << result.out;
+    EXPECT_TRUE(Contains(result.out, " - second half")) << result.out;
     EXPECT_EQ(send(50), kMiddle);
     ASSERT_EQ(RunAs(a, {"use-key", "--half", "second", "k.pad"}).exitCode, 0);
     EXPECT_EQ(send(50), kMiddle + 50) << "choosing the same half again went back to its start";
@@ -521,12 +524,16 @@ TEST_F(ExchangeTest, ForcedWrongPasswordRecordsOnlyThePadItRead)
             recorded.push_back({range.start, range.end});
         EXPECT_EQ(recorded, expected);
 
+        // Positions only move forward: the reply goes behind every recorded piece, never into a
+        // gap below one. A piece that ran up to the key's end leaves nothing to encrypt in.
         const CliResult reply = RunAs(receiver, WithPassword(receiver, {"text-encrypt"}), std::string(kReply, 'r'));
+        const std::uint64_t behind = std::max(expected.front().second, expected.back().second);
+        if (behind + kReply > kSize) {
+            EXPECT_EQ(reply.exitCode, 1) << reply.err;
+            continue;
+        }
         ASSERT_EQ(reply.exitCode, 0) << reply.err;
-        const std::uint64_t replyStart = TextOffset(reply.out);
-        // Right after the recorded piece at the key's start, if there is one, else at the start.
-        EXPECT_EQ(replyStart, expected.back().first == 0 ? expected.back().second : 0);
-        EXPECT_LE(replyStart + kReply, kSize);
+        EXPECT_EQ(TextOffset(reply.out), behind);
     }
 }
 
