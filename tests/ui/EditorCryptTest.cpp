@@ -201,7 +201,9 @@ private slots:
         QCOMPARE(window.messages.size(), std::size_t(1));
         QVERIFY(window.messages[0].text.starts_with("Die Schlüsselposition konnte nicht in"));
         QVERIFY(window.messages[0].text.find(iniPath()) != std::string::npos);
-        QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(0));
+        // The reservation went to the record before the settings file refused it: it stays taken
+        // (positions only move forward), though nothing was encrypted with it.
+        QCOMPARE(m_settings.keys[0].consumed, std::uint32_t(5));
     }
 
     void cipherTextHasLinesOf40_data()

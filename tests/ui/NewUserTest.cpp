@@ -141,7 +141,8 @@ private slots:
         QVERIFY(box);
         const QString line = key + QStringLiteral(" ( 2.0 KB /  1.0 MB,  0.20%)");
         QCOMPARE(box->itemText(0), line);
-        QCOMPARE(box->toolTip(), line);
+        // The whole line, then the key's fingerprint.
+        QVERIFY2(box->toolTip().startsWith(line + QStringLiteral("\nFingerabdruck: ")), qPrintable(box->toolTip()));
         const QString shown = box->shownText();
         QVERIFY2(shown != line, qPrintable(shown)); // too long for the box: the test must cut
         QVERIFY2(shown.contains(QStringLiteral("/gemeinsam.pad ( 2.0 KB /  1.0 MB")), qPrintable(shown));
@@ -164,7 +165,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* box = qobject_cast<KeyBox*>(window.keyBox());
         const QString line = key + QStringLiteral(" (0 /  1.0 MB,  0.00%)");
-        QCOMPARE(box->toolTip(), line);
+        // The whole line, then the key's fingerprint.
+        QVERIFY2(box->toolTip().startsWith(line + QStringLiteral("\nFingerabdruck: ")), qPrintable(box->toolTip()));
         const QString shown = box->shownText();
         // The name's start and end, and the whole of "(position / size, share)".
         QVERIFY2(shown.contains(QStringLiteral("/schlu")), qPrintable(shown));
@@ -289,7 +291,7 @@ private slots:
         });
         QTest::keyClick(window.editor(), Qt::Key_F1);
         QCOMPARE(title, Text(Str::HelpTitle));
-        for (const char* heading : {"Erste Schritte", "Dateien", "Einen Schlüssel mit einer Person teilen",
+        for (const char* heading : {"Erste Schritte", "Dateien", "Einen Schlüssel zu zweit verwenden",
                                     "Was das Programm aufzeichnet", "Was es nicht sehen kann"})
             QVERIFY2(text.contains(QString::fromUtf8(heading)), heading);
         QVERIFY(window.editor()->isEmpty()); // F1 typed nothing
