@@ -120,7 +120,7 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
             return kExitFailed;
         }
         if (result.change == HalfChange::Failed) {
-            ReportLedgerFailure({result.status, result.failedPath, 0});
+            ReportLedgerFailure({result.status, result.failedPath, 0, {}});
             return kExitFailed;
         }
     } else {

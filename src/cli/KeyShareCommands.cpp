@@ -99,7 +99,7 @@ int RunKeyShare(CliContext& context, CommandArgs args)
         if (result.half.change == HalfChange::HalfInUse)
             PrintError("the first half of '" + keyPath + "' was used already; copy and mark were removed again");
         else
-            ReportLedgerFailure({result.half.status, result.half.failedPath, 0});
+            ReportLedgerFailure({result.half.status, result.half.failedPath, 0, {}});
         break;
     }
     return kExitFailed;

@@ -134,12 +134,12 @@ public:
     }
 
 private:
-    void fail(ReserveStatus status, std::string path) { m_failure = {status, std::move(path), 0}; }
+    void fail(ReserveStatus status, std::string path) { m_failure = {status, std::move(path), 0, {}}; }
 
     std::string m_recordPath;
     std::optional<FileLock> m_lock;
     PadRecord m_record;
-    ReserveResult m_failure{ReserveStatus::Reserved, {}, 0};
+    ReserveResult m_failure{ReserveStatus::Reserved, {}, 0, {}};
 };
 
 // Where spent pad begins in [start, start + length) of the key file, and where that run ends;

@@ -51,8 +51,8 @@ QString StoppedText(const std::vector<StoppedFile>& stopped)
     if (stopped.size() == 1)
         return Text2(Str::SummaryStoppedPad, names[0], size(stopped[0].pad));
     QStringList costs;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        costs << names[static_cast<qsizetype>(i)] + QStringLiteral(": ") + size(stopped[i].pad);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        costs << names[i] + QStringLiteral(": ") + size(stopped[static_cast<std::size_t>(i)].pad);
     if (more > 0)
         costs << QStringLiteral("+%1: ").arg(more) + size(rest);
     return Text(Str::SummaryStoppedCosts, costs.join(QStringLiteral(", ")));

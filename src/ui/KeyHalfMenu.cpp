@@ -22,7 +22,7 @@ void ChooseHalf(MainDialog& window, PadHalf half)
         window.message(Text(Str::KeyHalfInUse), Text(Str::AttentionCaption), MessageIcon::Warning);
     } else if (result.change == HalfChange::Failed) {
         window.beep();
-        const PadFaultMessage failure = ReserveFailureMessage({result.status, result.failedPath, 0});
+        const PadFaultMessage failure = ReserveFailureMessage({result.status, result.failedPath, 0, {}});
         window.message(Text(failure.id, QString::fromStdString(failure.argument)), Text(Str::ErrorCaption),
                        MessageIcon::Error);
     }

@@ -37,7 +37,7 @@ QString ShareFailureText(const ShareResult& result)
         if (result.half.change == HalfChange::HalfInUse)
             return Text(Str::KeyShareUsed);
         {
-            const PadFaultMessage failure = ReserveFailureMessage({result.half.status, result.half.failedPath, 0});
+            const PadFaultMessage failure = ReserveFailureMessage({result.half.status, result.half.failedPath, 0, {}});
             return Text(failure.id, Path(failure.argument));
         }
     case ShareStatus::Shared:
@@ -83,7 +83,7 @@ MarkMessage MarkOutcomeMessage(const MarkResult& result)
     case MarkOutcome::Mismatch:
         return {Text(Str::KeyMarkMismatch, Path(result.markPath)), MessageIcon::Warning};
     case MarkOutcome::Failed: {
-        const PadFaultMessage failure = ReserveFailureMessage({result.half.status, result.half.failedPath, 0});
+        const PadFaultMessage failure = ReserveFailureMessage({result.half.status, result.half.failedPath, 0, {}});
         return {Text(failure.id, Path(failure.argument)), MessageIcon::Error};
     }
     case MarkOutcome::NoMark:

@@ -32,13 +32,13 @@ public:
             keyChecks.push_back(needed);
             if (static_cast<std::int64_t>(key.size) - static_cast<std::int64_t>(key.consumed) < needed) {
                 shortages.push_back(needed);
-                return {qm::ReserveStatus::KeyShort, {}, 0};
+                return {qm::ReserveStatus::KeyShort, {}, 0, {}};
             }
         }
         if (refuseReservations)
-            return {qm::ReserveStatus::LockBusy, {}, 0};
+            return {qm::ReserveStatus::LockBusy, {}, 0, {}};
         ++saves;
-        return {qm::ReserveStatus::Reserved, {}, 0};
+        return {qm::ReserveStatus::Reserved, {}, 0, {}};
     }
     bool keyOnRecord(const std::string& path) override { return qm::IsAnyOfFiles(path, recordedKeys); }
     std::optional<std::string> settleKeyPosition(qm::KeyRecord&) override
