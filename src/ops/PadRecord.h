@@ -23,6 +23,14 @@ enum class PadHalf { Whole, First, Second };
 enum class RangeUse { Encrypted, Decrypted, Erased };
 
 struct PadRange {
+    PadRange() = default;
+    // A range is mostly written as {start, end} or {start, end, use}: the rest is optional.
+    PadRange(std::uint64_t start_, std::uint64_t end_, RangeUse use_ = RangeUse::Encrypted,
+             std::optional<std::uint64_t> digest_ = std::nullopt)
+        : start(start_), end(end_), use(use_), digest(digest_)
+    {
+    }
+
     std::uint64_t start = 0;
     std::uint64_t end = 0; // one past the last byte
     RangeUse use = RangeUse::Encrypted;
