@@ -112,9 +112,9 @@ private:
 };
 
 // "rnd SEED SIZE": SIZE bytes, each the next RandomBelow(state, 256) from state SEED.
-Bytes PadOf(const std::string& spec)
+Bytes PadOf(const std::string& description)
 {
-    std::istringstream in(spec);
+    std::istringstream in(description);
     std::string kind;
     qm::RandomState state = 0;
     std::size_t size = 0;
@@ -127,12 +127,12 @@ Bytes PadOf(const std::string& spec)
 }
 
 // "pattern N" (byte i = (i*7 + 3) mod 256) or "hex DIGITS".
-Bytes MessageOf(const std::string& spec)
+Bytes MessageOf(const std::string& description)
 {
-    if (spec.rfind("pattern ", 0) == 0)
-        return qmtest::FormulaPlaintext(std::stoul(spec.substr(8)));
-    EXPECT_EQ(spec.rfind("hex ", 0), 0u) << spec;
-    return qmtest::FromHex(spec.substr(4));
+    if (description.rfind("pattern ", 0) == 0)
+        return qmtest::FormulaPlaintext(std::stoul(description.substr(8)));
+    EXPECT_EQ(description.rfind("hex ", 0), 0u) << description;
+    return qmtest::FromHex(description.substr(4));
 }
 
 // "xor AT MASK", "set AT VALUE" (AT below 0 counts from the end), "cut N" (drop the last N

@@ -59,17 +59,17 @@ class Lcg:
         return 0 if r >= n else r
 
 
-def pad_of(spec):
-    kind, seed, size = spec.split()
-    assert kind == "rnd", spec
+def pad_of(description):
+    kind, seed, size = description.split()
+    assert kind == "rnd", description
     g = Lcg(int(seed))
     return bytes(g.below(256) for _ in range(int(size)))
 
 
-def message_of(spec):
-    if spec.startswith("pattern "):
-        return bytes((i * 7 + 3) % 256 for i in range(int(spec[8:])))
-    return bytes.fromhex(spec[4:])
+def message_of(description):
+    if description.startswith("pattern "):
+        return bytes((i * 7 + 3) % 256 for i in range(int(description[8:])))
+    return bytes.fromhex(description[4:])
 
 
 def permute_bits(direction, value, pairs):
