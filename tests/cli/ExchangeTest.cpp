@@ -601,10 +601,16 @@ TEST_F(ExchangeTest, DamagedRecordStopsEveryUseOfTheKey)
         const char* name;
         std::string text;
     };
+    std::string headerChanged = whole;
+    headerChanged[2] = 'q'; // "# quillmark ..."
     const Damage damages[] = {
         {"emptied", ""},
         {"cut after a whole line", cutAfterLine},
         {"cut after its first line", whole.substr(0, whole.find('\n') + 1)},
+        // Neither may pass for the one-position-a-line record of older releases.
+        {"a character of its header changed", headerChanged},
+        {"its header line removed", whole.substr(whole.find('\n') + 1)},
+        {"a single line break", "\n"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -624,6 +630,105 @@ TEST_F(ExchangeTest, DamagedRecordStopsEveryUseOfTheKey)
         }
         EXPECT_FALSE(fs::exists(user.file("doc.qmk")));
         EXPECT_EQ(ReadText(user.recordPath()), damage.text) << "the damaged record was replaced";
+    }
+}
+
+// The orders two people really produce: a message read late, a message read twice with the
+// key erased, both writing at one moment, a key used only for reading that is then mixed, a key
+// with halves that is extended, and a record that is no file at all.
+TEST_F(ExchangeTest, OrdersPeopleProduceNeverReuseOrLosePad)
+{
+    const Person a = person("a", true);
+    const Person b = person("b", true);
+    const std::vector<std::uint8_t> pad = SampleBytes(1 << 16, 18);
+    ASSERT_NO_FATAL_FAILURE(GivePad(a, pad));
+    ASSERT_NO_FATAL_FAILURE(GivePad(b, pad));
+    const auto send = [&](const Person& from, std::size_t size, unsigned seed) {
+        const CliResult sent = RunAs(from, WithPassword(from, {"text-encrypt"}), AsText(SampleBytes(size, seed)));
+        EXPECT_EQ(sent.exitCode, 0) << sent.err;
+        return sent.out;
+    };
+
+    // The first message is late: the reply must not take its pad.
+    const std::string late = send(a, 200, 1);
+    const std::string read = send(a, 24, 2);
+    CliResult result = RunAs(b, WithPassword(b, {"text-decrypt"}), read);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string reply = send(b, 15, 3);
+    EXPECT_GE(TextOffset(reply), 224u) << "the reply took the pad of the message not read yet";
+    result = RunAs(a, WithPassword(a, {"text-decrypt"}), reply);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out == AsText(SampleBytes(15, 3))) << "the reply was encrypted on erased pad";
+    result = RunAs(b, WithPassword(b, {"text-decrypt"}), late);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out == AsText(SampleBytes(200, 1)));
+
+    // Read twice with the key erased: refused, and the first output stays.
+    writeFile(a.file("doc.bin"), SampleBytes(300, 4));
+    ASSERT_EQ(RunAs(a, WithPassword(a, {"encrypt", "doc.bin"})).exitCode, 0);
+    fs::copy_file(a.file("doc.bin.qmk"), b.file("doc.bin.qmk"));
+    ASSERT_EQ(RunAs(b, WithPassword(b, {"decrypt", "doc.bin.qmk"})).exitCode, 0);
+    ASSERT_TRUE(readFile(b.file("~doc.bin")) == SampleBytes(300, 4));
+    result = RunAs(b, WithPassword(b, {"decrypt", "doc.bin.qmk"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Contains(result.err, "already used and erased")) << result.err;
+    EXPECT_TRUE(readFile(b.file("~doc.bin")) == SampleBytes(300, 4)) << "the plain text was replaced";
+
+    // A key that served only for reading is used all the same.
+    const Person reader = person("reader");
+    ASSERT_NO_FATAL_FAILURE(GivePad(reader, pad));
+    ASSERT_EQ(RunAs(reader, WithPassword(reader, {"text-decrypt"}), read).exitCode, 0);
+    for (const char* command : {"mix", "normalize"}) {
+        result = RunAs(reader, {"key", command, "k.pad"});
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_TRUE(readFile(reader.file("k.pad")) == pad) << command << " changed a used key";
+    }
+}
+
+TEST_F(ExchangeTest, TwoMessagesOnTheSameRangeAndHalvesAtDifferentSizesAreTold)
+{
+    // Both write before either reads: the same range, told by its bytes, not taken for one's own.
+    const Person a = person("a");
+    const Person b = person("b");
+    const std::vector<std::uint8_t> pad = SampleBytes(1 << 16, 19);
+    ASSERT_NO_FATAL_FAILURE(GivePad(a, pad));
+    ASSERT_NO_FATAL_FAILURE(GivePad(b, pad));
+    const CliResult mine = RunAs(a, WithPassword(a, {"text-encrypt"}), AsText(SampleBytes(200, 5)));
+    const CliResult theirs = RunAs(b, WithPassword(b, {"text-encrypt"}), AsText(SampleBytes(200, 6)));
+    ASSERT_EQ(TextOffset(mine.out), TextOffset(theirs.out));
+    CliResult result = RunAs(a, WithPassword(a, {"text-decrypt"}), theirs.out);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, "shares key with your own encryptions at 0-199")) << result.err;
+
+    // A key whose halves are agreed keeps its middle: it is not extended.
+    const Person c = person("c");
+    ASSERT_NO_FATAL_FAILURE(GivePad(c, pad, {"use-key", "--half", "second", "k.pad"}));
+    EXPECT_TRUE(Contains(RunAs(c, {"keys"}).out, "second half from 32.0 KB")) << "the middle is not shown";
+    writeFile(c.file("more.bin"), SampleBytes(1 << 16, 20));
+    result = RunAs(c, {"key", "extend", "k.pad", "file:more.bin"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Contains(result.err, "32768 / 65536")) << result.err;
+    EXPECT_EQ(fs::file_size(c.file("k.pad")), pad.size());
+}
+
+// A record that is no regular file is refused at once: no abort, no wait on a pipe.
+TEST_F(ExchangeTest, RecordThatIsNoFileIsRefusedAtOnce)
+{
+    const Person user = person("user");
+    ASSERT_NO_FATAL_FAILURE(GivePad(user, SampleBytes(1 << 16, 21)));
+    ASSERT_EQ(RunAs(user, WithPassword(user, {"text-encrypt"}), "first").exitCode, 0);
+    fs::remove(user.recordPath());
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+        if (pipe)
+            ASSERT_EQ(::mkfifo(user.recordPath().c_str(), 0600), 0);
+        else
+            fs::create_directory(user.recordPath());
+        const CliResult result = RunAs(user, WithPassword(user, {"text-encrypt"}), "more", 20000);
+        EXPECT_EQ(result.exitCode, 1) << "(-1: killed while waiting, 134: aborted)";
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(Contains(result.err, "'" + user.recordPath() + "'")) << result.err;
+        fs::remove(user.recordPath());
     }
 }
 
