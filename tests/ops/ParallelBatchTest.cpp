@@ -27,6 +27,13 @@ using qmtest::FakeLedgerBatchUi;
 using qmtest::readFile;
 
 constexpr char kPassword[] = "Geheim 123";
+// Under the thread checker every byte costs about ten times as much: files of an eighth of the
+// size last as long, which is all the stop and failure cases need of their size.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kSlowdown = 8;
+#else
+constexpr std::size_t kSlowdown = 1;
+#endif
 constexpr std::int32_t kJobs = 3; // more workers than this machine may have cores: they still share
 
 BatchSettings Settings(std::int32_t jobs)
@@ -171,7 +178,7 @@ TEST_P(ParallelBatchStop, EndsEveryFileInWorkWithoutOutputKeepingSourcesAndReser
     const Kind kind = GetParam();
     // Large enough that neither file ends before the progress window is looked at (a tenth of
     // a second in); the conversion is the fastest.
-    const std::size_t kSize = kind == Kind::Encode ? 96u << 20 : 24u << 20;
+    const std::size_t kSize = (kind == Kind::Encode ? 96u << 20 : 24u << 20) / kSlowdown;
     useKey(3 * kSize);
     std::vector<std::string> inputs, outputs;
     for (const char* name : {"a", "b"}) {
@@ -255,8 +262,8 @@ TEST_P(ParallelBatchFailure, ItsQuestionComesOnceAndTheBatchGoesOnOrStopsAsAnswe
     const FailureCase& c = GetParam();
     useKey(16 << 20);
     // The first file is long, so the second fails while it runs; nothing may start meanwhile.
-    const std::vector<std::string> paths = {makeFile("a", 8 << 20, 1), makeFile("b", 100, 2), makeFile("c", 100, 3),
-                                            makeFile("d", 100, 4)};
+    const std::vector<std::string> paths = {makeFile("a", (8 << 20) / kSlowdown, 1), makeFile("b", 100, 2),
+                                            makeFile("c", 100, 3), makeFile("d", 100, 4)};
     if (!makeUnreadable(paths[1]))
         GTEST_SKIP() << "file permissions do not bind this user";
     FakeLedgerBatchUi ui;
