@@ -238,15 +238,15 @@ private slots:
         const std::string small = path(QStringLiteral("small.bin")).toStdString();
         QVERIFY(QFile::link(QStringLiteral("a.bin.qmk"), path(QStringLiteral("link.qmk"))));
 
-        // Whenever events run: a source gone while its output is not there is a lost file.
-        bool sourceBeforeOutput = false;
+        // Whenever events run, the data lie under one of their names: a source gone while its
+        // output (which appears whole, by a rename) is not there is a lost file.
+        bool lost = false;
         auto* watcher = new QTimer;
         watcher->setInterval(0);
         QObject::connect(watcher, &QTimer::timeout, [&] {
-            const bool plainThere = QFile::exists(path(QStringLiteral("a.bin")));
-            const bool cipherThere = QFile::exists(path(QStringLiteral("a.bin.qmk")));
-            const bool backThere = QFile::exists(path(QStringLiteral("~a.bin")));
-            sourceBeforeOutput = sourceBeforeOutput || (!plainThere && !cipherThere) || (!cipherThere && !backThere);
+            lost = lost ||
+                   !(QFile::exists(path(QStringLiteral("a.bin"))) || QFile::exists(path(QStringLiteral("a.bin.qmk"))) ||
+                     QFile::exists(path(QStringLiteral("~a.bin"))));
         });
         watcher->start();
 
@@ -286,7 +286,7 @@ private slots:
             QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
         }
         delete watcher;
-        QVERIFY(!sourceBeforeOutput);
+        QVERIFY(!lost);
         QVERIFY(qmtest::ReadAll(path(QStringLiteral("~a.bin"))) == plain);
     }
 
@@ -361,6 +361,31 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral("~brief.txt"))));
         QCOMPARE(qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk"))), cipher);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+    }
+
+    // Data longer than the key cannot be a message: decrypted all the same, the whole key is
+    // recorded as read, once, and a box says so.
+    void forcedDecryptionLongerThanTheKeySaysItIsCutToTheKey()
+    {
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("junk.qmk")), Pattern(300000, 5)));
+        MainDialog window(m_settings, iniPath());
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        std::vector<SeenBox> boxes;
+        pickFiles({QStringLiteral("junk.qmk")}, &title, &filters, &multiple);
+        enterPassword();
+        answerBoxes(&boxes, {QMessageBox::Yes, QMessageBox::Ok}); // decrypt all the same; the box
+        window.runCommand(CmdDecryptFiles);
+
+        QCOMPARE(boxes.size(), std::size_t(2));
+        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Falsches Passwort oder falscher Schlüssel?")));
+        QCOMPARE(boxes[1].text, QStringLiteral("Die Daten sind länger als der Schlüssel und können keine Nachricht "
+                                               "sein; als gelesen vermerkt ist der ganze Schlüssel (262144 Bytes), "
+                                               "einmal."));
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
     }
 
     // A long file keeps the window painting, shows its name and percentage, and a click on
