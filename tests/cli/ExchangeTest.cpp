@@ -564,6 +564,21 @@ TEST_F(ExchangeTest, ForcedDecryptionOfDataLongerThanTheKeyRecordsTheKeyOnceAndS
         }
         EXPECT_EQ(covered, kSize);
     }
+
+    // The same through the text command, on a key of its own.
+    const Person reader = person("reader");
+    ASSERT_NO_FATAL_FAILURE(GivePad(reader, SampleBytes(kSize, 23)));
+    const CliResult text = RunAs(reader, WithPassword(reader, {"text-decrypt", "--force", "--bytes"}),
+                                 qm::Ascii6EncodeBytes(SampleBytes(50000, 24)));
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(Contains(text.err,
+                         "quillmark-cli: warning: standard input: the data are longer than the key and "
+                         "cannot be a message; the whole key (4096 bytes) was recorded as read, once"))
+        << text.err;
+    std::uint64_t recorded = 0;
+    for (const qm::PadRange& range : Recorded(reader, qm::RangeUse::Decrypted))
+        recorded += range.end - range.start;
+    EXPECT_EQ(recorded, kSize);
 }
 
 // A new key made over a used one would leave every message made with it undecryptable, and the
