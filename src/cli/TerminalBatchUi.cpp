@@ -182,12 +182,19 @@ void TerminalBatchUi::reportFailure(const std::string& file, const Message& fail
     recordFailure(file, SaysOnlyThatItFailed(failure.id) ? std::nullopt : std::optional(EnglishText(failure)));
 }
 
-void TerminalBatchUi::reportWarning(const std::string&, const Message& warning)
+void TerminalBatchUi::reportWarning(const std::string& file, const Message& warning)
 {
     m_progress.finish();
-    // An unauthenticated decryption is a warning line like the others of a file; the rest say
-    // what they are themselves.
-    PrintError((warning.id == Str::NotAuthenticated ? "warning: " : "") + EnglishText(warning));
+    // An unauthenticated decryption and a read cut to the key are warning lines like the others
+    // of a file (the latter's text names the key's size, not the file); the rest say what they
+    // are themselves.
+    if (warning.id == Str::DecryptionCutToKey)
+        PrintError("warning: " + file + ": " + EnglishText(warning));
+    else
+        PrintError((warning.id == Str::NotAuthenticated ? "warning: " : "") + EnglishText(warning));
+    // A source kept since its output is not the one written is said here, not again as undeletable.
+    if (FileOutcome* outcome = concerned(); outcome && warning.id == Str::OutputNotInPlace)
+        outcome->sourceKept = true;
 }
 
 void TerminalBatchUi::warnReuse(const std::string& file, const std::string& ranges)

@@ -415,6 +415,9 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
     if (!outcome.reused.empty())
         PrintError("warning: this message shares key with your own encryptions at " + outcome.reused +
                    ": the same key was used twice, and both messages may be readable by others");
+    if (outcome.cutToKey > 0)
+        PrintError("warning: standard input: " +
+                   EnglishText(Str::DecryptionCutToKey, std::to_string(outcome.cutToKey)));
     if (context.verbose && outcome.authenticated)
         PrintError("standard input: authenticated, verified unchanged");
     for (std::size_t at = 0; at < plain.size(); at += static_cast<std::size_t>(kCipherBlock)) {

@@ -8,11 +8,34 @@
 #include "platform/SafeOutput.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qm {
 
+namespace {
+
+// Two outputs take one place when they have one name in one folder (compared as a folder, so
+// another spelling or a link to it is the same).
+bool SamePlace(const std::string& a, const std::string& b)
+{
+    return a == b || (std::filesystem::path(a).filename() == std::filesystem::path(b).filename() &&
+                      SameFile(DirectoryOf(a), DirectoryOf(b)));
+}
+
+} // namespace
+
+std::optional<PlacedOutput> PlacedOutputAt(const std::string& outputPath)
+{
+    const std::optional<FileId> id = IdentifyFile(outputPath);
+    const std::int64_t size = FileSize(outputPath);
+    if (!id || size < 0 || KindOf(outputPath) != FileKind::Regular)
+        return std::nullopt;
+    return PlacedOutput{*id, size};
+}
+
 BatchRun::BatchRun(BatchUi& ui, const BatchSettings& settings, const std::vector<std::string>& paths)
-    : m_ui(ui), m_paths(paths), m_workers(BatchWorkerCount(BatchJobs(settings), paths.size()))
+    : m_ui(ui), m_paths(paths), m_workers(BatchWorkerCount(BatchJobs(settings), paths.size())), m_outputs(paths.size()),
+      m_placed(paths.size())
 {
     if (m_workers > 1)
         m_shared.emplace(ui, FileSizes(paths));
@@ -33,14 +56,18 @@ void BatchRun::begin(std::size_t index)
 bool BatchRun::runFile(std::size_t index, const std::atomic<bool>& stop,
                        const std::function<bool(const BlockProgress&)>& operation, bool& stopped)
 {
+    bool ok = false;
     if (m_shared) {
-        const bool ok = operation(m_shared->function(index, stop));
+        ok = operation(m_shared->function(index, stop));
         stopped = !ok && stop.load();
-        return ok;
+    } else {
+        FileProgress progress(m_ui, m_paths[index]);
+        ok = operation(progress.function());
+        stopped = progress.stopped();
     }
-    FileProgress progress(m_ui, m_paths[index]);
-    const bool ok = operation(progress.function());
-    stopped = progress.stopped();
+    // What the run just put in place, seen before anything else may touch it.
+    if (ok && !m_outputs[index].empty())
+        m_placed[index] = PlacedOutputAt(m_outputs[index]);
     return ok;
 }
 
@@ -62,6 +89,20 @@ RunEnd BatchRun::end(std::size_t index, bool stopping, bool stopped, bool ok, co
 bool BatchRun::writesOverAnInput(const std::string& output) const
 {
     return IsAnyOfFiles(output, m_paths);
+}
+
+bool BatchRun::claimOutput(std::size_t index, const std::string& output)
+{
+    for (const std::string& claimed : m_outputs)
+        if (!claimed.empty() && SamePlace(claimed, output))
+            return false;
+    m_outputs[index] = output;
+    return true;
+}
+
+void BatchRun::deleteSource(std::size_t index)
+{
+    DeleteSourceOrExplain(m_ui, m_outputs[index], m_placed[index], m_paths[index]);
 }
 
 bool BatchRun::run(PipelineSteps& steps)
@@ -130,7 +171,8 @@ bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPa
     return flushToDisk(outputPath) && SecureDelete(inputPath, true);
 }
 
-void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::string& inputPath)
+void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::optional<PlacedOutput>& placed,
+                           const std::string& inputPath)
 {
     switch (SharingOf(inputPath)) {
     case SharedFile::SymbolicLink:
@@ -141,6 +183,13 @@ void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std
         return;
     case SharedFile::No:
         break;
+    }
+    // The source goes only for the output its own run wrote: one replaced or changed since (by
+    // another program, or a later file of the same name) does not hold its data.
+    const std::optional<PlacedOutput> now = PlacedOutputAt(outputPath);
+    if (!placed || !now || !(now->id == placed->id) || now->size != placed->size) {
+        ui.reportWarning(inputPath, {Str::OutputNotInPlace, inputPath});
+        return;
     }
     DeleteSourceAfter(outputPath, inputPath);
 }

@@ -5,6 +5,7 @@
 #include "files/BatchProgress.h"
 #include "files/BatchSummary.h"
 #include "files/BatchUi.h"
+#include "platform/FileIdentity.h"
 
 #include <atomic>
 #include <cstddef>
@@ -14,6 +15,16 @@
 #include <vector>
 
 namespace qm {
+
+// An output as its run left it: the file under the output's name and its size. A source is
+// deleted only while its output is still exactly this file.
+struct PlacedOutput {
+    FileId id;
+    std::int64_t size = 0;
+};
+
+// The file now at outputPath; nothing when there is none.
+std::optional<PlacedOutput> PlacedOutputAt(const std::string& outputPath);
 
 // How a file's run ended, as the steps after it see it.
 enum class RunEnd {
@@ -43,6 +54,13 @@ public:
                BatchTally& tally);
     // True when output is one of the batch's files, which an item may still read.
     bool writesOverAnInput(const std::string& output) const;
+    // Step before: file index is to write output. False when an earlier file of the batch writes
+    // the same name in the same folder (as "a.qmk" and "a.QMK" both decrypt to "~a"): the later
+    // output would replace the earlier one, whose source may be gone by then.
+    bool claimOutput(std::size_t index, const std::string& output);
+    // Step after: deletes file index's source through DeleteSourceOrExplain, once the output its
+    // run put in place is found unchanged there.
+    void deleteSource(std::size_t index);
     // Runs the batch's items through steps (its idle is the progress); false when it was stopped.
     bool run(PipelineSteps& steps);
 
@@ -51,6 +69,8 @@ private:
     const std::vector<std::string>& m_paths;
     unsigned m_workers;
     std::optional<BatchProgress> m_shared;
+    std::vector<std::string> m_outputs;                // as claimed, "" for none
+    std::vector<std::optional<PlacedOutput>> m_placed; // each written by its own run only
 };
 
 // The question whether the sources of count files are to be deleted, asked only when the setting
@@ -80,9 +100,11 @@ bool IsSeparateOutput(const std::string& inputPath, const std::optional<std::str
 bool DeleteSourceAfter(const std::string& outputPath, const std::string& inputPath);
 
 // The batches' deletion: a source that is a symbolic link or has further hard links is kept, and
-// the user told why (overwriting it would reach data under other names); any other goes through
-// DeleteSourceAfter.
-void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::string& inputPath);
+// the user told why (overwriting it would reach data under other names); so is a source whose
+// output is no longer placed (replaced, changed in size or gone since its run ended, or never
+// seen in place); any other goes through DeleteSourceAfter.
+void DeleteSourceOrExplain(BatchUi& ui, const std::string& outputPath, const std::optional<PlacedOutput>& placed,
+                           const std::string& inputPath);
 
 // The workers that settings.Jobs asks for (0: the cores), as BatchWorkerCount takes them.
 unsigned BatchJobs(const BatchSettings& settings);

@@ -71,9 +71,10 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         }
         // An output that would be the input itself or a key file, and a source that is no regular
         // file, are refused before anything is opened.
-        // So is an output over another file of the batch, which an item may still read.
+        // So is an output over another file of the batch, which an item may still read, and over
+        // an earlier file's output.
         if (!IsSeparateOutput(input, item.output, settings.keyPaths) || IsIrregularSource(input) ||
-            run.writesOverAnInput(*item.output))
+            run.writesOverAnInput(*item.output) || !run.claimOutput(index, *item.output))
             return ItemStart::Skip;
         run.begin(index);
         work = [&, index](const std::atomic<bool>& stop) {
@@ -113,7 +114,7 @@ bool convertFiles(ConvertDirection direction, const BatchSettings& settings, con
         }
         tally.written(*item.output);
         if (deleteSources)
-            DeleteSourceOrExplain(ui, *item.output, input);
+            run.deleteSource(index);
         return true;
     };
     const bool finished = run.run(steps);

@@ -16,13 +16,16 @@ bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes,
     return false;
 }
 
-bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, std::string& reused, BatchLedger& ledger,
-                    BatchUi& ui)
+bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, const std::string& file, std::string& reused,
+                    BatchLedger& ledger, BatchUi& ui)
 {
     const DecryptionRecord record = ledger.recordDecryption(key, span);
     reused = RangesText(record.reused);
-    if (record.status == ReserveStatus::Reserved)
+    if (record.status == ReserveStatus::Reserved) {
+        if (record.cutToKey > 0)
+            ui.reportWarning(file, {Str::DecryptionCutToKey, std::to_string(record.cutToKey)});
         return true;
+    }
     ui.reportLedgerRefusal(ReserveFailureMessage({record.status, record.failedPath, 0, record.erased}));
     return false;
 }

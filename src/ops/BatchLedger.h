@@ -40,8 +40,10 @@ public:
 // false when the reservation or record was refused (nothing may be read of the pad then).
 bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui);
 // reused receives the ranges of one's own encryptions that the message shares (empty for none).
-bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, std::string& reused, BatchLedger& ledger,
-                    BatchUi& ui);
+// Data of file longer than the key (a forced decryption of what cannot be a message) are
+// recorded as the whole key, once, and the person is told so.
+bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, const std::string& file, std::string& reused,
+                    BatchLedger& ledger, BatchUi& ui);
 void SettleAndReport(KeyRecord& key, BatchLedger& ledger, BatchUi& ui);
 
 } // namespace qm

@@ -154,11 +154,11 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // An output that would be the input itself, the key file being read or another key file,
         // and a source that is no regular file, are refused before anything is opened (and before
         // pad is reserved for it).
-        // So is an output over another file of the batch, which an item may still read, and over a
-        // key on record in the ledger.
+        // So is an output over another file of the batch, which an item may still read, over a
+        // key on record in the ledger, and over an earlier file's output.
         item.refused = !IsSeparateOutput(input, item.output, settings.keyPaths) || SameFile(*item.output, key.path) ||
                        IsIrregularSource(input) || run.writesOverAnInput(*item.output) ||
-                       ledger.keyOnRecord(*item.output);
+                       ledger.keyOnRecord(*item.output) || !run.claimOutput(index, *item.output);
         if (item.refused)
             return ItemStart::Skip;
         item.plausibility = checkKeyOffset(command, password, input, key, ui);
@@ -198,7 +198,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
                 const DecryptionSpan read{span->offset, length,
                                           static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), consume,
                                           std::nullopt};
-                if (!RecordOrReport(key, read, item.reused, ledger, ui)) {
+                if (!RecordOrReport(key, read, input, item.reused, ledger, ui)) {
                     completed = false;
                     return ItemStart::End;
                 }
@@ -296,7 +296,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         }
         if (deleteSources && item.plausibility != Plausibility::Overridden && !padKept &&
             (!item.plainForm || item.plainAccepted))
-            DeleteSourceOrExplain(ui, *item.output, input);
+            run.deleteSource(index);
         return true;
     };
     const bool finished = run.run(steps);

@@ -342,7 +342,7 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& sp
     // Data longer than the key cannot be a message: its pad is the whole key, recorded once.
     if (length > size) {
         length = size;
-        result.cutToKey = true;
+        result.cutToKey = size;
     }
     const RangeUse use = span.consume ? RangeUse::Erased : RangeUse::Decrypted;
     // A message longer than what is left of the key goes on at its start, as decryption reads.

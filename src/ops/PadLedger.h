@@ -80,8 +80,9 @@ struct DecryptionRecord {
     std::vector<PadRange> reused;
     // PadErased: the message's range, whose pad this side erased already.
     PadRange erased;
-    // The message is longer than the key: only the key's size was recorded, once.
-    bool cutToKey = false;
+    // The message is longer than the key: only the key's size, this many bytes, was recorded, once
+    // (0: the message fits).
+    std::uint64_t cutToKey = 0;
 };
 
 // What a decryption is about to read: readLength bytes of pad from where its header's offset

@@ -126,6 +126,7 @@ TextOutcome DecryptTextRun(std::span<const std::uint8_t> start, std::int64_t cip
         return Finished(TextResult::Failed);
     }
     outcome.reused = RangesText(record.reused);
+    outcome.cutToKey = record.cutToKey;
     const bool consume = !outcome.doubtful && settings.ConsumeKey != 0;
     outcome.result = run(*password, consume, key, outcome) ? TextResult::Done : TextResult::Failed;
     return outcome;

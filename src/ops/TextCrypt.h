@@ -47,6 +47,8 @@ struct TextOutcome {
     bool doubtful = false;            // decrypted against the doubt
     AuthError auth = AuthError::None; // TagMismatch: a wrong password or changed text
     bool authenticated = false;       // the authenticated form (decrypting: and its tag matched)
+    // Decrypting data longer than the key: the key's size, all that was recorded as read (0: none cut).
+    std::uint64_t cutToKey = 0;
     // Encrypting: CipherDigest of the cipher data made, set by the engine's part (see PadRecord.h).
     std::optional<std::uint64_t> cipherDigest;
 };

@@ -515,6 +515,10 @@ constexpr Entry kTexts[] = {
     {Str::OutputFolderUnwritable,
      "In den Ordner\n\"%s\"\nkann nicht geschrieben werden!\nDie Ausgabedateien liegen neben den Eingabedateien.",
      "cannot write in the folder '%s', where the outputs go (beside their inputs)"},
+    {Str::OutputNotInPlace,
+     "Die Quelldatei wurde nicht gelöscht: Ihre Ausgabedatei wurde nach dem Schreiben ersetzt, verändert oder "
+     "entfernt!\nDatei: %s",
+     "kept the source %s: its output was replaced, changed or removed after it was written"},
     {Str::PadErased,
      "Der Schlüssel für diese Nachricht wurde schon benutzt und gelöscht (Bytes %s).\n"
      "Sie wurde hier schon entschlüsselt; nichts wurde gelesen oder geschrieben.",

@@ -189,6 +189,7 @@ enum class Str {
     SummaryRepeated = 11125,
     SummaryStoppedCosts = 11126,
     OutputFolderUnwritable = 11127,
+    OutputNotInPlace = 11128, // "%s": the source kept
     // The ledger in any order: erased pad, fixed halves, the half in the key box.
     PadErased = 11900,          // "%s": the message's range, first and last byte
     KeyHalfFixed = 11901,       // "%s": "middle / size" in bytes

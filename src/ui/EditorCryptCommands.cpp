@@ -116,6 +116,9 @@ void EditorCryptCommands::decryptText()
             m_host.message(Text(Str::PadReused, QString::fromStdString(outcome.reused)), Text(Str::WarningCaption),
                            MessageIcon::Warning);
         }
+        if (outcome.cutToKey > 0)
+            m_host.message(Text(Str::DecryptionCutToKey, QString::number(outcome.cutToKey)), Text(Str::WarningCaption),
+                           MessageIcon::Warning);
     } else if (outcome.result == TextResult::Failed && !m_reported) {
         failed();
     }

@@ -332,7 +332,8 @@ void FileCommands::reportFailure(const std::string&, const Message& failure)
 void FileCommands::reportWarning(const std::string&, const Message& warning)
 {
     // A source kept instead of deleted is told under the deletion's caption.
-    const bool kept = warning.id == Str::SourceIsLink || warning.id == Str::SourceHardLinked;
+    const bool kept =
+        warning.id == Str::SourceIsLink || warning.id == Str::SourceHardLinked || warning.id == Str::OutputNotInPlace;
     showMessage(TextOf(warning), Text(kept ? Str::DeleteCaption : Str::WarningCaption), MessageIcon::Warning);
 }
 

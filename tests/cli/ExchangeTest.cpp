@@ -537,6 +537,50 @@ TEST_F(ExchangeTest, ForcedWrongPasswordRecordsOnlyThePadItRead)
     }
 }
 
+// Data longer than the key cannot be a message: decrypted with --force, the record takes the
+// whole key as read, once (each byte in one range), and the person is told so; a second forced
+// run adds nothing.
+TEST_F(ExchangeTest, ForcedDecryptionOfDataLongerThanTheKeyRecordsTheKeyOnceAndSaysSo)
+{
+    constexpr std::uint64_t kSize = 4096;
+    const Person receiver = person("receiver");
+    ASSERT_NO_FATAL_FAILURE(GivePad(receiver, SampleBytes(kSize, 21)));
+    writeFile(receiver.file("junk.qmk"), SampleBytes(50000, 22));
+    const std::string told =
+        "quillmark-cli: warning: junk.qmk: the data are longer than the key and cannot be a "
+        "message; the whole key (4096 bytes) was recorded as read, once";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const CliResult forced = RunAs(receiver, WithPassword(receiver, {"decrypt", "--force", "junk.qmk"}));
+        EXPECT_EQ(forced.exitCode, 0) << forced.err;
+        EXPECT_TRUE(Contains(forced.err, told)) << forced.err;
+        std::vector<qm::PadRange> read = Recorded(receiver, qm::RangeUse::Decrypted);
+        std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        std::uint64_t covered = 0;
+        for (const qm::PadRange& range : read) {
+            EXPECT_EQ(range.start, covered) << "each byte once";
+            covered = range.end;
+        }
+        EXPECT_EQ(covered, kSize);
+    }
+
+    // The same through the text command, on a key of its own.
+    const Person reader = person("reader");
+    ASSERT_NO_FATAL_FAILURE(GivePad(reader, SampleBytes(kSize, 23)));
+    const CliResult text = RunAs(reader, WithPassword(reader, {"text-decrypt", "--force", "--bytes"}),
+                                 qm::Ascii6EncodeBytes(SampleBytes(50000, 24)));
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(Contains(text.err,
+                         "quillmark-cli: warning: standard input: the data are longer than the key and "
+                         "cannot be a message; the whole key (4096 bytes) was recorded as read, once"))
+        << text.err;
+    std::uint64_t recorded = 0;
+    for (const qm::PadRange& range : Recorded(reader, qm::RangeUse::Decrypted))
+        recorded += range.end - range.start;
+    EXPECT_EQ(recorded, kSize);
+}
+
 // A new key made over a used one would leave every message made with it undecryptable, and the
 // record would hand its ranges to a different pad: refused for a key the record or the key
 // history knows, wherever the command runs.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -90,6 +91,79 @@ TEST_F(BatchSafety, AnOutputOverAnotherFileOfTheBatchIsRefused)
     EXPECT_EQ(ui.questions, std::vector<std::string>{"#10054(" + x + ")"});
     EXPECT_TRUE(exists("x.qmk.qmk"));
     EXPECT_EQ(readFile(xq), second);
+}
+
+// Two files whose outputs take one name ("a.qmk" and "a.QMK" both decrypt to "~a"): the later
+// one is refused, so that its output never replaces the earlier one's after that source went, one
+// file after the other and side by side.
+TEST_F(BatchSafety, AnOutputOverAnEarlierFilesOutputIsRefused)
+{
+    useKey(1 << 20);
+    const Bytes first = readFile(makeFile("a", 300000, 1));
+    KeyRecord key = m_key;
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("a"), file("a.qmk"), key));
+    makeFile("A", 200, 2);
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("A"), file("a.QMK"), key));
+    const Bytes second = readFile(file("a.QMK"));
+    const Bytes firstCipher = readFile(file("a.qmk"));
+    for (const std::int32_t jobs : {1, 0}) {
+        SCOPED_TRACE(jobs);
+        qmtest::writeFile(file("a.qmk"), firstCipher);
+        fs::remove(file("~a"));
+        BatchSettings settings = Settings(true);
+        settings.Jobs = jobs;
+        const FakeLedgerBatchUi ui =
+            run(CryptCommand::DecryptFiles, settings, {file("a.qmk"), file("a.QMK")}, {true, false});
+        EXPECT_EQ(ui.questions, (std::vector<std::string>{"delete(2)", "#10054(" + file("a.QMK") + ")"}));
+        EXPECT_EQ(readFile(file("~a")), first);
+        EXPECT_FALSE(exists("a.qmk"));
+        EXPECT_EQ(readFile(file("a.QMK")), second);
+    }
+}
+
+// A source goes only while its output is the file its run wrote: replaced, cut or removed in
+// between (here when the run's end is announced), the source stays and the person is told.
+TEST_F(BatchSafety, ASourceIsDeletedOnlyWhileItsOwnOutputIsInPlace)
+{
+    struct ChangingUi : FakeLedgerBatchUi {
+        std::function<void()> change;
+        void fileEnded(std::size_t index, FileEnd end) override
+        {
+            FakeLedgerBatchUi::fileEnded(index, end);
+            if (change)
+                change();
+        }
+    };
+    const std::string input = makeFile("doc", 50000, 3);
+    const Bytes plain = readFile(input);
+    const std::string output = input + ".qmk";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool kept;
+    } cases[] = {
+        {"untouched", nullptr, false},
+        {"replaced",
+         [&] {
+             qmtest::writeFile(output + ".other", Bytes(50004, 1));
+             fs::rename(output + ".other", output);
+         },
+         true},
+        {"cut", [&] { fs::resize_file(output, 100); }, true},
+        {"removed", [&] { fs::remove(output); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qmtest::writeFile(input, plain);
+        ChangingUi ui;
+        ui.files = std::vector<std::string>{input};
+        ui.password = kPassword;
+        ui.answers = {true};
+        ui.change = c.change;
+        RunCryptBatch(CryptCommandTable(CryptCommand::EncryptFiles), Settings(true), m_key, ui, ui);
+        EXPECT_EQ(ui.warnings, c.kept ? std::vector<std::string>{"#11128(" + input + ")"} : std::vector<std::string>{});
+        EXPECT_EQ(exists("doc"), c.kept);
+    }
 }
 
 // A key on record in the user's ledger but in no history of this settings file is no output's

@@ -48,7 +48,7 @@ public:
     }
     qm::DecryptionRecord recordDecryption(const qm::KeyRecord&, const qm::DecryptionSpan&) override
     {
-        return {qm::ReserveStatus::Reserved, {}, {}, {}, false};
+        return {qm::ReserveStatus::Reserved, {}, {}, {}, 0};
     }
 };
 

@@ -406,6 +406,25 @@ private slots:
         QCOMPARE(window.editorBytes(), plain);
     }
 
+    // Text longer than the key cannot be a message: decrypted all the same, the whole key is
+    // recorded as read, once, and a box says so.
+    void textLongerThanTheKeySaysItIsCutToTheKey()
+    {
+        std::vector<std::uint8_t> data(20000);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        ScriptedMainDialog window(m_settings, iniPath());
+        window.setEditorBytes(Ascii6EncodeBytes(data));
+        window.passwords = {kPassword};
+        window.yesNoAnswers = {true};
+        window.runCommand(CmdDecryptText);
+        QCOMPARE(window.questions.size(), std::size_t(1));
+        QCOMPARE(window.messages.size(), std::size_t(1));
+        QCOMPARE(window.messages[0].text, std::string("Die Daten sind länger als der Schlüssel und können keine "
+                                                      "Nachricht sein; als gelesen vermerkt ist der ganze Schlüssel "
+                                                      "(4096 Bytes), einmal."));
+    }
+
     void missingKeyFileFails()
     {
         QVERIFY(QFile::remove(path("key.pad")));

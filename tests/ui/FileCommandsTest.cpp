@@ -218,6 +218,78 @@ private slots:
         QVERIFY(window.keyBox()->itemText(0).contains(QStringLiteral("40.0 KB")));
     }
 
+    // A list with the same file twice (given to the program, or dropped), with deletion on and the
+    // default workers, in both directions: the file is taken once, the note names the repeat, its
+    // data survive, and its source goes only once its output is there.
+    void fileGivenTwiceIsTakenOnceInBothDirections()
+    {
+        const std::string plain = Pattern(3 << 20, 3);
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("a.bin")), plain));
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("small.bin")), Pattern(100, 4)));
+        QFile key(path(QStringLiteral("key.pad")));
+        QVERIFY(key.open(QIODevice::ReadWrite) && key.resize(8 << 20));
+        key.close();
+        QVERIFY(UseKeyFile(m_settings, path(QStringLiteral("key.pad")).toStdString()));
+        m_settings.DeleteafterOperation = 1;
+        m_settings.Jobs = 0; // one worker a core, as the program asks
+        MainDialog window(m_settings, iniPath());
+        window.show();
+        const std::string a = path(QStringLiteral("a.bin")).toStdString();
+        const std::string small = path(QStringLiteral("small.bin")).toStdString();
+        QVERIFY(QFile::link(QStringLiteral("a.bin.qmk"), path(QStringLiteral("link.qmk"))));
+
+        // Whenever events run, the data lie under one of their names: a source gone while its
+        // output (which appears whole, by a rename) is not there is a lost file.
+        bool lost = false;
+        auto* watcher = new QTimer;
+        watcher->setInterval(0);
+        QObject::connect(watcher, &QTimer::timeout, [&] {
+            lost = lost ||
+                   !(QFile::exists(path(QStringLiteral("a.bin"))) || QFile::exists(path(QStringLiteral("a.bin.qmk"))) ||
+                     QFile::exists(path(QStringLiteral("~a.bin"))));
+        });
+        watcher->start();
+
+        const struct {
+            const char* name;
+            std::vector<std::string> given;
+            std::vector<QMessageBox::StandardButton> answers; // after the password
+            QString output;
+            QString gone;
+        } directions[] = {
+            // Binary (Enter), the password, then: delete the sources.
+            {"encrypt",
+             {a, small, path(QStringLiteral("./a.bin")).toStdString()},
+             {QMessageBox::NoButton, QMessageBox::Yes},
+             QStringLiteral("a.bin.qmk"),
+             QStringLiteral("a.bin")},
+            {"decrypt",
+             {a + ".qmk", small + ".qmk", path(QStringLiteral("link.qmk")).toStdString()},
+             {QMessageBox::Yes},
+             QStringLiteral("~a.bin"),
+             QStringLiteral("a.bin.qmk")},
+        };
+        for (const auto& direction : directions) {
+            std::vector<SeenBox> boxes;
+            enterPassword();
+            answerBoxes(&boxes, direction.answers);
+            window.openFiles(direction.given);
+
+            QVERIFY2(boxes.size() == direction.answers.size(), direction.name);
+            QVERIFY2(!QFile::exists(path(direction.gone)), direction.name);
+            QVERIFY2(QFile::exists(path(direction.output)), direction.name);
+            const QString note = window.statusLine()->toolTip();
+            QVERIFY2(note.startsWith(QStringLiteral("2 Dateien geschrieben in ")), qPrintable(note));
+            QVERIFY2(note.endsWith(QStringLiteral(" Doppelt genannt, einmal bearbeitet: ") +
+                                   QFileInfo(QString::fromStdString(direction.given[2])).fileName() + "."),
+                     qPrintable(note));
+            QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+        }
+        delete watcher;
+        QVERIFY(!lost);
+        QVERIFY(qmtest::ReadAll(path(QStringLiteral("~a.bin"))) == plain);
+    }
+
     void failedFileIsAskedAboutOverTheProgressWindow()
     {
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("locked")), Pattern(10, 1)));
@@ -289,6 +361,31 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral("~brief.txt"))));
         QCOMPARE(qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk"))), cipher);
         QCOMPARE(window.statusLine()->text(), QStringLiteral("Bereit."));
+    }
+
+    // Data longer than the key cannot be a message: decrypted all the same, the whole key is
+    // recorded as read, once, and a box says so.
+    void forcedDecryptionLongerThanTheKeySaysItIsCutToTheKey()
+    {
+        QVERIFY(qmtest::WriteAll(path(QStringLiteral("junk.qmk")), Pattern(300000, 5)));
+        MainDialog window(m_settings, iniPath());
+        window.show();
+
+        QString title;
+        QStringList filters;
+        bool multiple = false;
+        std::vector<SeenBox> boxes;
+        pickFiles({QStringLiteral("junk.qmk")}, &title, &filters, &multiple);
+        enterPassword();
+        answerBoxes(&boxes, {QMessageBox::Yes, QMessageBox::Ok}); // decrypt all the same; the box
+        window.runCommand(CmdDecryptFiles);
+
+        QCOMPARE(boxes.size(), std::size_t(2));
+        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Falsches Passwort oder falscher Schlüssel?")));
+        QCOMPARE(boxes[1].text, QStringLiteral("Die Daten sind länger als der Schlüssel und können keine Nachricht "
+                                               "sein; als gelesen vermerkt ist der ganze Schlüssel (262144 Bytes), "
+                                               "einmal."));
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
     }
 
     // A long file keeps the window painting, shows its name and percentage, and a click on
