@@ -6,6 +6,7 @@
 
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
+#include "engine/Pad.h"
 
 #include <benchmark/benchmark.h>
 

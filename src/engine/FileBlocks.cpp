@@ -31,9 +31,10 @@ void ChunkedInput::readAhead()
     }
     if (!*m_other)
         return;
-    m_requested += static_cast<std::int64_t>(kFileChunk);
     ChunkBuffer* target = m_other;
-    m_ahead = std::async(std::launch::async, [this, target] { return readChunk(*target); });
+    m_ahead = RunBeside([this, target] { return readChunk(*target); });
+    if (m_ahead.valid())
+        m_requested += static_cast<std::int64_t>(kFileChunk);
 }
 
 void ChunkedInput::settle()
@@ -85,10 +86,14 @@ std::uint8_t* ChunkedOutput::reserve(std::size_t n)
         if (*m_other) {
             const std::uint8_t* chunk = m_current->data();
             const std::size_t size = m_used;
-            m_writing = std::async(std::launch::async, [this, chunk, size] {
+            m_writing = RunBeside([this, chunk, size] {
                 // Started now, the disk's work is mostly done when the output is forced to it.
                 return m_file.write(chunk, size) == size && m_file.startWriteback();
             });
+            if (!m_writing.valid() && m_file.write(chunk, size) != size) {
+                m_failed = true;
+                return nullptr;
+            }
             std::swap(m_current, m_other);
             m_used = 0;
         } else if (!flush()) {

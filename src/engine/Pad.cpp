@@ -63,13 +63,14 @@ void ReadPadAhead(CipherContext& context)
         context.padAheadNext = std::make_unique<ChunkBuffer>();
     if (!*context.padAheadNext)
         return;
-    context.padAheadRequested += static_cast<std::int64_t>(context.padAheadSize);
     ChunkBuffer* next = context.padAheadNext.get();
-    context.padAheadPending = std::async(std::launch::async, [&context, next] {
+    context.padAheadPending = RunBeside([&context, next] {
         const std::size_t n = context.padFile.read(next->data(), context.padAheadSize);
         next->used(n);
         return n;
     });
+    if (context.padAheadPending.valid())
+        context.padAheadRequested += static_cast<std::int64_t>(context.padAheadSize);
 }
 
 // Reads like one direct read of the pad file: fewer bytes than wanted only at its end.

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 namespace qm {
 
@@ -70,5 +73,17 @@ private:
     std::uint8_t* m_data = nullptr;
     std::size_t m_used = 0;
 };
+
+// Runs work on another thread: the disk's side of a run. An empty future when no thread could be
+// started; the caller then does the work itself.
+template <typename Work>
+auto RunBeside(Work work) -> std::future<decltype(work())>
+{
+    try {
+        return std::async(std::launch::async, std::move(work));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
 
 } // namespace qm
