@@ -39,12 +39,9 @@ void ChunkedInput::readAhead()
 
 void ChunkedInput::settle()
 {
-    if (!m_ahead.valid())
-        return;
-    const std::size_t n = m_ahead.get();
-    // Not taken up: the bytes are dropped, as a caller that stops reading drops the rest.
-    m_ended = true;
-    (void)n;
+    // Kept for the next read: what follows the blocks (a tag) may lie in it.
+    if (m_ahead.valid())
+        m_aheadRead = m_ahead.get();
 }
 
 std::size_t ChunkedInput::read(std::size_t want, const std::uint8_t*& data)
@@ -52,8 +49,10 @@ std::size_t ChunkedInput::read(std::size_t want, const std::uint8_t*& data)
     if (m_size - m_position < want && !m_ended) {
         const std::size_t left = m_size - m_position;
         std::size_t n = 0;
-        if (m_ahead.valid()) {
-            n = m_ahead.get();
+        settle();
+        if (m_aheadRead) {
+            n = *m_aheadRead;
+            m_aheadRead.reset();
             std::memcpy(m_other->data() + kChunkHead - left, m_current->data() + m_position, left);
             m_other->used(kChunkHead + n);
             std::swap(m_current, m_other);

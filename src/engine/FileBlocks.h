@@ -36,7 +36,8 @@ public:
     ChunkedInput& operator=(const ChunkedInput&) = delete;
     // Up to want bytes (at most kChunkHead); data points at them until the next call.
     std::size_t read(std::size_t want, const std::uint8_t*& data);
-    // Waits for a read ahead still running: the file is the caller's again.
+    // Waits for a read ahead still running (its bytes stay for the next read): the file is the
+    // caller's again.
     void settle();
 
 private:
@@ -48,7 +49,8 @@ private:
     ChunkBuffer* m_current;
     ChunkBuffer* m_other = nullptr; // the caller's buffer or m_spare, whichever is not current
     std::optional<ChunkBuffer> m_spare;
-    std::future<std::size_t> m_ahead; // the next chunk, into m_other
+    std::future<std::size_t> m_ahead;       // the next chunk, into m_other
+    std::optional<std::size_t> m_aheadRead; // its length, once it arrived
     std::int64_t m_expected;
     std::int64_t m_requested = 0; // bytes asked of the file so far
     std::size_t m_position = kChunkHead;
