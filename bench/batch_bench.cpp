@@ -1,12 +1,13 @@
-// What running a batch's files side by side gains: the whole encryption batch (a reservation on
-// the disk per file, every output flushed before it takes its name) over two large files
-// (QUILLMARK_BENCH_FILE_MIB each, 256 by default) and over 200 files of 64 KiB, with one worker
-// and with two. Wall time is what counts here; the CPU time is the whole process's.
+// What a batch costs beyond its cipher: the whole encryption batch (reservations on the disk,
+// every output flushed before it takes its name) over 200 files of 64 KiB and over one file of the
+// same 12.5 MiB, with one worker (and the small files with two); and over two large files
+// (QUILLMARK_BENCH_FILE_MIB each, 256 by default) with one worker and with two. Each run starts
+// with a fresh record and settings file. The CPU time is the whole process's.
 
 #include "app/Settings.h"
-#include "ops/CryptBatch.h"
+#include "files/BatchUi.h"
 #include "ops/KeyHistory.h"
-#include "ops/LedgerBatchUi.h"
+#include "ops/KeySession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,33 +30,36 @@ std::int64_t LargeFileMiB()
 }
 
 // Everything a person would do, done without asking: the files given, the password typed.
-class QuietBatchUi : public qm::LedgerBatchUi {
+class QuietBatchUi : public qm::BatchUi {
 public:
-    QuietBatchUi(qm::Settings& settings, std::string settingsPath, std::vector<std::string> files)
-        : LedgerBatchUi([&settings]() -> qm::Settings& { return settings; },
-                        [path = std::move(settingsPath)] { return path; }),
-          m_files(std::move(files))
-    {
-    }
-    std::string text(qm::Str, const std::string& argument) override { return argument; }
-    std::optional<std::vector<std::string>> chooseFiles(const std::string&, const qm::FileChoice&) override
+    explicit QuietBatchUi(std::vector<std::string> files) : m_files(std::move(files)) {}
+    std::optional<std::vector<std::string>> chooseFiles(qm::BatchKind, const qm::FileChoice&) override
     {
         return m_files;
     }
     std::optional<std::string_view> askPassword() override { return std::string_view("Geheim 123"); }
     void discardPassword() override {}
-    bool askYesNo(const std::string&, const std::string&, qm::MessageIcon) override { return false; }
-    void showMessage(const std::string& text, const std::string&, qm::MessageIcon) override { m_failure = text; }
-    void beep() override {}
-    void progressOpen(const std::string&) override {}
-    void progressSetText(const std::string&) override {}
-    bool progressPump() override { return false; }
-    bool progressBlock(std::int64_t, std::int64_t) override { return false; }
-    void progressClose() override {}
-    void beginWaitCursor() override {}
-    void endWaitCursor() override {}
-    void setStatus(const std::string&) override {}
-    void fillKeyBox() override {}
+    bool askDeleteSources(std::size_t) override { return false; }
+    bool decryptDespiteDoubt(const std::string&, qm::Doubt) override { return false; }
+    bool acceptPlainForm(const std::string&) override { return false; }
+    bool continueAfterFailure(const std::string& file, const qm::Message&) override
+    {
+        m_failure = "failed: " + file;
+        return false;
+    }
+    void batchStarted(qm::BatchKind, std::size_t, unsigned) override {}
+    void fileStarted(std::size_t, const std::string&) override {}
+    void fileEnded(std::size_t, qm::FileEnd) override {}
+    bool progress(const qm::ProgressSnapshot&) override { return false; }
+    bool stopRequested() override { return false; }
+    void reportFailure(const std::string& file, const qm::Message&) override { m_failure = "failed: " + file; }
+    void reportWarning(const std::string&, const qm::Message&) override {}
+    void warnReuse(const std::string&, const std::string&) override {}
+    void reportRefusal(const qm::Message&) override { m_failure = "refused"; }
+    void reportLedgerRefusal(const qm::Message&) override { m_failure = "ledger refused"; }
+    void batchDone(const qm::BatchSummary&) override {}
+    void reportShortage(std::int64_t, const qm::KeyRecord&) override { m_failure = "key too short"; }
+    void reportSettingsNotSaved(const std::string&) override { m_failure = "settings not saved"; }
 
     const std::string& failure() const { return m_failure; }
 
@@ -102,13 +106,14 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(m_dir + "/state/quillmark", ec);
         std::filesystem::remove(settingsPath(), ec);
+        for (const std::string& file : m_files)
+            std::filesystem::remove(file + ".qmk", ec);
         qm::Settings settings = qm::DefaultSettings();
         qm::UseKeyFile(settings, key());
-        qm::BatchSettings batch{
-            settings.CipherSuffix, settings.AsciiSuffix, settings.DecodePrefix, 0, 0, {key()}, 0, jobs};
-        QuietBatchUi ui(settings, settingsPath(), m_files);
+        qm::KeySession session(settings, settingsPath());
+        QuietBatchUi ui(m_files);
         state.ResumeTiming();
-        qm::RunCryptBatch(qm::CryptCommandTable(qm::CryptCommand::EncryptFiles), batch, settings.keys[0], ui);
+        session.runCryptBatch(qm::CryptCommand::EncryptFiles, session.batchSettings(jobs), ui);
         if (!ui.failure().empty())
             state.SkipWithError(ui.failure().c_str());
         return ui.failure().empty();
@@ -149,10 +154,16 @@ void CryptBatchTwoLarge(benchmark::State& state)
     RunBatch(state, 2, static_cast<std::size_t>(LargeFileMiB()) << 20);
 }
 
-// Many small files: the reservations and flushes of each file dominate.
+// Many small files: what each file costs beyond its cipher shows here.
 void CryptBatchManySmall(benchmark::State& state)
 {
     RunBatch(state, 200, 64 << 10);
+}
+
+// The same bytes in one file: the yardstick of the small files.
+void CryptBatchOneFile(benchmark::State& state)
+{
+    RunBatch(state, 1, 200 * (64 << 10));
 }
 
 } // namespace
@@ -167,6 +178,12 @@ BENCHMARK(CryptBatchTwoLarge)
 BENCHMARK(CryptBatchManySmall)
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(CryptBatchOneFile)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()

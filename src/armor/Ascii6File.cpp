@@ -1,6 +1,7 @@
 #include "armor/Ascii6File.h"
 
 #include "armor/Ascii6Stream.h"
+#include "engine/RunBuffers.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileIdentity.h"
 #include "platform/SafeOutput.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr std::int64_t kBlocksPerRead = 64;
 constexpr std::int64_t kEncodeBlock = 3000 * kBlocksPerRead;
 constexpr std::int64_t kDecodeBlock = 4000 * kBlocksPerRead;
+static_assert(kDecodeBlock <= static_cast<std::int64_t>(kChunkCapacity) &&
+              kEncodeBlock <= static_cast<std::int64_t>(kChunkCapacity));
 
 struct OpenFiles {
     BinaryFile input;
@@ -62,18 +65,22 @@ bool Ascii6EncodeFile(const std::string& inputPath, const std::string& outputPat
     if (!openBoth(inputPath, outputPath, files))
         return false;
 
-    std::vector<std::uint8_t> bytes(kEncodeBlock);
-    std::vector<char> text(static_cast<std::size_t>(Ascii6TextLength(kEncodeBlock)));
-    bool ok = true;
+    // The batch's buffers where there are any (RunBuffers.h); the bytes may be plaintext.
+    ChunkBuffer bytes;
+    ChunkBuffer textBuffer;
+    char* text = reinterpret_cast<char*>(textBuffer.data());
+    bool ok = bytes && textBuffer;
     bool stopped = false;
     for (std::int64_t done = 0; ok && done < files.length;) {
         const auto want = static_cast<std::size_t>(std::min(kEncodeBlock, files.length - done));
         std::size_t got = 0;
         ok = readBlock(files.input, bytes.data(), want, got);
+        bytes.used(got);
         if (!ok || got == 0)
             break; // an input that ends early ends the text there
-        const std::size_t characters = Ascii6EncodeLines(bytes.data(), static_cast<std::int32_t>(got), text.data());
-        ok = writeAll(files.output.file(), text.data(), characters);
+        const std::size_t characters = Ascii6EncodeLines(bytes.data(), static_cast<std::int32_t>(got), text);
+        textBuffer.used(characters);
+        ok = writeAll(files.output.file(), text, characters);
         done += static_cast<std::int64_t>(got);
         stopped = stopRequested(progress, done, files.length);
         if (stopped || got < want)
@@ -91,26 +98,33 @@ bool Ascii6DecodeFile(const std::string& inputPath, const std::string& outputPat
     if (!openBoth(inputPath, outputPath, files))
         return false;
 
-    std::vector<char> text(kDecodeBlock);
-    std::vector<std::uint8_t> bytes(Ascii6Decoder::maxFeedOutput(kDecodeBlock));
+    ChunkBuffer textBuffer;
+    ChunkBuffer bytes; // may be plaintext
+    char* text = reinterpret_cast<char*>(textBuffer.data());
     Ascii6Decoder decoder; // carries the values of an incomplete group from block to block
-    bool ok = true;
+    bool ok = bytes && textBuffer;
     bool stopped = false;
     for (std::int64_t done = 0; ok && done < files.length;) {
         const auto want = static_cast<std::size_t>(std::min(kDecodeBlock, files.length - done));
         std::size_t got = 0;
-        ok = readBlock(files.input, text.data(), want, got);
+        ok = readBlock(files.input, text, want, got);
+        textBuffer.used(got);
         if (!ok || got == 0)
             break;
-        ok = writeAll(files.output.file(), bytes.data(), decoder.feed(text.data(), got, bytes.data()));
+        const std::size_t decoded = decoder.feed(text, got, bytes.data());
+        bytes.used(decoded);
+        ok = writeAll(files.output.file(), bytes.data(), decoded);
         done += static_cast<std::int64_t>(got);
         stopped = stopRequested(progress, done, files.length);
         if (stopped || got < want)
             break;
     }
     // The tail is decoded only once the whole input was read, so grouping ignores block limits.
-    if (ok && !stopped)
-        ok = writeAll(files.output.file(), bytes.data(), decoder.finish(bytes.data()));
+    if (ok && !stopped) {
+        const std::size_t tail = decoder.finish(bytes.data());
+        bytes.used(tail);
+        ok = writeAll(files.output.file(), bytes.data(), tail);
+    }
     return ok && !stopped && files.output.commit();
 }
 

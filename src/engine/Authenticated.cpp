@@ -176,7 +176,7 @@ bool EncryptFileAuth(bool consume, std::string_view password, const std::string&
         return false;
     SafeOutput safeOutput(outputPath);
     BinaryFile& output = safeOutput.file();
-    bool ok = inBuffer.memory && outBuffer.memory && output.isOpen();
+    bool ok = inBuffer && outBuffer && output.isOpen();
 
     const std::int64_t total = ok ? input.size() : -1;
     ok = ok && total >= 0;
@@ -187,8 +187,9 @@ bool EncryptFileAuth(bool consume, std::string_view password, const std::string&
         Report(failure, AuthError::Failed, {PadFault::Kind::InputGrew, inputLimit});
         return false;
     }
-    ok = ok && InitCipherContext(Direction::Encrypt, password, key, kCipherBlock, context) &&
-         OpenPad(context, consume) && CheckPadRoom(context, AuthenticatedPadNeed(total));
+    ok = ok && InitCipherContext(Direction::Encrypt, password, key, kCipherBlock, context);
+    context.padNeed = FilePadWindows(total) * kCipherBlock;
+    ok = ok && OpenPad(context, consume) && CheckPadRoom(context, AuthenticatedPadNeed(total));
     // The tag's key lies behind the data's pad, but the tag runs along with the data: it is read
     // ahead here, and overwritten (consumption on) when the blocks' windows pass it.
     const std::int64_t keyPosition = context.padOffset + total;
@@ -206,8 +207,8 @@ bool EncryptFileAuth(bool consume, std::string_view password, const std::string&
              output.write(prefix, sizeof prefix) == sizeof prefix;
     }
 
-    ChunkedInput blocksIn(input, inBuffer.memory.get());
-    ChunkedOutput blocksOut(output, outBuffer.memory.get());
+    ChunkedInput blocksIn(input, inBuffer, total);
+    ChunkedOutput blocksOut(output, outBuffer);
     std::int64_t done = 0;
     const CipherTap tap = [&mac](const std::uint8_t* data, std::size_t count) { return mac.update(data, count); };
     ok = ok && RunFileBlocks(context, blocksIn, blocksOut, total, total, progress, tap, done);
@@ -263,10 +264,11 @@ bool DecryptFileAuth(bool consume, std::string_view password, const std::string&
     SafeOutput safeOutput(outputPath);
     BinaryFile& output = safeOutput.file();
     CipherContext context;
-    bool ok = inBuffer.memory && outBuffer.memory && output.isOpen() &&
+    bool ok = inBuffer && outBuffer && output.isOpen() &&
               InitCipherContext(Direction::Decrypt, password, key, kCipherBlock, context);
     if (ok) {
         std::memcpy(context.header, prefix + kAuthHeaderOffset, 4);
+        context.padNeed = FilePadWindows(count) * kCipherBlock;
         ok = OpenPadEraseLater(context, consume);
     }
     AuthError error = ok ? AuthError::None : AuthError::Failed;
@@ -282,8 +284,9 @@ bool DecryptFileAuth(bool consume, std::string_view password, const std::string&
     if (error == AuthError::None && !(mac.init(tagKey.bytes) && mac.update(prefix, sizeof prefix)))
         error = AuthError::Failed;
 
-    ChunkedInput blocksIn(input, inBuffer.memory.get());
-    ChunkedOutput blocksOut(output, outBuffer.memory.get());
+    // The tag follows the data: read with it.
+    ChunkedInput blocksIn(input, inBuffer, count + kAuthTagSize);
+    ChunkedOutput blocksOut(output, outBuffer);
     std::int64_t done = 0;
     const CipherTap tap = [&mac](const std::uint8_t* data, std::size_t n) { return mac.update(data, n); };
     if (error == AuthError::None && !(RunFileBlocks(context, blocksIn, blocksOut, count, count, progress, tap, done) &&

@@ -103,14 +103,17 @@ std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count
 
 void WipeCipherContext(CipherContext& context)
 {
+    // A pad chunk still being read ahead goes first: it reads the file closed here.
+    if (context.padAheadPending.valid())
+        context.padAheadPending.get();
     context.padFile.close();
     if (context.window)
         OPENSSL_cleanse(context.window.get(),
                         static_cast<std::size_t>(context.windowSize > 0 ? context.windowSize : 0));
     context.window.reset();
-    if (context.padAhead)
-        OPENSSL_cleanse(context.padAhead.get(), context.padAheadSize);
-    context.padAhead.reset();
+    context.padAhead.reset(); // wipes what it held
+    context.padAheadNext.reset();
+    context.padNeed = context.padAheadRequested = 0;
     context.padAheadSize = context.padAheadPosition = context.padAheadLength = 0;
     context.padAheadEnded = false;
     OPENSSL_cleanse(context.header, sizeof context.header);

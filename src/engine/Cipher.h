@@ -8,9 +8,11 @@
 #include "engine/Md5.h"
 #include "engine/PadFault.h"
 #include "engine/Random.h"
+#include "engine/RunBuffers.h"
 #include "platform/BinaryFile.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string_view>
 
@@ -57,8 +59,14 @@ struct CipherContext {
     PadFault fault;
 
     // Read-ahead of pad bytes for small windows when nothing is overwritten: one system call
-    // for many windows. Absent (null) otherwise.
-    std::unique_ptr<std::uint8_t[]> padAhead;
+    // for many windows, never more than padNeed (when above 0: the pad bytes the run will read
+    // at most, so a small file reads only its own windows). Absent otherwise.
+    // A pad larger than a chunk has its next chunk read on another thread meanwhile.
+    std::int64_t padNeed = 0;
+    std::unique_ptr<ChunkBuffer> padAhead;
+    std::unique_ptr<ChunkBuffer> padAheadNext;
+    std::future<std::size_t> padAheadPending; // the next chunk, into padAheadNext
+    std::int64_t padAheadRequested = 0;
     std::size_t padAheadSize = 0;
     std::size_t padAheadPosition = 0;
     std::size_t padAheadLength = 0;

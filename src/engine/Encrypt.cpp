@@ -29,7 +29,7 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, c
         return false;
     SafeOutput safeOutput(outputPath);
     BinaryFile& output = safeOutput.file();
-    bool ok = inBuffer.memory && outBuffer.memory && output.isOpen();
+    bool ok = inBuffer && outBuffer && output.isOpen();
 
     std::int64_t total = 0;
     if (ok) {
@@ -48,6 +48,8 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, c
         context.fault = {PadFault::Kind::InputGrew, inputLimit};
         ok = false;
     }
+    // One window per block and one for the read that finds the end: the pad read ahead for it.
+    context.padNeed = FilePadWindows(encrypting ? total : total - 4) * kCipherBlock;
     if (ok)
         ok = OpenPad(context, consume);
     // The size of the opened input, not what a caller measured by name: it may have grown, or be
@@ -57,10 +59,10 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, c
     if (ok && encrypting)
         ok = output.write(context.header, 4) == 4;
 
-    ChunkedInput blocksIn(input, inBuffer.memory.get());
-    ChunkedOutput blocksOut(output, outBuffer.memory.get());
     // Decrypting, total still counts the header, so the last block's read falls short.
     const std::int64_t plainTotal = encrypting ? total : total - 4;
+    ChunkedInput blocksIn(input, inBuffer, plainTotal);
+    ChunkedOutput blocksOut(output, outBuffer);
     std::int64_t done = 0;
     if (ok)
         ok = RunFileBlocks(context, blocksIn, blocksOut, total, plainTotal, progress, {}, done);

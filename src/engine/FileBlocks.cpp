@@ -2,34 +2,71 @@
 
 #include "engine/Pad.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <utility>
 
 namespace qm {
 
-ChunkBuffer::ChunkBuffer() : memory(new (std::nothrow) std::uint8_t[kFileChunk]) {}
-
-ChunkBuffer::~ChunkBuffer()
+ChunkedInput::ChunkedInput(BinaryFile& file, ChunkBuffer& buffer, std::int64_t expected)
+    : m_file(file), m_current(&buffer), m_expected(expected)
 {
-    if (memory)
-        OPENSSL_cleanse(memory.get(), kFileChunk);
+}
+
+std::size_t ChunkedInput::readChunk(ChunkBuffer& buffer)
+{
+    const std::size_t n = m_file.read(buffer.data() + kChunkHead, kFileChunk);
+    buffer.used(kChunkHead + n);
+    return n;
+}
+
+void ChunkedInput::readAhead()
+{
+    // Only what the input is known to hold: the last read finds its end on the calling thread.
+    if (m_ended || m_requested >= m_expected)
+        return;
+    if (!m_other) {
+        m_spare.emplace();
+        m_other = &*m_spare;
+    }
+    if (!*m_other)
+        return;
+    ChunkBuffer* target = m_other;
+    m_ahead = RunBeside([this, target] { return readChunk(*target); });
+    if (m_ahead.valid())
+        m_requested += static_cast<std::int64_t>(kFileChunk);
+}
+
+void ChunkedInput::settle()
+{
+    // Kept for the next read: what follows the blocks (a tag) may lie in it.
+    if (m_ahead.valid())
+        m_aheadRead = m_ahead.get();
 }
 
 std::size_t ChunkedInput::read(std::size_t want, const std::uint8_t*& data)
 {
     if (m_size - m_position < want && !m_ended) {
         const std::size_t left = m_size - m_position;
-        std::memmove(m_buffer, m_buffer + m_position, left);
-        const std::size_t asked = kFileChunk - left;
-        const std::size_t n = m_file.read(m_buffer + left, asked);
-        m_ended = n < asked;
-        m_position = 0;
-        m_size = left + n;
+        std::size_t n = 0;
+        settle();
+        if (m_aheadRead) {
+            n = *m_aheadRead;
+            m_aheadRead.reset();
+            std::memcpy(m_other->data() + kChunkHead - left, m_current->data() + m_position, left);
+            m_other->used(kChunkHead + n);
+            std::swap(m_current, m_other);
+        } else {
+            std::memmove(m_current->data() + kChunkHead - left, m_current->data() + m_position, left);
+            m_requested += static_cast<std::int64_t>(kFileChunk);
+            n = readChunk(*m_current);
+        }
+        m_ended = n < kFileChunk;
+        m_position = kChunkHead - left;
+        m_size = kChunkHead + n;
+        readAhead();
     }
-    data = m_buffer + m_position;
+    data = m_current->data() + m_position;
     const std::size_t n = std::min(want, m_size - m_position);
     m_position += n;
     return n;
@@ -37,20 +74,54 @@ std::size_t ChunkedInput::read(std::size_t want, const std::uint8_t*& data)
 
 std::uint8_t* ChunkedOutput::reserve(std::size_t n)
 {
-    if (m_used + n > kFileChunk && !flush())
-        return nullptr;
-    return m_buffer + m_used;
+    if (m_used + n > kFileChunk) {
+        // The chunk before must be on its way out before its buffer takes the next.
+        if (!settle())
+            return nullptr;
+        if (!m_other) {
+            m_spare.emplace();
+            m_other = &*m_spare;
+        }
+        if (*m_other) {
+            const std::uint8_t* chunk = m_current->data();
+            const std::size_t size = m_used;
+            m_writing = RunBeside([this, chunk, size] {
+                // Started now, the disk's work is mostly done when the output is forced to it.
+                return m_file.write(chunk, size) == size && m_file.startWriteback();
+            });
+            if (!m_writing.valid() && m_file.write(chunk, size) != size) {
+                m_failed = true;
+                return nullptr;
+            }
+            std::swap(m_current, m_other);
+            m_used = 0;
+        } else if (!flush()) {
+            return nullptr;
+        }
+    }
+    return m_current->data() + m_used;
+}
+
+bool ChunkedOutput::settle()
+{
+    if (m_writing.valid() && !m_writing.get())
+        m_failed = true;
+    return !m_failed;
 }
 
 bool ChunkedOutput::flush()
 {
-    const bool ok = m_used == 0 || m_file.write(m_buffer, m_used) == m_used;
+    bool ok = settle();
+    ok = ok && (m_used == 0 || m_file.write(m_current->data(), m_used) == m_used);
     m_used = 0;
+    m_failed = !ok;
     return ok;
 }
 
-bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
-                   std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done)
+namespace {
+
+bool RunBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
+               std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done)
 {
     const bool encrypting = context.direction == Direction::Encrypt;
     done = 0;
@@ -84,10 +155,22 @@ bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& o
     return true;
 }
 
+} // namespace
+
+bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
+                   std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done)
+{
+    const bool ok = RunBlocks(context, input, output, limit, progressTotal, progress, tap, done);
+    input.settle();
+    return ok;
+}
+
 bool InputGrewWhileRead(ChunkedInput& blocks, BinaryFile& input, std::int64_t total)
 {
-    const std::uint8_t* more = nullptr;
-    return blocks.read(1, more) != 0 || input.size() > total;
+    const std::uint8_t* beyond = nullptr;
+    const bool more = blocks.read(1, beyond) != 0;
+    blocks.settle();
+    return more || input.size() > total;
 }
 
 } // namespace qm

@@ -6,59 +6,95 @@
 #include "engine/BlockProgress.h"
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
+#include "engine/RunBuffers.h"
 #include "platform/BinaryFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <future>
+#include <optional>
 
 namespace qm {
 
 // Files are read and written a chunk of many blocks at a time, to spare system calls; the
-// cipher still works block by block, each block with a freshly filled pad window.
-inline constexpr std::size_t kFileChunk = 128 * static_cast<std::size_t>(kCipherBlock);
-
-// A buffer that held plaintext: wiped when released.
-struct ChunkBuffer {
-    ChunkBuffer();
-    ~ChunkBuffer();
-    ChunkBuffer(const ChunkBuffer&) = delete;
-    ChunkBuffer& operator=(const ChunkBuffer&) = delete;
-    std::unique_ptr<std::uint8_t[]> memory;
-};
+// cipher still works block by block, each block with a freshly filled pad window. A file larger
+// than a chunk is read ahead and written behind on another thread, so that the cipher does not
+// wait for the disk.
+inline constexpr std::size_t kFileChunk = kChunkSize;
+static_assert(kChunkHead >= static_cast<std::size_t>(kCipherBlock));
 
 // Hands out the input block by block, each block exactly as long as a direct read of that
-// size would have been.
+// size would have been. expected: the bytes the input is known to hold from here on; only those
+// are read ahead.
 class ChunkedInput {
 public:
-    ChunkedInput(BinaryFile& file, std::uint8_t* buffer) : m_file(file), m_buffer(buffer) {}
-    // Up to want bytes (at most kFileChunk); data points at them until the next call.
+    ChunkedInput(BinaryFile& file, ChunkBuffer& buffer, std::int64_t expected);
+    ~ChunkedInput() { settle(); }
+    ChunkedInput(const ChunkedInput&) = delete;
+    ChunkedInput& operator=(const ChunkedInput&) = delete;
+    // Up to want bytes (at most kChunkHead); data points at them until the next call.
     std::size_t read(std::size_t want, const std::uint8_t*& data);
+    // Waits for a read ahead still running (its bytes stay for the next read): the file is the
+    // caller's again.
+    void settle();
 
 private:
+    // Reads the next chunk into buffer behind its head; the bytes read.
+    std::size_t readChunk(ChunkBuffer& buffer);
+    void readAhead();
+
     BinaryFile& m_file;
-    std::uint8_t* m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_size = 0;
+    ChunkBuffer* m_current;
+    ChunkBuffer* m_other = nullptr; // the caller's buffer or m_spare, whichever is not current
+    std::optional<ChunkBuffer> m_spare;
+    std::future<std::size_t> m_ahead;       // the next chunk, into m_other
+    std::optional<std::size_t> m_aheadRead; // its length, once it arrived
+    std::int64_t m_expected;
+    std::int64_t m_requested = 0; // bytes asked of the file so far
+    std::size_t m_position = kChunkHead;
+    std::size_t m_size = kChunkHead;
     bool m_ended = false;
 };
 
-// Collects output blocks and writes them a chunk at a time.
+// Collects output blocks and writes them a chunk at a time; a full chunk is written on another
+// thread while the next one fills, and the disk starts storing it at once.
 class ChunkedOutput {
 public:
-    ChunkedOutput(BinaryFile& file, std::uint8_t* buffer) : m_file(file), m_buffer(buffer) {}
-    // Room for n bytes (at most kFileChunk); flushes first when the chunk is full. Null when a
-    // write fell short.
+    ChunkedOutput(BinaryFile& file, ChunkBuffer& buffer) : m_file(file), m_current(&buffer) {}
+    ~ChunkedOutput() { settle(); }
+    ChunkedOutput(const ChunkedOutput&) = delete;
+    ChunkedOutput& operator=(const ChunkedOutput&) = delete;
+    // Room for n bytes (at most kFileChunk); hands the chunk on first when it is full. Null when
+    // a write fell short.
     std::uint8_t* reserve(std::size_t n);
-    void commit(std::size_t n) { m_used += n; }
+    void commit(std::size_t n)
+    {
+        m_used += n;
+        m_current->used(m_used);
+    }
+    // Writes what is left and waits for every write: false when any fell short.
     bool flush();
 
 private:
+    bool settle();
+
     BinaryFile& m_file;
-    std::uint8_t* m_buffer;
+    ChunkBuffer* m_current;
+    ChunkBuffer* m_other = nullptr;
+    std::optional<ChunkBuffer> m_spare;
+    std::future<bool> m_writing; // the chunk before, from m_other
     std::size_t m_used = 0;
+    bool m_failed = false;
 };
+
+// The pad windows that a file run over size data bytes reads: one per started block and one more
+// for the read that finds the input's end.
+inline std::int64_t FilePadWindows(std::int64_t size)
+{
+    return (std::max<std::int64_t>(size, 0) + kCipherBlock - 1) / kCipherBlock + 1;
+}
 
 // Sees the cipher bytes of every block: the output when encrypting, the input when decrypting.
 // False stops the run as a failure.
@@ -73,7 +109,8 @@ bool InputGrewWhileRead(ChunkedInput& blocks, BinaryFile& input, std::int64_t to
 // fresh pad window, then up to min(limit - done, kCipherBlock) input bytes, until a read falls
 // short or finds nothing. limit is the input's size from the blocks' first byte on (decrypting a
 // plain cipher file, the measured file size, header included, as the cipher file has always been
-// read). done receives the data bytes processed; progress sees done against progressTotal.
+// read). done receives the data bytes processed; progress sees done against progressTotal. The
+// input is settled when it returns.
 bool RunFileBlocks(CipherContext& context, ChunkedInput& input, ChunkedOutput& output, std::int64_t limit,
                    std::int64_t progressTotal, const BlockProgress& progress, const CipherTap& tap, std::int64_t& done);
 

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <limits>
-#include <new>
+#include <memory>
 
 namespace qm {
 
@@ -44,7 +45,33 @@ bool MarkSpent(BinaryFile& file, std::int64_t position, std::size_t count)
 // Windows up to this size read ahead, this many windows at a time, at most kMaxReadAhead bytes.
 constexpr std::int32_t kReadAheadWindowLimit = 64 * 1024;
 constexpr std::size_t kReadAheadWindows = 128;
-constexpr std::size_t kMaxReadAhead = 1024 * 1024;
+constexpr std::size_t kMaxReadAhead = kChunkSize;
+
+// Waits for a pad chunk still being read ahead and drops it: the file is the caller's again.
+void SettlePadAhead(CipherContext& context)
+{
+    if (context.padAheadPending.valid())
+        context.padAheadPending.get();
+}
+
+// Reads the next chunk of a pad larger than one on another thread, as far as the run needs it.
+void ReadPadAhead(CipherContext& context)
+{
+    if (context.padAheadEnded || context.padNeed <= context.padAheadRequested)
+        return;
+    if (!context.padAheadNext)
+        context.padAheadNext = std::make_unique<ChunkBuffer>();
+    if (!*context.padAheadNext)
+        return;
+    ChunkBuffer* next = context.padAheadNext.get();
+    context.padAheadPending = RunBeside([&context, next] {
+        const std::size_t n = context.padFile.read(next->data(), context.padAheadSize);
+        next->used(n);
+        return n;
+    });
+    if (context.padAheadPending.valid())
+        context.padAheadRequested += static_cast<std::int64_t>(context.padAheadSize);
+}
 
 // Reads like one direct read of the pad file: fewer bytes than wanted only at its end.
 std::size_t ReadPad(CipherContext& context, std::uint8_t* data, std::size_t want)
@@ -56,14 +83,22 @@ std::size_t ReadPad(CipherContext& context, std::uint8_t* data, std::size_t want
         if (context.padAheadPosition == context.padAheadLength) {
             if (context.padAheadEnded)
                 break;
-            context.padAheadLength = context.padFile.read(context.padAhead.get(), context.padAheadSize);
+            if (context.padAheadPending.valid()) {
+                context.padAheadLength = context.padAheadPending.get();
+                std::swap(context.padAhead, context.padAheadNext);
+            } else {
+                context.padAheadLength = context.padFile.read(context.padAhead->data(), context.padAheadSize);
+                context.padAhead->used(context.padAheadLength);
+                context.padAheadRequested += static_cast<std::int64_t>(context.padAheadSize);
+            }
             context.padAheadPosition = 0;
             context.padAheadEnded = context.padAheadLength < context.padAheadSize;
             if (context.padAheadLength == 0)
                 break;
+            ReadPadAhead(context);
         }
         const std::size_t take = std::min(want - got, context.padAheadLength - context.padAheadPosition);
-        std::memcpy(data + got, context.padAhead.get() + context.padAheadPosition, take);
+        std::memcpy(data + got, context.padAhead->data() + context.padAheadPosition, take);
         context.padAheadPosition += take;
         got += take;
     }
@@ -72,6 +107,7 @@ std::size_t ReadPad(CipherContext& context, std::uint8_t* data, std::size_t want
 
 bool RewindPad(CipherContext& context)
 {
+    SettlePadAhead(context);
     context.padAheadPosition = context.padAheadLength = 0;
     context.padAheadEnded = false;
     context.padOffset = 0;
@@ -130,10 +166,13 @@ bool OpenPadAs(CipherContext& context, bool consume, bool eraseLater)
     }
     // Overwriting needs the file position of every window, so only plain reading reads ahead.
     if (!context.consume && context.windowSize > 0 && context.windowSize <= kReadAheadWindowLimit) {
-        const std::size_t size =
-            std::min(kMaxReadAhead, kReadAheadWindows * static_cast<std::size_t>(context.windowSize));
-        context.padAhead.reset(new (std::nothrow) std::uint8_t[size]);
-        context.padAheadSize = context.padAhead ? size : 0;
+        std::size_t size = std::min(kMaxReadAhead, kReadAheadWindows * static_cast<std::size_t>(context.windowSize));
+        if (context.padNeed > 0)
+            size = std::min(size, static_cast<std::size_t>(context.padNeed));
+        context.padAhead = std::make_unique<ChunkBuffer>();
+        context.padAheadSize = *context.padAhead ? size : 0;
+        if (!*context.padAhead)
+            context.padAhead.reset();
     }
     context.startConsumed = key.consumed;
     context.padBytesRead = 0;
@@ -164,6 +203,7 @@ bool OpenPadEraseLater(CipherContext& context, bool consume)
 
 bool ReadPadAt(CipherContext& context, std::int64_t position, std::uint8_t* data, std::size_t count)
 {
+    SettlePadAhead(context);
     if (!context.padOpened || position < 0 || !context.padFile.seek(position))
         return false;
     const bool complete = context.padFile.read(data, count) == count;
@@ -177,6 +217,7 @@ bool ErasePad(CipherContext& context, std::int64_t position, std::int64_t count)
 {
     if (!context.padOpened || !context.eraseLater || count <= 0)
         return true;
+    SettlePadAhead(context);
     return MarkSpent(context.padFile, position, static_cast<std::size_t>(count)) && context.padFile.flush();
 }
 

@@ -56,6 +56,26 @@ void BatchRun::begin(std::size_t index)
 bool BatchRun::runFile(std::size_t index, const std::atomic<bool>& stop,
                        const std::function<bool(const BlockProgress&)>& operation, bool& stopped)
 {
+    std::unique_ptr<RunBuffers> buffers;
+    {
+        const std::lock_guard lock(m_buffersMutex);
+        if (!m_freeBuffers.empty()) {
+            buffers = std::move(m_freeBuffers.back());
+            m_freeBuffers.pop_back();
+        }
+    }
+    if (!buffers)
+        buffers = std::make_unique<RunBuffers>();
+    struct GiveBack {
+        BatchRun& run;
+        std::unique_ptr<RunBuffers>& buffers;
+        ~GiveBack()
+        {
+            const std::lock_guard lock(run.m_buffersMutex);
+            run.m_freeBuffers.push_back(std::move(buffers));
+        }
+    } giveBack{*this, buffers};
+    const RunBuffers::Use use(*buffers);
     bool ok = false;
     if (m_shared) {
         ok = operation(m_shared->function(index, stop));

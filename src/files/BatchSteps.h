@@ -1,6 +1,7 @@
 #pragma once
 // Steps that the batch encryption and the batch conversion share.
 
+#include "engine/RunBuffers.h"
 #include "files/BatchPipeline.h"
 #include "files/BatchProgress.h"
 #include "files/BatchSummary.h"
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +48,9 @@ public:
     bool start(std::size_t index);
     // Step before: file index goes to a worker.
     void begin(std::size_t index);
-    // Worker: runs operation with file index's progress function; stopped tells afterwards whether
-    // the run was stopped inside the file.
+    // Worker: runs operation with file index's progress function, and with buffers that the
+    // batch's runs share (RunBuffers.h); stopped tells afterwards whether the run was stopped
+    // inside the file.
     bool runFile(std::size_t index, const std::atomic<bool>& stop,
                  const std::function<bool(const BlockProgress&)>& operation, bool& stopped);
     // Step after: file index's run ended; a complete output of a stopped batch is counted in tally.
@@ -71,6 +75,9 @@ private:
     std::optional<BatchProgress> m_shared;
     std::vector<std::string> m_outputs;                // as claimed, "" for none
     std::vector<std::optional<PlacedOutput>> m_placed; // each written by its own run only
+    // The buffers of the files' runs, one set a worker at most, kept for the batch.
+    std::mutex m_buffersMutex;
+    std::vector<std::unique_ptr<RunBuffers>> m_freeBuffers;
 };
 
 // The question whether the sources of count files are to be deleted, asked only when the setting

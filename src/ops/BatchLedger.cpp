@@ -4,9 +4,10 @@
 
 namespace qm {
 
-bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui)
+namespace {
+
+bool ReportUnlessReserved(const ReserveResult& result, const KeyRecord& key, std::int64_t needed, BatchUi& ui)
 {
-    const ReserveResult result = ledger.reservePad(key, needed, padBytes);
     if (result.status == ReserveStatus::Reserved)
         return true;
     if (result.status == ReserveStatus::KeyShort)
@@ -14,6 +15,28 @@ bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes,
     else
         ui.reportLedgerRefusal(ReserveFailureMessage(result));
     return false;
+}
+
+} // namespace
+
+bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui)
+{
+    return ReportUnlessReserved(ledger.reservePad(key, needed, padBytes), key, needed, ui);
+}
+
+std::vector<PadRange> ReserveSeveralOrReport(KeyRecord& key, std::span<const PadRequest> requests, BatchLedger& ledger,
+                                             BatchUi& ui)
+{
+    const std::vector<ReserveResult> results = ledger.reservePads(key, requests);
+    std::vector<PadRange> ranges;
+    if (results.empty() || !ReportUnlessReserved(results.front(), key, requests[0].needed, ui))
+        return ranges;
+    for (const ReserveResult& result : results) {
+        if (result.status != ReserveStatus::Reserved)
+            break;
+        ranges.push_back(result.reserved);
+    }
+    return ranges;
 }
 
 bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, const std::string& file, std::string& reused,

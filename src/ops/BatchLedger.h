@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -21,6 +23,14 @@ public:
     // that reads padBytes of pad, under the lock every Quillmark program takes; on success
     // key.consumed is left at the range's start. Only Reserved allows encrypting.
     virtual ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) = 0;
+
+    // reservePad for encryptions that run one after the other, in their order, reserved and saved
+    // together (ReserveKeyPads): results for a prefix of requests, the first as reservePad gives
+    // it. A ledger that cannot group them reserves the first alone.
+    virtual std::vector<ReserveResult> reservePads(KeyRecord& key, std::span<const PadRequest> requests)
+    {
+        return {reservePad(key, requests[0].needed, requests[0].padBytes)};
+    }
 
     // After encryptions ran (to their end or not): what key reached goes to the record and the
     // settings file at once, so that a crash cannot lose it. The settings file's path when it could
@@ -39,6 +49,10 @@ public:
 // The three calls as the batches make them, each failure told through ui in the same words:
 // false when the reservation or record was refused (nothing may be read of the pad then).
 bool ReserveOrReport(KeyRecord& key, std::int64_t needed, std::int64_t padBytes, BatchLedger& ledger, BatchUi& ui);
+// The same for several encryptions in their order (reservePads): the ranges reserved for a prefix
+// of requests; empty when the first was refused.
+std::vector<PadRange> ReserveSeveralOrReport(KeyRecord& key, std::span<const PadRequest> requests, BatchLedger& ledger,
+                                             BatchUi& ui);
 // reused receives the ranges of one's own encryptions that the message shares (empty for none).
 // Data of file longer than the key (a forced decryption of what cannot be a message) are
 // recorded as the whole key, once, and the person is told so.

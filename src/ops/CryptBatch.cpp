@@ -120,7 +120,17 @@ struct CryptItem {
     std::optional<std::string> thrown; // the run broke off with this
     bool plainForm = false;            // a plain-form cipher file where authentication is asked for
     bool plainAccepted = false;        // the person let it erase its pad and lose its source as usual
+    // Reserved and saved together with a file before it, for an input of aheadSize bytes.
+    std::optional<PadRange> reservedAhead;
+    std::int64_t aheadSize = -1;
 };
+
+// Small files have their pad reserved together, a few at a time: the record and the settings
+// file are saved once for them all, before the first of them reads pad. A stop leaves the pad
+// of those not yet run reserved, so a group stays small.
+constexpr std::int64_t kGroupFilePad = 1 << 20; // files that reserve more go alone
+constexpr std::int64_t kGroupPad = 4 << 20;     // the pad of one group at most
+constexpr std::size_t kGroupFiles = 64;
 
 // With Authenticate on, a decryption of the plain form is not authenticated: true for such a file.
 bool IsPlainFormUnderAuthentication(const CryptCommandParameters& command, const BatchSettings& settings,
@@ -142,6 +152,41 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
     const bool sideBySide = BatchWorkerCount(BatchJobs(settings), paths.size()) > 1;
     bool completed = true;
 
+    const auto padOf = [&](std::int64_t size) {
+        return settings.Authenticate ? AuthenticatedFilePadReservation(size) : FilePadReservation(size);
+    };
+    const auto neededFor = [&](std::int64_t size) { return settings.Authenticate ? AuthenticatedPadNeed(size) : size; };
+    const auto refusedBeforeOpening = [&](std::size_t index) {
+        const std::string& input = paths[index];
+        const std::optional<std::string>& output = items[index].output;
+        return !IsSeparateOutput(input, output, settings.keyPaths) || SameFile(*output, key.path) ||
+               IsIrregularSource(input) || run.writesOverAnInput(*output);
+    };
+    // Reserves file index's pad, and with it that of the small files after it that will run in
+    // turn (as far as can be told now); false when its own reservation was refused (told).
+    const auto reserveFrom = [&](std::size_t index, std::int64_t size) {
+        std::vector<PadRequest> requests{{neededFor(size), padOf(size)}};
+        std::vector<std::int64_t> sizes{size};
+        std::int64_t group = requests[0].padBytes;
+        for (std::size_t next = index + 1;
+             requests[0].padBytes <= kGroupFilePad && next < paths.size() && requests.size() < kGroupFiles; ++next) {
+            items[next].output = outputPathFor(command, settings, paths[next]);
+            const std::int64_t nextSize = FileSize(paths[next]);
+            if (nextSize < 0 || padOf(nextSize) > kGroupFilePad || group + padOf(nextSize) > kGroupPad ||
+                refusedBeforeOpening(next))
+                break;
+            requests.push_back({neededFor(nextSize), padOf(nextSize)});
+            sizes.push_back(nextSize);
+            group += padOf(nextSize);
+        }
+        const std::vector<PadRange> ranges = ReserveSeveralOrReport(key, requests, ledger, ui);
+        for (std::size_t k = 1; k < ranges.size(); ++k) {
+            items[index + k].reservedAhead = ranges[k];
+            items[index + k].aheadSize = sizes[k];
+        }
+        return !ranges.empty();
+    };
+
     PipelineSteps steps;
     steps.before = [&](std::size_t index, PipelineWork& work) {
         const std::string& input = paths[index];
@@ -156,9 +201,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // pad is reserved for it).
         // So is an output over another file of the batch, which an item may still read, over a
         // key on record in the ledger, and over an earlier file's output.
-        item.refused = !IsSeparateOutput(input, item.output, settings.keyPaths) || SameFile(*item.output, key.path) ||
-                       IsIrregularSource(input) || run.writesOverAnInput(*item.output) ||
-                       ledger.keyOnRecord(*item.output) || !run.claimOutput(index, *item.output);
+        item.refused =
+            refusedBeforeOpening(index) || ledger.keyOnRecord(*item.output) || !run.claimOutput(index, *item.output);
         if (item.refused)
             return ItemStart::Skip;
         item.plausibility = checkKeyOffset(command, password, input, key, ui);
@@ -175,10 +219,11 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (command.direction == Direction::Encrypt) {
             inputLimit = FileSize(input);
             // The authenticated form needs the 32 pad bytes of its tag's key after the data too.
-            const std::int64_t needed = settings.Authenticate ? AuthenticatedPadNeed(inputLimit) : inputLimit;
-            item.padBytes =
-                settings.Authenticate ? AuthenticatedFilePadReservation(inputLimit) : FilePadReservation(inputLimit);
-            if (!ReserveOrReport(key, needed, item.padBytes, ledger, ui)) {
+            item.padBytes = padOf(inputLimit);
+            if (item.reservedAhead && item.aheadSize == inputLimit) {
+                // On the disk since a file before it was reserved, for this very size.
+                key.consumed = static_cast<std::uint32_t>(item.reservedAhead->start);
+            } else if (!reserveFrom(index, inputLimit)) {
                 completed = false;
                 return ItemStart::End;
             }

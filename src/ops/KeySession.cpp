@@ -180,6 +180,11 @@ ReserveResult KeySession::reservePad(KeyRecord& key, std::int64_t needed, std::i
     return ReserveKeyPad(m_settings, m_settingsPath, key, needed, padBytes);
 }
 
+std::vector<ReserveResult> KeySession::reservePads(KeyRecord& key, std::span<const PadRequest> requests)
+{
+    return ReserveKeyPads(m_settings, m_settingsPath, key, requests);
+}
+
 std::optional<std::string> KeySession::settleKeyPosition(KeyRecord& key)
 {
     if (SettleKeyPosition(m_settings, m_settingsPath, key))

@@ -88,6 +88,7 @@ public:
     // ledger raises to what the settings file and the record hold, and measures itself.
     // A reservation is the run's own (ReserveResult::reserved); settling needs none of them.
     ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
+    std::vector<ReserveResult> reservePads(KeyRecord& key, std::span<const PadRequest> requests) override;
     std::optional<std::string> settleKeyPosition(KeyRecord& key) override;
     // Raises key to where its next encryption starts once the range is on record, as the key box
     // and `keys` show it.

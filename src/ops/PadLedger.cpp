@@ -208,57 +208,88 @@ std::uint64_t NextEncryptionStart(const PadRecordEntry& entry, std::uint64_t flo
 ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, KeyRecord& key, std::int64_t needed,
                             std::int64_t padBytes, std::chrono::milliseconds wait)
 {
+    const PadRequest request{needed, padBytes};
+    return ReserveKeyPads(settings, settingsPath, key, {&request, 1}, wait).front();
+}
+
+std::vector<ReserveResult> ReserveKeyPads(Settings& settings, const std::string& settingsPath, KeyRecord& key,
+                                          std::span<const PadRequest> requests, std::chrono::milliseconds wait)
+{
     LedgerAccess ledger(wait);
     if (!ledger.ok())
-        return ledger.failure();
+        return {ledger.failure()};
+    if (requests.empty())
+        return {{ReserveStatus::NotSaved, {}, 0, {}}};
     RaiseKeyPositions(settings, settingsPath);
     key.consumed = std::max(key.consumed, KnownKeyPosition(settings, key.path));
     MeasureKey(key);
     const std::optional<FileId> id = IdentifyFile(key.path);
     // A key file that cannot be seen cannot be recorded; no pad is read from it either.
     if (!id) {
-        if (needed >= 0 && KeyIsShort(needed, key))
-            return {ReserveStatus::KeyShort, {}, 0, {}};
-        return {ReserveStatus::NotSaved, key.path, 0, {}};
+        if (requests[0].needed >= 0 && KeyIsShort(requests[0].needed, key))
+            return {{ReserveStatus::KeyShort, {}, 0, {}}};
+        return {{ReserveStatus::NotSaved, key.path, 0, {}}};
     }
     PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
-    const auto data = static_cast<std::uint64_t>(std::max<std::int64_t>(needed, 0));
-    const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(padBytes, 0));
+    std::vector<ReserveResult> results;
+    // Each range starts where the one before ends, as it would after that run.
     std::uint64_t floor = key.consumed;
-    std::optional<std::uint64_t> start;
-    std::optional<std::uint64_t> firstSpent;
-    for (int skips = 0;; ++skips) {
-        start = FreeStretch(entry, floor, key.size, data, length);
-        // Room that only spent pad took away is named by where the spent pad begins.
-        if (!start && firstSpent)
-            return {ReserveStatus::PadSpent, key.path, *firstSpent, {}};
-        if (!start) {
-            key.consumed = static_cast<std::uint32_t>(Clamp32(NextEncryptionStart(entry, key.consumed, key.size)));
-            return {ReserveStatus::KeyShort, {}, 0, {}};
+    for (const PadRequest& request : requests) {
+        const bool first = results.empty();
+        const auto data = static_cast<std::uint64_t>(std::max<std::int64_t>(request.needed, 0));
+        const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(request.padBytes, 0));
+        std::optional<std::uint64_t> start;
+        std::optional<std::uint64_t> firstSpent;
+        std::optional<ReserveResult> refused;
+        for (int skips = 0;; ++skips) {
+            start = FreeStretch(entry, floor, key.size, data, length);
+            // Room that only spent pad took away is named by where the spent pad begins.
+            if (!start && firstSpent) {
+                refused = {ReserveStatus::PadSpent, key.path, *firstSpent, {}};
+                break;
+            }
+            if (!start) {
+                if (first)
+                    key.consumed =
+                        static_cast<std::uint32_t>(Clamp32(NextEncryptionStart(entry, key.consumed, key.size)));
+                refused = {ReserveStatus::KeyShort, {}, 0, {}};
+                break;
+            }
+            const auto spent = FindSpentPad(key.path, *start, std::max<std::uint64_t>(data, 1));
+            if (!spent)
+                break;
+            if (!firstSpent)
+                firstSpent = spent->first;
+            if (skips == kSpentSkipsAllowed) {
+                refused = {ReserveStatus::PadSpent, key.path, *firstSpent, {}};
+                break;
+            }
+            floor = spent->second;
         }
-        const auto spent = FindSpentPad(key.path, *start, std::max<std::uint64_t>(data, 1));
-        if (!spent)
+        // A later request that cannot be had ends the group unreserved: asked again on its own,
+        // it is refused in its turn.
+        if (refused) {
+            if (first)
+                return {*refused};
             break;
-        if (!firstSpent)
-            firstSpent = spent->first;
-        if (skips == kSpentSkipsAllowed)
-            return {ReserveStatus::PadSpent, key.path, *firstSpent, {}};
-        floor = spent->second;
+        }
+        const std::uint64_t end = std::min(*start + length, std::uint64_t{key.size});
+        PadRange reserved{*start, std::max(end, *start), RangeUse::Encrypted, std::nullopt};
+        if (end > *start)
+            entry.ranges.push_back(reserved);
+        entry.position = std::max(entry.position, end);
+        results.push_back({ReserveStatus::Reserved, {}, 0, reserved});
+        floor = std::max(end, *start);
     }
-
-    const std::uint64_t end = std::min(*start + length, std::uint64_t{key.size});
-    PadRange reserved{*start, std::max(end, *start), RangeUse::Encrypted, std::nullopt};
-    if (end > *start)
-        entry.ranges.push_back(reserved);
-    entry.position = std::max(entry.position, end);
     if (!ledger.save())
-        return ledger.failure();
+        return {ledger.failure()};
+    const std::uint64_t firstStart = results.front().reserved.start;
     key.consumed = static_cast<std::uint32_t>(Clamp32(NextEncryptionStart(entry, 0, key.size)));
     const bool saved = SaveSettings(settings, settingsPath);
-    key.consumed = static_cast<std::uint32_t>(*start);
+    key.consumed = static_cast<std::uint32_t>(firstStart);
     if (!saved)
-        return {ReserveStatus::NotSaved, settingsPath, 0, reserved};
-    return {ReserveStatus::Reserved, {}, 0, reserved};
+        return {{ReserveStatus::NotSaved, settingsPath, 0, results.front().reserved}};
+    return results;
 }
 
 bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, KeyRecord& key)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,24 @@ std::uint64_t NextEncryptionStart(const PadRecordEntry& entry, std::uint64_t flo
 // and the record hold the position after it. Only a result of Reserved allows encrypting.
 ReserveResult ReserveKeyPad(Settings& settings, const std::string& settingsPath, KeyRecord& key, std::int64_t needed,
                             std::int64_t padBytes, std::chrono::milliseconds wait = kKeyLockWait);
+
+// One encryption's share of ReserveKeyPads: needed bytes of data (below 0: no shortage check),
+// padBytes of pad read.
+struct PadRequest {
+    std::int64_t needed = 0;
+    std::int64_t padBytes = 0;
+};
+
+// ReserveKeyPad for encryptions that run one after the other, in their order, under one lock and
+// with one save of the record and the settings file: each range starts where the one before ends,
+// as it would after that run, and all are on the disk before the first returns. The results
+// belong to a prefix of requests: the first as ReserveKeyPad gives it (key as it leaves it), then
+// one Reserved result for each following request as far as they could be had. A request that
+// cannot be had ends the group unreserved, so that asked again on its own it is refused in its
+// turn.
+std::vector<ReserveResult> ReserveKeyPads(Settings& settings, const std::string& settingsPath, KeyRecord& key,
+                                          std::span<const PadRequest> requests,
+                                          std::chrono::milliseconds wait = kKeyLockWait);
 
 // After encryptions with key ran (to their end or not): what they reached (key.consumed as the
 // engine left it) is raised into the record, counted from the end of the last reservation, and

@@ -149,6 +149,15 @@ bool BinaryFile::sync()
     return flush() && ::fsync(::fileno(m_file)) == 0;
 }
 
+bool BinaryFile::startWriteback()
+{
+    // Only a hint: a file system without it stores the data at the sync as ever.
+    if (!flush())
+        return false;
+    ::sync_file_range(::fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
 bool BinaryFile::hasError() const
 {
     return !m_file || std::ferror(m_file) != 0;

@@ -44,6 +44,9 @@ public:
     bool flush();
     // Flushes and forces the data to the disk.
     bool sync();
+    // Flushes and lets the disk start storing what was written, without waiting for it: a later
+    // sync then finds little left to do.
+    bool startWriteback();
     bool hasError() const;
 
 private:

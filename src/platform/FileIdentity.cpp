@@ -20,7 +20,16 @@ bool SameFile(const std::string& a, const std::string& b)
 bool IsAnyOfFiles(const std::string& path, const std::vector<std::string>& paths)
 {
     for (const std::string& other : paths)
-        if (SameFile(path, other))
+        if (path == other)
+            return true;
+    // Measured once: a batch asks this for every file's output, mostly of a name not yet taken.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    struct stat otherInfo {};
+    for (const std::string& other : paths)
+        if (::stat(other.c_str(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev &&
+            otherInfo.st_ino == info.st_ino)
             return true;
     return false;
 }

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "engine/Authenticated.h"
 #include "engine/Encrypt.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,51 @@ TEST(EncryptFile, ReportsProgressPerBlockAndStopsWhenAsked)
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(readFile(dir.file("cipher")), complete) << "a stopped run replaces no output";
     EXPECT_EQ(key.consumed, 8192u) << "a stopped run still records the pad it read";
+}
+
+} // namespace
+
+namespace {
+
+// Files larger than a chunk are read ahead and written behind on another thread: around the
+// chunks' limits both file forms still give the bytes of the buffer form, and decrypt back, also
+// when the authenticated form's tag lies behind the last chunk of data.
+TEST(EncryptFile, FilesAcrossTheDiskChunksMatchTheBufferForm)
+{
+    constexpr std::size_t kMiB = 1 << 20;
+    for (const std::size_t length : {kMiB - 1, kMiB, 2 * kMiB - 4, 2 * kMiB, 2 * kMiB + 100}) {
+        SCOPED_TRACE(length);
+        qmtest::TempDir dir;
+        const Bytes pad = qmtest::FormulaPad(3 * kMiB);
+        const Bytes plain = qmtest::FormulaPlaintext(length);
+        writeFile(dir.file("plain"), plain);
+        const auto size = static_cast<std::int32_t>(length);
+
+        qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("p.qmk"), key));
+        qm::KeyRecord bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
+        Bytes cipher(length + 4);
+        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", size, plain.data(), cipher.data(), bufferKey),
+                  size + 4);
+        EXPECT_TRUE(readFile(dir.file("p.qmk")) == cipher);
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("p.qmk"), dir.file("p.back"), key));
+        EXPECT_TRUE(readFile(dir.file("p.back")) == plain);
+
+        qm::KeyRecord authKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
+        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain"),
+                                                 dir.file("a.qmk"), authKey));
+        Bytes sealed(length + qm::kAuthOverhead);
+        bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
+        ASSERT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, "pw", size, plain.data(), sealed.data(),
+                                                 bufferKey),
+                  size + static_cast<std::int32_t>(qm::kAuthOverhead));
+        EXPECT_TRUE(readFile(dir.file("a.qmk")) == sealed);
+        qm::AuthFailure failure;
+        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, "pw", dir.file("a.qmk"),
+                                                 dir.file("a.back"), authKey, {}, &failure))
+            << static_cast<int>(failure.error);
+        EXPECT_TRUE(readFile(dir.file("a.back")) == plain);
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #ifdef QUILLMARK_CLI
 
 #include "app/Settings.h"
+#include "engine/Encrypt.h"
+#include "ops/PadLedger.h"
 #include "ops/PadReservation.h"
+#include "platform/FileIdentity.h"
 #include "reliability/ReliabilitySupport.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +108,80 @@ TEST(CliCrash, KilledWhileWritingTheSecondFileKeepsBothReservations)
     const std::uint32_t afterFirst = qm::ReservedConsumed(0, qm::FilePadReservation(kFirst));
     EXPECT_EQ(settings.keys[0].consumed, qm::ReservedConsumed(afterFirst, qm::FilePadReservation(kSecond)));
     EXPECT_EQ(qmtest::readFile(dir.file("b.bin")).size(), kSecond);
+}
+
+// Every output of the folder that got as far as its header, finished or under its temporary name.
+std::vector<std::string> OutputsBegun(const std::string& folder)
+{
+    std::vector<std::string> begun;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".qmk") != std::string::npos && SizeOf(entry.path().string()) >= 4)
+            begun.push_back(entry.path().string());
+    }
+    return begun;
+}
+
+// Small files have their pad reserved a few at a time. Killed at any moment, every output begun
+// (complete or under its temporary name) starts on a range that the record held, and the
+// settings file reaches past it: none was encrypted on pad that the next run could hand out.
+TEST(CliCrash, KilledAmongSmallFilesLeavesNoneOnUnsavedPad)
+{
+    constexpr std::size_t kFiles = 40;
+    constexpr std::size_t kSize = 20000;
+    const std::uint64_t reservation = qm::FilePadReservation(kSize);
+    for (const std::size_t killAfter : {1u, 6u, 23u}) {
+        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " outputs");
+        qmtest::TempDir dir;
+        qmtest::writeFile(dir.file("k.pad"), qmtest::Pattern(4u << 20, 1));
+        qmtest::writeFile(dir.file("pw"), std::string("crash test\n"));
+        std::vector<std::string> args{"encrypt", "--jobs", "1", "--password-file", "pw"};
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            qmtest::writeFile(dir.file("f" + std::to_string(i)), qmtest::Pattern(kSize, static_cast<unsigned>(i)));
+            args.push_back("f" + std::to_string(i));
+        }
+        ASSERT_EQ(WaitExit(StartCli(dir.path(), {"use-key", "k.pad"})), 0);
+
+        const pid_t child = StartCli(dir.path(), args);
+        bool caught = false;
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < deadline;) {
+            if (OutputsBegun(dir.path()).size() >= killAfter) {
+                ::kill(child, SIGKILL);
+                caught = true;
+                break;
+            }
+            if (::waitpid(child, nullptr, WNOHANG) == child)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        int status = 0;
+        if (caught)
+            ::waitpid(child, &status, 0);
+        ASSERT_TRUE(caught && WIFSIGNALED(status)) << "the batch ended before it was killed";
+
+        qm::Settings settings;
+        qm::LoadSettings(settings, dir.file("quillmark.INI"));
+        ASSERT_GE(settings.keyCount, 1);
+        qm::PadRecord record;
+        ASSERT_EQ(qm::LoadPadRecord(qm::PadRecordPath(), record), qm::RecordLoad::Loaded);
+        const std::optional<qm::FileId> id = qm::IdentifyFile(dir.file("k.pad"));
+        ASSERT_TRUE(id);
+        const qm::PadRecordEntry* entry = record.find(*id);
+        ASSERT_NE(entry, nullptr);
+        const std::vector<std::string> begun = OutputsBegun(dir.path());
+        ASSERT_GE(begun.size(), killAfter);
+        for (const std::string& output : begun) {
+            const qmtest::Bytes bytes = qmtest::readFile(output);
+            const std::uint64_t start = qm::HeaderKeyOffset("crash test", bytes.data());
+            const bool onRecord = std::any_of(entry->ranges.begin(), entry->ranges.end(), [&](const qm::PadRange& r) {
+                return r.use == qm::RangeUse::Encrypted && r.start == start && r.end >= start + reservation;
+            });
+            EXPECT_TRUE(onRecord) << output << " starts at " << start << ", on no range on record";
+            EXPECT_GE(settings.keys[0].consumed, start + reservation) << output;
+        }
+    }
 }
 
 } // namespace
