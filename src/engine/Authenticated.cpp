@@ -239,7 +239,8 @@ bool EncryptFileAuth(bool consume, std::string_view password, const std::string&
 }
 
 bool DecryptFileAuth(bool consume, std::string_view password, const std::string& inputPath,
-                     const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure)
+                     const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure,
+                     std::int64_t inputLimit)
 {
     Report(failure, AuthError::Failed);
     if (SameFile(inputPath, outputPath))
@@ -248,6 +249,11 @@ bool DecryptFileAuth(bool consume, std::string_view password, const std::string&
     if (!input.isOpen())
         return false;
     const std::int64_t total = input.size();
+    // The range on record was measured for inputLimit bytes: a larger file would read pad beyond it.
+    if (inputLimit >= 0 && total > inputLimit) {
+        Report(failure, AuthError::Failed, {PadFault::Kind::InputGrew, inputLimit});
+        return false;
+    }
     std::uint8_t prefix[kAuthPrefixSize] = {};
     const std::size_t got = total >= 0 ? input.read(prefix, sizeof prefix) : 0;
     if (total < 0 || got < static_cast<std::size_t>(std::min<std::int64_t>(total, kAuthPrefixSize)))
@@ -359,22 +365,23 @@ bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_vie
     if (direction == Direction::Encrypt)
         return EncryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
     if (direction == Direction::Decrypt)
-        return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure);
+        return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
     Report(failure, AuthError::Failed);
     return false;
 }
 
 bool DecryptFileEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                            const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                           AuthFailure* failure, bool* authenticated)
+                           AuthFailure* failure, bool* authenticated, std::int64_t inputLimit)
 {
     const bool isAuthenticated = IsAuthenticatedFile(inputPath);
     if (authenticated)
         *authenticated = isAuthenticated;
     if (isAuthenticated)
-        return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure);
+        return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
     PadFault fault;
-    const bool ok = EncryptFile(Direction::Decrypt, consume, password, inputPath, outputPath, key, progress, &fault);
+    const bool ok =
+        EncryptFile(Direction::Decrypt, consume, password, inputPath, outputPath, key, progress, &fault, inputLimit);
     Report(failure, ok ? AuthError::None : AuthError::Failed, fault);
     return ok;
 }

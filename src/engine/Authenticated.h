@@ -121,9 +121,11 @@ bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_vie
 // (when given) says which form it was; plain data carries no proof that it is unchanged, and an
 // attacker can turn authenticated data into plain data by cutting off marker and tag, so a caller
 // that asked for authentication should tell the user when the data was plain.
+// inputLimit (when not negative): the file's size when its range went on record; a larger file
+// fails the run (fault InputGrew), so that no pad is read beyond what is on record.
 bool DecryptFileEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                            const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                           AuthFailure* failure = nullptr, bool* authenticated = nullptr);
+                           AuthFailure* failure = nullptr, bool* authenticated = nullptr, std::int64_t inputLimit = -1);
 
 // The same for a buffer (length bytes of cipher data, output room for length - 4 bytes).
 std::int32_t DecryptBufferEitherForm(bool consume, std::string_view password, std::int32_t length,

@@ -43,7 +43,7 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, c
         if (ok && !encrypting)
             ok = input.read(context.header, 4) == 4;
     }
-    const bool limited = encrypting && inputLimit >= 0;
+    const bool limited = inputLimit >= 0;
     if (ok && limited && total > inputLimit) {
         context.fault = {PadFault::Kind::InputGrew, inputLimit};
         ok = false;

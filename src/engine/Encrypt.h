@@ -27,9 +27,10 @@ inline constexpr std::int32_t kCipherBlock = 8192;
 // Fails without opening anything for writing when outputPath names the input file itself or the
 // input is missing or no regular file. The output is written through a SafeOutput: it appears,
 // owner-only, only when the run succeeded; otherwise an existing file of its name stays as it was.
-// inputLimit (encrypting, when not negative): the input size that pad was reserved for. An input
-// that is larger when opened, or grows while it is read, fails the run (fault InputGrew) and
-// leaves no output: pad past the reservation may belong to another run.
+// inputLimit (when not negative): the input size that pad was reserved for (encrypting) or whose
+// range went on record (decrypting). An input that is larger when opened, or grows while it is
+// read, fails the run (fault InputGrew) and leaves no output: pad past the reservation may belong
+// to another run, and pad past the record could serve a reply.
 bool EncryptFile(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
                  PadFault* fault = nullptr, std::int64_t inputLimit = -1);

@@ -74,14 +74,14 @@ bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::strin
 
 bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                                  AuthFailure* failure, bool* authenticated)
+                                  AuthFailure* failure, bool* authenticated, std::int64_t inputLimit)
 {
     AuthFailure local;
     bool isAuthenticated = false;
     const bool ok = ThroughTemporary(Direction::Decrypt, inputPath, outputPath, progress,
                                      [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
                                          return DecryptFileEitherForm(consume, password, in, out, key, pass, &local,
-                                                                      &isAuthenticated);
+                                                                      &isAuthenticated, inputLimit);
                                      });
     if (!ok && local.error == AuthError::None)
         local.error = AuthError::Failed;

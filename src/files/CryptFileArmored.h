@@ -31,9 +31,11 @@ bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::strin
 
 // Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
 // (DecryptFileEitherForm); authenticated says which form it was.
+// inputLimit: as for DecryptFileEitherForm, in bytes of the data the text decodes to.
 bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, const std::string& inputPath,
                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                                  AuthFailure* failure = nullptr, bool* authenticated = nullptr);
+                                  AuthFailure* failure = nullptr, bool* authenticated = nullptr,
+                                  std::int64_t inputLimit = -1);
 
 // True when the ASCII-6-bit text file starts like the authenticated form (IsAuthenticatedForm of
 // the bytes its first characters decode to); false when it cannot be read.

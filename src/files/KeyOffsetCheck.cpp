@@ -74,7 +74,8 @@ std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::s
     // The authenticated form carries marker, version and tag around the plain form's bytes.
     const bool authenticated = header != start;
     const std::int64_t overhead = authenticated ? kAuthOverhead : 4;
-    CipherSpan span{HeaderKeyOffset(password, header), std::max<std::int64_t>(total - overhead, 0), authenticated};
+    CipherSpan span{HeaderKeyOffset(password, header), std::max<std::int64_t>(total - overhead, 0), authenticated,
+                    total};
     return span;
 }
 

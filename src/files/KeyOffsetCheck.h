@@ -29,6 +29,7 @@ struct CipherSpan {
     std::uint32_t offset = 0;
     std::int64_t dataLength = 0;
     bool authenticated = false;
+    std::int64_t total = 0; // the bytes of the cipher data as measured (decoded, for the armored form)
 };
 
 // Nothing when the file cannot be read or holds no whole header (its decryption fails by itself).

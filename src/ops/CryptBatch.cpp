@@ -83,9 +83,9 @@ bool runOperation(const CryptCommandParameters& command, const BatchSettings& se
     } else {
         // Either form is recognised by its marker; the plain form decrypts exactly as ever.
         ok = command.ascii6 ? DecryptFileArmoredEitherForm(consume, password, input, output, key, progress, &auth,
-                                                           &outcome.authenticated)
+                                                           &outcome.authenticated, inputLimit)
                             : DecryptFileEitherForm(consume, password, input, output, key, progress, &auth,
-                                                    &outcome.authenticated);
+                                                    &outcome.authenticated, inputLimit);
     }
     outcome.fault = auth.pad;
     outcome.auth = auth.error;
@@ -237,8 +237,12 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
                              (!item.plainForm || item.plainAccepted);
         // Before a decryption reads pad, its range goes on record (as erased when it will be): no
         // reply may use it.
+        // The decryption then reads no more than was measured for the record: a cipher file that
+        // grows meanwhile fails instead of reading pad that is not on record.
         if (command.direction == Direction::Decrypt) {
-            if (const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6)) {
+            const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6);
+            inputLimit = span ? span->total : std::max<std::int64_t>(FileSize(input), 0);
+            if (span) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
                 const DecryptionSpan read{span->offset, length,
                                           static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), consume,
@@ -307,6 +311,13 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (item.outcome.auth == AuthError::TagMismatch || item.outcome.auth == AuthError::UnknownVersion) {
             tally.failed();
             ui.reportFailure(input, {Str::AuthMismatch, input});
+            return true;
+        }
+        // A cipher file that grew after its range went on record is this file's trouble: said, and
+        // the next file may be fine.
+        if (fault.kind == PadFault::Kind::InputGrew && command.direction == Direction::Decrypt) {
+            tally.failed();
+            ui.reportFailure(input, DescribePadFault(fault));
             return true;
         }
         // A refused pad is the key's trouble, not this file's: the next file would meet it too.

@@ -166,6 +166,46 @@ TEST_F(BatchSafety, ASourceIsDeletedOnlyWhileItsOwnOutputIsInPlace)
     }
 }
 
+// A cipher file that grows after its range went on record (still being written, or appended to)
+// is not decrypted: its decryption would read pad beyond the record, which a reply could take.
+TEST_F(BatchSafety, ACipherFileThatGrowsAfterItsRecordIsNotDecrypted)
+{
+    struct Form {
+        CryptCommand encrypt;
+        CryptCommand decrypt;
+        bool authenticated;
+        const char* suffix;
+    };
+    for (const Form form : {Form{CryptCommand::EncryptFiles, CryptCommand::DecryptFiles, false, ".qmk"},
+                            Form{CryptCommand::EncryptFilesAscii6, CryptCommand::DecryptFilesAscii6, true, ".asc"}}) {
+        SCOPED_TRACE(form.suffix);
+        fs::remove(file("~doc"));
+        const std::string doc = makeFile("doc", 20000, 5);
+        BatchSettings settings = Settings(false);
+        settings.Authenticate = form.authenticated ? 1 : 0;
+        ASSERT_EQ(run(form.encrypt, settings, {doc}).summaries.at(0).written, 1);
+        const std::string cipher = doc + form.suffix;
+
+        FakeLedgerBatchUi ui;
+        ui.files = std::vector<std::string>{cipher};
+        ui.password = kPassword;
+        ui.onRecord = [&] { // the file doubles: its text again behind it
+            Bytes grown = readFile(cipher);
+            const Bytes before = grown;
+            grown.insert(grown.end(), before.begin(), before.end());
+            qmtest::writeFile(cipher, grown);
+        };
+        RunCryptBatch(CryptCommandTable(form.decrypt), settings, m_key, ui, ui);
+        EXPECT_FALSE(exists("~doc"));
+        std::string told;
+        for (const std::string& text : ui.failures)
+            told += text;
+        for (const std::string& text : ui.questions)
+            told += text;
+        EXPECT_NE(told.find("#11106"), std::string::npos) << "not told that the file grew: " << told;
+    }
+}
+
 // A key on record in the user's ledger but in no history of this settings file is no output's
 // target either, found as a file.
 TEST_F(BatchSafety, AnOutputOverAKeyOnRecordIsRefused)

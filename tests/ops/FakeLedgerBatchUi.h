@@ -21,6 +21,7 @@ public:
     std::vector<std::int64_t> reservations; // pad bytes asked for, in order
     std::vector<std::string> recordedKeys;  // keys on record in the user's ledger
     bool refuseReservations = false;        // stands for a lock held elsewhere or a disk that refuses
+    std::function<void()> onRecord;         // runs once a decryption's range is on record
 
     // Stands for the lock, the refresh from the record, the key check and the saved reservation.
     qm::ReserveResult reservePad(qm::KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override
@@ -48,6 +49,8 @@ public:
     }
     qm::DecryptionRecord recordDecryption(const qm::KeyRecord&, const qm::DecryptionSpan&) override
     {
+        if (onRecord)
+            onRecord();
         return {qm::ReserveStatus::Reserved, {}, {}, {}, 0};
     }
 };
