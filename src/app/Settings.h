@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/KeyRecord.h"
+#include "engine/Random.h"
 
 namespace qm {
 
@@ -50,6 +51,13 @@ struct Settings {
 // The record as a fresh installation has it: every default, an empty history.
 Settings DefaultSettings();
 
+// The generator's parameters as the settings hold them (RndMul, RndAdd): what every run that
+// draws from the generator is handed when it starts, so a change applies from the next run on.
+inline RandomParameters GeneratorParameters(const Settings& settings)
+{
+    return {settings.RndMul, settings.RndAdd};
+}
+
 // The INI file's full path: the working directory at this call, "/", and the program's file
 // name (directories stripped) without its extension, followed by ".INI". Empty when the working
 // directory cannot be determined or the result would exceed kMaxPath characters; with
@@ -59,7 +67,7 @@ std::string SettingsPath(std::string_view programName);
 std::string SettingsPath(std::string_view directory, std::string_view programName);
 
 // Resets settings to zero, reads every setting and the key history from the file (defaults for
-// missing keys) and hands RndMul and RndAdd to the generator. A missing file gives the defaults.
+// missing keys). A missing file gives the defaults.
 void LoadSettings(Settings& settings, const std::string& settingsPath);
 
 // Writes every setting and the key history in one atomic file write, keeping the file's other

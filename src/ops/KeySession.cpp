@@ -27,6 +27,7 @@ BatchSettings KeySession::batchSettings(std::optional<std::int32_t> jobs) const
     batch.keyPaths = KeyPaths(m_settings);
     batch.Authenticate = m_settings.Authenticate;
     batch.Jobs = jobs.value_or(m_settings.Jobs);
+    batch.generator = GeneratorParameters(m_settings);
     return batch;
 }
 
@@ -47,7 +48,7 @@ void KeySession::runConvertBatch(ConvertDirection direction, const BatchSettings
 
 void KeySession::runSelfTest(BatchUi& ui)
 {
-    RunSelfTest(currentKey(), *this, ui, m_settings.Authenticate != 0);
+    RunSelfTest(currentKey(), GeneratorParameters(m_settings), *this, ui, m_settings.Authenticate != 0);
 }
 
 bool KeySession::checkCryptBatch(CryptCommand command, const BatchSettings& settings,
@@ -106,7 +107,7 @@ KeyAssembly KeySession::makeKey(bool extend, const std::string& keyPath, const s
                                 const ProgressSink<AssemblyProgress>& progress)
 {
     ForgetFingerprint(keyPath);
-    return AssembleKeyFile(extend, keyPath, entries, progress);
+    return AssembleKeyFile(extend, keyPath, entries, GeneratorParameters(m_settings), progress);
 }
 
 bool KeySession::keyInUse(const std::string& keyPath) const

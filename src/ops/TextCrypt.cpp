@@ -55,7 +55,7 @@ TextOutcome EncryptTextRun(std::int64_t plainLength, bool authenticate, KeySessi
     TextOutcome outcome;
     outcome.authenticated = authenticate;
     const PadRange reserved = reservation.reserved;
-    const bool encrypted = run(*password, settings.ConsumeKey != 0, key, outcome);
+    const bool encrypted = run(*password, GeneratorParameters(settings), settings.ConsumeKey != 0, key, outcome);
     // The reservation is on the disk already; this records where the key really ended, and by
     // which cipher data the message is told from another one on its range.
     if (const std::optional<std::string> unsaved = session.settleKeyPosition(key))
@@ -71,13 +71,14 @@ TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi
 {
     return EncryptTextRun(
         static_cast<std::int64_t>(plain.size()), authenticate, session, ui,
-        [&](std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome) {
+        [&](std::string_view password, RandomParameters generator, bool consume, KeyRecord& key, TextOutcome& outcome) {
             bool encrypted = false;
             if (!authenticate) {
-                encrypted = EncryptTextBytes(plain, password, consume, key, cipherText, &outcome.fault);
+                encrypted = EncryptTextBytes(plain, password, generator, consume, key, cipherText, &outcome.fault);
             } else {
                 AuthFailure failure;
-                encrypted = EncryptTextBytesAuthenticated(plain, password, consume, key, cipherText, &failure);
+                encrypted =
+                    EncryptTextBytesAuthenticated(plain, password, generator, consume, key, cipherText, &failure);
                 outcome.fault = failure.pad;
             }
             const std::vector<std::uint8_t> cipher = Ascii6DecodeText(cipherText);
@@ -104,19 +105,20 @@ TextOutcome DecryptTextRun(std::span<const std::uint8_t> start, std::int64_t cip
     const std::uint8_t* header = KeyHeaderOf(start);
     if (!header)
         return Finished(TextResult::Failed);
+    const RandomParameters generator = GeneratorParameters(settings);
     const bool authenticated = header != start.data();
     const std::int64_t length = cipherLength - (authenticated ? kAuthOverhead : kEditorCipherHeaderSize);
     TextOutcome outcome;
     // A message that does not lie inside the key means another password or key (or a sender who
     // went on at the key's start): decrypting would give garbage and, with consumption on, erase
     // unused pad. Run anyway, it erases nothing.
-    outcome.doubtful = !HeaderWithinKey(*password, header, key, length);
+    outcome.doubtful = !HeaderWithinKey(*password, generator, header, key, length);
     if (outcome.doubtful && !ui.decryptDespiteDoubt())
         return Finished(TextResult::Cancelled);
     MeasureKey(key);
     const std::int64_t readLength =
         authenticated ? AuthenticatedBufferPadReservation(length) : BufferPadReservation(length);
-    const DecryptionSpan span{HeaderKeyOffset(*password, header),
+    const DecryptionSpan span{HeaderKeyOffset(*password, generator, header),
                               static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)),
                               static_cast<std::uint64_t>(std::max<std::int64_t>(readLength, 0)),
                               !outcome.doubtful && settings.ConsumeKey != 0, digest};
@@ -127,7 +129,7 @@ TextOutcome DecryptTextRun(std::span<const std::uint8_t> start, std::int64_t cip
     }
     outcome.reused = RangesText(record.reused);
     const bool consume = !outcome.doubtful && settings.ConsumeKey != 0;
-    outcome.result = run(*password, consume, key, outcome) ? TextResult::Done : TextResult::Failed;
+    outcome.result = run(*password, generator, consume, key, outcome) ? TextResult::Done : TextResult::Failed;
     return outcome;
 }
 
@@ -142,14 +144,15 @@ TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& sessio
         if (dataOffset + dataLength <= cipher.size())
             digest = CipherDigest(cipher.data() + dataOffset, dataLength);
     }
-    return DecryptTextRun(cipher, static_cast<std::int64_t>(cipher.size()), digest, session, ui,
-                          [&](std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome) {
-                              AuthFailure failure;
-                              const bool ok = DecryptCipherBytesEitherForm(cipher, password, consume, key, plain,
-                                                                           &failure, &outcome.authenticated);
-                              outcome.auth = failure.error;
-                              return ok;
-                          });
+    return DecryptTextRun(
+        cipher, static_cast<std::int64_t>(cipher.size()), digest, session, ui,
+        [&](std::string_view password, RandomParameters generator, bool consume, KeyRecord& key, TextOutcome& outcome) {
+            AuthFailure failure;
+            const bool ok = DecryptCipherBytesEitherForm(cipher, password, generator, consume, key, plain, &failure,
+                                                         &outcome.authenticated);
+            outcome.auth = failure.error;
+            return ok;
+        });
 }
 
 } // namespace qm

@@ -52,10 +52,10 @@ struct TextOutcome {
 };
 
 // The engine's part of a text run, once the password is in and the pad reserved or recorded:
-// spends the key's pad with the password; sets outcome's fault, auth and authenticated as it
-// finds them; true when it succeeded.
-using TextEngineRun =
-    std::function<bool(std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome)>;
+// spends the key's pad with the password and the generator's parameters of the settings; sets
+// outcome's fault, auth and authenticated as it finds them; true when it succeeded.
+using TextEngineRun = std::function<bool(std::string_view password, RandomParameters generator, bool consume,
+                                         KeyRecord& key, TextOutcome& outcome)>;
 
 // The flow of a text encryption of plainLength bytes (check, password, reserve, run, settle),
 // with run doing the engine's part: in memory or streamed.

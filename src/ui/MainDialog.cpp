@@ -217,7 +217,7 @@ void MainDialog::routeCommands()
         {CmdHelp, [this] { runHelp(); }},
         {CmdKeyWizard, [this] { RunKeyWizard(*this); }},
         // No menu item, button or key sends the generator test; only the command itself runs it.
-        {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this); }},
+        {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this, GeneratorParameters(m_settings)); }},
         {CtlBrowseButton, [this] { browseKeyFile(); }},
     };
     const std::pair<QPushButton*, int> buttons[] = {{m_encrypt, CtlEncryptButton},
@@ -576,10 +576,9 @@ void MainDialog::keyLineChosen(int index)
 void MainDialog::runSettingsDialog()
 {
     SettingsDialog dialog(m_settings, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        SetRandomParameters(m_settings.RndMul, m_settings.RndAdd);
+    // RndMul and RndAdd take effect with the next run: every run takes them from the settings.
+    if (dialog.exec() == QDialog::Accepted)
         m_session.save();
-    }
     setStatus(Str::Ready);
 }
 

@@ -53,7 +53,7 @@ struct Person {
 std::uint32_t OffsetOf(const std::string& cipherText)
 {
     const std::vector<std::uint8_t> cipher = Ascii6DecodeText(cipherText);
-    return HeaderKeyOffset("pw", cipher.data());
+    return HeaderKeyOffset("pw", qm::kBuiltInParameters, cipher.data());
 }
 
 TEST(KeySession, AReplyNeverSpendsThePadOfTheMessageItAnswers)
