@@ -14,6 +14,9 @@ namespace qm {
 inline constexpr std::size_t kMaxKeys = 8;
 inline constexpr std::size_t kMaxSettingText = 31;    // prefix, suffixes and drop mask
 inline constexpr std::size_t kMaxStoredKeyPath = 255; // an FName value read from the file
+// The longest key path that survives the settings file (the stored value, quotes included, is
+// read back cut to kMaxStoredKeyPath characters).
+inline constexpr std::size_t kMaxKeyPathLength = kMaxStoredKeyPath - 1;
 inline constexpr std::size_t kMaxWindowPosText = 127;
 
 inline constexpr char kSettingsSection[] = "Quillmark";

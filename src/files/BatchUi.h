@@ -128,7 +128,7 @@ struct BatchSettings {
     // after another on the calling thread, as the batches always did; the desktop program and
     // the command line ask for the cores.
     std::int32_t Jobs = 1;
-    RandomParameters generator; // RndMul and RndAdd: the cipher's generator for every file
+    RandomParameters generator = kBuiltInParameters; // RndMul and RndAdd: the generator of every file
 };
 
 } // namespace qm

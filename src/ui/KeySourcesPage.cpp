@@ -4,7 +4,7 @@
 #include "files/CollectFiles.h"
 #include "files/FileUtil.h"
 #include "keygen/KeySource.h"
-#include "ops/KeyHistory.h"
+#include "ops/ByteCountText.h"
 #include "ops/KeySession.h"
 #include "ui/FolderSearchPrompt.h"
 #include "ui/KeySourceList.h"

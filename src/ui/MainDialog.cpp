@@ -1,8 +1,6 @@
 #include "ui/MainDialog.h"
-#include "ops/PadLedger.h"
 
 #include "engine/Random.h"
-#include "ops/KeyHistory.h"
 #include "texts/Texts.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
@@ -511,7 +509,7 @@ void MainDialog::showMessage(const std::string& text, const std::string& caption
 
 void MainDialog::refreshKeyBox()
 {
-    FillKeyBox(m_settings, *this);
+    m_session.fillKeyBox(*this);
 }
 
 bool MainDialog::askPassword(SecretBuffer& output)
@@ -559,7 +557,7 @@ void MainDialog::browseKeyFile()
         setStatus(Str::Ready);
         return;
     }
-    if (ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this))
+    if (m_session.chooseKeyFile(QFile::encodeName(path).toStdString(), *this))
         TakeHalfFromMark(*this);
 }
 
@@ -570,7 +568,7 @@ void MainDialog::keyLineChosen(int index)
     const std::string line = static_cast<std::size_t>(index) < m_keyLines.size()
                                  ? m_keyLines[static_cast<std::size_t>(index)]
                                  : m_keyBox->itemText(index).toStdString();
-    SelectKeyBoxLine(m_settings, line, *this);
+    m_session.selectKeyBoxLine(line, *this);
 }
 
 void MainDialog::runSettingsDialog()

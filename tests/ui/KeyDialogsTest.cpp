@@ -53,7 +53,7 @@ private slots:
         std::uint32_t seed = 4000000000u;
         std::uint32_t count = 1048576;
         {
-            RandomNumbersDialog dialog(seed, count, nullptr);
+            RandomNumbersDialog dialog(seed, count, kBuiltInParameters, nullptr);
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Zufallszahlen"));
             QCOMPARE(dialog.seedField()->text(), QStringLiteral("4000000000"));
             QCOMPARE(dialog.countField()->text(), QStringLiteral("1048576"));
@@ -65,7 +65,7 @@ private slots:
         }
         QCOMPARE(count, 1048576u);
         {
-            RandomNumbersDialog dialog(seed, count, nullptr);
+            RandomNumbersDialog dialog(seed, count, kBuiltInParameters, nullptr);
             dialog.seedField()->setText(QStringLiteral("99999999999")); // does not fit: 0
             dialog.countField()->clear();
             QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
