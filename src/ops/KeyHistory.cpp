@@ -131,6 +131,12 @@ std::optional<KeyHalfNote> HalfNoteOf(const KeyRecord& key)
                        FormatByteCount(static_cast<std::int64_t>(split.middle))};
 }
 
+std::string KeyLine(const KeyRecord& key, const std::function<std::string(Str, const std::string&)>& word)
+{
+    const std::optional<KeyHalfNote> note = HalfNoteOf(key);
+    return KeyLabel(key) + (note ? word(note->id, note->middle) : std::string());
+}
+
 std::vector<std::string> MeasureKeyLabels(Settings& settings,
                                           const std::function<std::string(Str, const std::string&)>& word)
 {
@@ -140,10 +146,7 @@ std::vector<std::string> MeasureKeyLabels(Settings& settings,
         KeyRecord& key = settings.keys[i];
         MeasureKey(key);
         RaiseFromRecord(key);
-        std::string label = KeyLabel(key);
-        if (const std::optional<KeyHalfNote> note = HalfNoteOf(key))
-            label += word(note->id, note->middle);
-        labels.push_back(std::move(label));
+        labels.push_back(KeyLine(key, word));
     }
     return labels;
 }

@@ -42,6 +42,9 @@ struct KeyHalfNote {
 };
 std::optional<KeyHalfNote> HalfNoteOf(const KeyRecord& key);
 
+// A key's line in the key box and in `keys`: its KeyLabel with its half's note worded by word.
+std::string KeyLine(const KeyRecord& key, const std::function<std::string(Str, const std::string&)>& word);
+
 // Measures every entry, raises it to where its next encryption starts by the record (so that
 // every front end shows the same position), and returns their labels, line i for entry i, each
 // with its half's note worded by word.

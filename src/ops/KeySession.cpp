@@ -43,9 +43,7 @@ std::vector<std::string> KeySession::keyLines(const std::function<std::string(St
 
 std::string KeySession::currentKeyLine(const std::function<std::string(Str, const std::string&)>& word)
 {
-    const KeyRecord& key = currentKey();
-    const std::optional<KeyHalfNote> note = HalfNoteOf(key);
-    return KeyLabel(key) + (note ? word(note->id, note->middle) : std::string());
+    return KeyLine(currentKey(), word);
 }
 
 void KeySession::fillKeyBox(KeyUi& ui)
