@@ -116,7 +116,8 @@ void FastCipherBytes(benchmark::State& state)
     std::vector<std::uint8_t> output(kBufferSize);
     qm::KeyRecord key;
     qm::CipherContext context;
-    qm::InitCipherContext(static_cast<qm::Direction>(mode), "benchmark password", key, kBufferSize, context);
+    qm::InitCipherContext(static_cast<qm::Direction>(mode), "benchmark password", qm::kBuiltInParameters, key,
+                          kBufferSize, context);
     std::memcpy(context.window.get(), window.data(), window.size());
     for (auto _ : state) {
         qm::CipherBytes(kBufferSize, input.data(), output.data(), context);
@@ -150,10 +151,10 @@ void EncryptBufferRoundTrip(benchmark::State& state)
     qm::KeyRecord key = scratch().key();
     for (auto _ : state) {
         key.consumed = 0;
-        if (qm::EncryptBuffer(qm::Direction::Encrypt, false, "benchmark password", kBufferSize, plain.data(),
-                              cipher.data(), key) < 0 ||
-            qm::EncryptBuffer(qm::Direction::Decrypt, false, "benchmark password", kBufferSize + 4, cipher.data(),
-                              back.data(), key) < 0)
+        if (qm::EncryptBuffer(qm::Direction::Encrypt, false, "benchmark password", qm::kBuiltInParameters, kBufferSize,
+                              plain.data(), cipher.data(), key) < 0 ||
+            qm::EncryptBuffer(qm::Direction::Decrypt, false, "benchmark password", qm::kBuiltInParameters,
+                              kBufferSize + 4, cipher.data(), back.data(), key) < 0)
             state.SkipWithError("EncryptBuffer failed");
     }
     state.SetBytesProcessed(state.iterations() * 2 * kBufferSize);
@@ -185,25 +186,25 @@ using FileOperation = bool (*)(qm::Direction, bool, std::string_view, const std:
 bool PlainFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
                const std::string& output, qm::KeyRecord& key)
 {
-    return qm::EncryptFile(direction, consume, password, input, output, key);
+    return qm::EncryptFile(direction, consume, password, qm::kBuiltInParameters, input, output, key);
 }
 
 bool ArmoredFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
                  const std::string& output, qm::KeyRecord& key)
 {
-    return qm::CryptFileArmored(direction, consume, password, input, output, key);
+    return qm::CryptFileArmored(direction, consume, password, qm::kBuiltInParameters, input, output, key);
 }
 
 bool AuthenticatedFile(qm::Direction direction, bool consume, std::string_view password, const std::string& input,
                        const std::string& output, qm::KeyRecord& key)
 {
-    return qm::EncryptFileAuthenticated(direction, consume, password, input, output, key);
+    return qm::EncryptFileAuthenticated(direction, consume, password, qm::kBuiltInParameters, input, output, key);
 }
 
 bool AuthenticatedArmoredFile(qm::Direction direction, bool consume, std::string_view password,
                               const std::string& input, const std::string& output, qm::KeyRecord& key)
 {
-    return qm::CryptFileArmoredAuthenticated(direction, consume, password, input, output, key);
+    return qm::CryptFileArmoredAuthenticated(direction, consume, password, qm::kBuiltInParameters, input, output, key);
 }
 
 // Encrypts the plaintext file into output, from the pad's start each time.
@@ -246,7 +247,8 @@ bool ReportingFile(qm::Direction direction, bool consume, std::string_view passw
                    const std::string& output, qm::KeyRecord& key)
 {
     qm::ProgressThrottle throttle;
-    return qm::EncryptFile(direction, consume, password, input, output, key, ReportingProgress(throttle));
+    return qm::EncryptFile(direction, consume, password, qm::kBuiltInParameters, input, output, key,
+                           ReportingProgress(throttle));
 }
 
 // One call of the progress function, as EncryptFile makes it after each 8192-byte block.

@@ -59,7 +59,7 @@ void BM_MixKeyDefaults(benchmark::State& state)
     scratch.writeRandomKey(size);
     qm::RandomState seed = qm::kDefaultRndSeed;
     for (auto _ : state)
-        benchmark::DoNotOptimize(qm::MixKey(scratch.key(), 4, 8192, 16384, seed, nullptr));
+        benchmark::DoNotOptimize(qm::MixKey(scratch.key(), 4, 8192, 16384, seed, qm::kBuiltInParameters, nullptr));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_MixKeyDefaults)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
@@ -76,7 +76,8 @@ void BM_EliminateRepetitions(benchmark::State& state)
         state.PauseTiming();
         scratch.writeRandomKey(size);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(qm::EliminateRepetitions(scratch.key(), window, seed, nullptr));
+        benchmark::DoNotOptimize(
+            qm::EliminateRepetitions(scratch.key(), window, seed, qm::kBuiltInParameters, nullptr));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -109,7 +110,7 @@ void BM_CheckKey(benchmark::State& state)
     scratch.writeRandomKey(size);
     for (auto _ : state) {
         qm::KeyCheckResult result;
-        benchmark::DoNotOptimize(qm::CheckKey(scratch.key(), 0, result, nullptr));
+        benchmark::DoNotOptimize(qm::CheckKey(scratch.key(), 0, qm::kBuiltInParameters, result, nullptr));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -172,7 +173,7 @@ void BM_KeyCheckOwnGenerator(benchmark::State& state)
     checkPart(state, [](const std::vector<std::uint8_t>& bytes) {
         qm::GeneratorSampler samples(static_cast<std::int64_t>(bytes.size()));
         samples.add(bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(samples.finish());
+        benchmark::DoNotOptimize(samples.finish(qm::kBuiltInParameters));
     });
 }
 BENCHMARK(BM_KeyCheckOwnGenerator)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
@@ -180,14 +181,14 @@ BENCHMARK(BM_KeyCheckOwnGenerator)->Arg(64 << 20)->Unit(benchmark::kMillisecond)
 // One full sweep with the built-in parameters (full period): the test ends by itself.
 void BM_GeneratorTestFullSweep(benchmark::State& state)
 {
-    qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd);
     for (auto _ : state) {
         qm::RandomState start = 0;
         std::int64_t reports = 0;
-        benchmark::DoNotOptimize(qm::RunGeneratorTest(start, [&](const qm::GeneratorTestProgress&) {
-            ++reports;
-            return false;
-        }));
+        benchmark::DoNotOptimize(
+            qm::RunGeneratorTest(start, qm::kBuiltInParameters, [&](const qm::GeneratorTestProgress&) {
+                ++reports;
+                return false;
+            }));
         benchmark::DoNotOptimize(reports);
     }
 }

@@ -64,27 +64,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = Copy(body.data(), body.size());
     std::vector<std::uint8_t> output(body.size() + 1);
     bool authenticated = false;
-    const std::int32_t plain =
-        qm::DecryptBufferEitherForm(false, password, length, input.get(), output.data(), key, nullptr, &authenticated);
+    const std::int32_t plain = qm::DecryptBufferEitherForm(false, password, qm::kBuiltInParameters, length, input.get(),
+                                                           output.data(), key, nullptr, &authenticated);
     FUZZ_CHECK(plain == -1 || plain == length - (authenticated ? qm::kAuthOverhead : 4));
     FUZZ_CHECK(key.consumed == consumed);
     const std::uint8_t* header = qm::KeyHeaderOf({input.get(), body.size()});
     FUZZ_CHECK(!header || (header >= input.get() && header + 4 <= input.get() + body.size()));
 
     std::vector<std::uint8_t> sealed(body.size() + qm::kAuthOverhead);
-    const std::int32_t written = qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, password, length,
-                                                                input.get(), sealed.data(), key);
+    const std::int32_t written = qm::EncryptBufferAuthenticated(
+        qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, length, input.get(), sealed.data(), key);
     if (written >= 0) {
         FUZZ_CHECK(written == length + qm::kAuthOverhead);
         FUZZ_CHECK(key.consumed == consumed + static_cast<std::uint32_t>(length) + qm::kAuthKeyPadSize);
         const auto copy = Copy(sealed.data(), sealed.size());
         std::vector<std::uint8_t> back(body.size() + 1);
-        FUZZ_CHECK(qm::DecryptBufferEitherForm(false, password, written, copy.get(), back.data(), key) == length);
+        FUZZ_CHECK(qm::DecryptBufferEitherForm(false, password, qm::kBuiltInParameters, written, copy.get(),
+                                               back.data(), key) == length);
         FUZZ_CHECK(body.empty() || std::memcmp(back.data(), body.data(), body.size()) == 0);
         // One flipped bit, where the fuzzer says.
         copy[static_cast<std::size_t>(data[2]) % sealed.size()] ^= static_cast<std::uint8_t>(1u << (data[3] % 8));
         qm::AuthFailure failure;
-        FUZZ_CHECK(qm::DecryptBufferEitherForm(false, password, written, copy.get(), back.data(), key, &failure) == -1);
+        FUZZ_CHECK(qm::DecryptBufferEitherForm(false, password, qm::kBuiltInParameters, written, copy.get(),
+                                               back.data(), key, &failure) == -1);
         FUZZ_CHECK(failure.error == qm::AuthError::TagMismatch || failure.error == qm::AuthError::UnknownVersion);
     }
     return 0;

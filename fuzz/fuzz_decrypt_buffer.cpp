@@ -60,23 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t consumed = key.consumed;
     const auto input = Copy(body, static_cast<std::size_t>(length));
     std::vector<std::uint8_t> output(static_cast<std::size_t>(std::max(length - 4, 0)) + 1);
-    const std::int32_t plain =
-        qm::EncryptBuffer(qm::Direction::Decrypt, false, password, length, input.get(), output.data(), key);
+    const std::int32_t plain = qm::EncryptBuffer(qm::Direction::Decrypt, false, password, qm::kBuiltInParameters,
+                                                 length, input.get(), output.data(), key);
     FUZZ_CHECK(plain == -1 || (length >= 4 && plain == length - 4));
     FUZZ_CHECK(key.consumed == consumed);
 
     // Encrypting the bytes and decrypting the result gives them back.
     std::vector<std::uint8_t> cipher(static_cast<std::size_t>(length) + 4);
-    const std::int32_t written =
-        qm::EncryptBuffer(qm::Direction::Encrypt, false, password, length, input.get(), cipher.data(), key);
+    const std::int32_t written = qm::EncryptBuffer(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters,
+                                                   length, input.get(), cipher.data(), key);
     if (written >= 0) {
         FUZZ_CHECK(written == length + 4);
         FUZZ_CHECK(key.consumed ==
                    std::min<std::uint64_t>(std::uint64_t{consumed} + static_cast<std::uint32_t>(length), UINT32_MAX));
         const auto sealed = Copy(cipher.data(), cipher.size());
         std::vector<std::uint8_t> back(static_cast<std::size_t>(length) + 1);
-        FUZZ_CHECK(qm::EncryptBuffer(qm::Direction::Decrypt, false, password, written, sealed.get(), back.data(),
-                                     key) == length);
+        FUZZ_CHECK(qm::EncryptBuffer(qm::Direction::Decrypt, false, password, qm::kBuiltInParameters, written,
+                                     sealed.get(), back.data(), key) == length);
         FUZZ_CHECK(std::memcmp(back.data(), body, static_cast<std::size_t>(length)) == 0);
     }
 
@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&a, data + size - 24, 4);
         std::memcpy(&b, data + size - 20, 4);
         std::uint8_t header[4];
-        qm::EncodeKeyHeader(offset, digest, a, b, header);
-        FUZZ_CHECK(qm::DecodeKeyHeader(header, digest, a, b) == offset);
+        qm::EncodeKeyHeader(offset, digest, a, b, qm::kBuiltInParameters, header);
+        FUZZ_CHECK(qm::DecodeKeyHeader(header, digest, a, b, qm::kBuiltInParameters) == offset);
     }
     return 0;
 }

@@ -46,7 +46,7 @@ Tally checkKeys(long keys, std::size_t bytes)
             return tally;
         }
         qm::KeyCheckResult result;
-        qm::CheckKeyBytes(key.data(), key.size(), result);
+        qm::CheckKeyBytes(key.data(), key.size(), qm::kBuiltInParameters, result);
         ++tally.keys;
         tally.suspect += result.overall == qm::Grade::Suspect;
         tally.bad += result.overall == qm::Grade::Bad;

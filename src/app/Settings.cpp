@@ -182,7 +182,6 @@ void LoadSettings(Settings& settings, const std::string& settingsPath)
     settings.RndNum = ini.readInt(section, "RndNum", defaults.RndNum);
     settings.RndMul = ini.readInt(section, "RndMul", defaults.RndMul);
     settings.RndAdd = ini.readInt(section, "RndAdd", defaults.RndAdd);
-    SetRandomParameters(settings.RndMul, settings.RndAdd);
 
     settings.MixWindowSize = ini.readInt(section, "MixWindowSize", defaults.MixWindowSize);
     settings.MixNumExchg = ini.readInt(section, "MixNumExchg", defaults.MixNumExchg);

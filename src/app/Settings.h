@@ -7,12 +7,16 @@
 #include <string_view>
 
 #include "engine/KeyRecord.h"
+#include "engine/Random.h"
 
 namespace qm {
 
 inline constexpr std::size_t kMaxKeys = 8;
 inline constexpr std::size_t kMaxSettingText = 31;    // prefix, suffixes and drop mask
 inline constexpr std::size_t kMaxStoredKeyPath = 255; // an FName value read from the file
+// The longest key path that survives the settings file (the stored value, quotes included, is
+// read back cut to kMaxStoredKeyPath characters).
+inline constexpr std::size_t kMaxKeyPathLength = kMaxStoredKeyPath - 1;
 inline constexpr std::size_t kMaxWindowPosText = 127;
 
 inline constexpr char kSettingsSection[] = "Quillmark";
@@ -50,6 +54,13 @@ struct Settings {
 // The record as a fresh installation has it: every default, an empty history.
 Settings DefaultSettings();
 
+// The generator's parameters as the settings hold them (RndMul, RndAdd): what every run that
+// draws from the generator is handed when it starts, so a change applies from the next run on.
+inline RandomParameters GeneratorParameters(const Settings& settings)
+{
+    return {settings.RndMul, settings.RndAdd};
+}
+
 // The INI file's full path: the working directory at this call, "/", and the program's file
 // name (directories stripped) without its extension, followed by ".INI". Empty when the working
 // directory cannot be determined or the result would exceed kMaxPath characters; with
@@ -59,7 +70,7 @@ std::string SettingsPath(std::string_view programName);
 std::string SettingsPath(std::string_view directory, std::string_view programName);
 
 // Resets settings to zero, reads every setting and the key history from the file (defaults for
-// missing keys) and hands RndMul and RndAdd to the generator. A missing file gives the defaults.
+// missing keys). A missing file gives the defaults.
 void LoadSettings(Settings& settings, const std::string& settingsPath);
 
 // Writes every setting and the key history in one atomic file write, keeping the file's other

@@ -1,7 +1,6 @@
 #include "cli/CliContext.h"
 #include "cli/KeyChecks.h"
 
-#include "ops/KeyHistory.h"
 #include "platform/PrintableText.h"
 
 #include <cerrno>
@@ -72,7 +71,7 @@ bool HaveCurrentKey(CliContext& context)
         PrintError("no key file chosen yet; choose one with 'use-key PADFILE'");
         return false;
     }
-    MeasureKey(context.settings.keys[0]);
+    context.session().measureCurrentKey();
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "files/ConvertBatch.h"
 #include "files/OutputNaming.h"
 #include "ops/CryptBatch.h"
-#include "ops/KeyHistory.h"
 #include "ops/SelfTest.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileKind.h"

@@ -31,11 +31,12 @@ int RunGeneratorTestCommand(CliContext& context, CommandArgs args)
     RandomState state = 0;
     ProgressLine progress(context.quiet);
     std::optional<GeneratorTestProgress> last;
-    const bool ran = RunGeneratorTest(state, [&](const GeneratorTestProgress& report) {
-        last = report;
-        progress.show(FormatGeneratorTestProgress(report));
-        return InterruptRequested();
-    });
+    const bool ran = RunGeneratorTest(state, GeneratorParameters(context.session().settings()),
+                                      [&](const GeneratorTestProgress& report) {
+                                          last = report;
+                                          progress.show(FormatGeneratorTestProgress(report));
+                                          return InterruptRequested();
+                                      });
     progress.finish();
     if (!ran) {
         PrintError("not enough memory for the generator test");

@@ -2,7 +2,6 @@
 
 #include "cli/CliContext.h"
 #include "cli/TerminalBatchUi.h"
-#include "ops/KeyHistory.h"
 #include "ops/LedgerMessages.h"
 
 #include <cerrno>

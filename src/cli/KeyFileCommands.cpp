@@ -10,7 +10,6 @@
 #include "cli/TerminalBatchUi.h"
 #include "keygen/KeySource.h"
 #include "keygen/StatisticsText.h"
-#include "ops/KeyHistory.h"
 #include "ops/KeyLookup.h"
 #include "ops/KeyRefine.h"
 

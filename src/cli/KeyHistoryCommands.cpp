@@ -4,8 +4,7 @@
 #include "cli/KeyChecks.h"
 #include "cli/KeyShareText.h"
 #include "cli/TerminalBatchUi.h"
-#include "ops/KeyHistory.h"
-#include "ops/PadLedger.h"
+#include "ops/KeySession.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,11 +39,11 @@ constexpr char kUseKeyHelp[] =
     "Without --half, a copy made by \"key share\" takes the half its mark (PADFILE.share) names,\n"
     "the first time it is chosen while nothing of it is used.\n";
 
-// " - first half up to 32.0 KB" for a key split for an exchange, else nothing: as the key box.
-std::string HalfSuffix(const KeyRecord& key)
+// The English wording of a key line's half note (" - first half up to 32.0 KB"), which the key
+// box words in German.
+std::string English(Str id, const std::string& argument)
 {
-    const std::optional<KeyHalfNote> note = HalfNoteOf(key);
-    return note ? EnglishText(note->id, note->middle) : std::string();
+    return EnglishText(id, argument);
 }
 
 // The full path, as the desktop program's file dialog gives it.
@@ -67,8 +66,7 @@ int RunKeysCommand(CliContext& context, CommandArgs args)
         return UsageError("keys", "keys takes no arguments");
     // Where each key's next encryption starts, as the record has it: another program (the desktop
     // one, a half chosen there) may have moved on without this settings file.
-    const std::vector<std::string> lines = MeasureKeyLabels(
-        context.settings, [](Str id, const std::string& argument) { return EnglishText(id, argument); });
+    const std::vector<std::string> lines = context.session().keyLines(English);
     // Each with its fingerprint, for comparing the key with the other person's copy.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::optional<std::string> fingerprint = context.session().fingerprint(context.settings.keys[i].path);
@@ -102,14 +100,14 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
         PrintError("cannot use '" + path + "' as a key file: it is not a regular file");
         return kExitFailed;
     }
-    if (!UseChosenKeyFile(context.settings, path)) {
+    if (!context.session().useChosenKeyFile(path)) {
         PrintError("the settings file cannot keep the key path '" + path + "' (longer than " +
                    std::to_string(kMaxKeyPathLength) + " characters, or holding a line break or a double quote)");
         return kExitFailed;
     }
     KeyRecord& key = context.settings.keys[0];
-    MeasureKey(key);
-    if (NeedsReadOnlyWarning(context.settings, key))
+    context.session().measureCurrentKey();
+    if (context.session().currentKeyReadOnly())
         PrintError("warning: the key file '" + key.path +
                    "' is read-only; used key bytes cannot be erased while encrypting or decrypting");
     if (half) {
@@ -132,7 +130,7 @@ int RunUseKeyCommand(CliContext& context, CommandArgs args)
     }
     if (!SaveKeyState(context))
         return kExitFailed;
-    PrintLine(KeyLabel(key) + HalfSuffix(key));
+    PrintLine(context.session().currentKeyLine(English));
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

@@ -258,12 +258,13 @@ int RunTextEncryptCommand(CliContext& context, CommandArgs args)
         // failure leaves nothing on standard output, as ever.
         SpoolFile cipherSpool;
         outcome = context.session().encryptTextRun(
-            spool.size(), false, ui, [&](std::string_view password, bool consume, KeyRecord& key, TextOutcome& run) {
+            spool.size(), false, ui,
+            [&](std::string_view password, RandomParameters generator, bool consume, KeyRecord& key, TextOutcome& run) {
                 if (!cipherSpool.isOpen())
                     return false;
                 std::uint8_t header[4] = {};
                 BufferStream stream;
-                bool ok = stream.open(Direction::Encrypt, consume, password, spool.size(), key, header) &&
+                bool ok = stream.open(Direction::Encrypt, consume, password, generator, spool.size(), key, header) &&
                           cipherSpool.append(header, sizeof header);
                 std::vector<std::uint8_t> block(kCipherBlock);
                 const WipeOnExit wipeBlock(block);
@@ -385,11 +386,12 @@ int RunTextDecryptCommand(CliContext& context, CommandArgs args)
         }
         outcome = context.session().decryptTextRun(
             start, spool.size(), digest.value(), ui,
-            [&](std::string_view password, bool consume, KeyRecord& key, TextOutcome&) {
+            [&](std::string_view password, RandomParameters generator, bool consume, KeyRecord& key, TextOutcome&) {
                 std::uint8_t header[4];
                 std::memcpy(header, start.data(), sizeof header);
                 BufferStream stream;
-                bool ok = stream.open(Direction::Decrypt, consume, password, spool.size() - kHeaderSize, key, header);
+                bool ok = stream.open(Direction::Decrypt, consume, password, generator, spool.size() - kHeaderSize, key,
+                                      header);
                 std::vector<std::uint8_t> block(kCipherBlock);
                 const WipeOnExit wipeBlock(block);
                 for (std::int64_t at = kHeaderSize; ok && stream.nextBlockSize() > 0;) {

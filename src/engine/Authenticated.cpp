@@ -62,7 +62,7 @@ void Report(AuthFailure* failure, AuthError error, const PadFault& pad = {})
 bool PlausibleStart(const CipherContext& context, std::int64_t dataLength)
 {
     const std::uint32_t offset =
-        DecodeKeyHeader(context.header, context.digest, context.headerStateA, context.headerStateB);
+        DecodeKeyHeader(context.header, context.digest, context.headerStateA, context.headerStateB, context.generator);
     return offset < kPadStartLimit && context.padOffset == std::int64_t{offset} &&
            std::int64_t{offset} + AuthenticatedPadNeed(dataLength) <= context.padSize;
 }
@@ -82,8 +82,8 @@ AuthError CheckPrefix(const std::uint8_t* data, std::int64_t size)
     return AuthError::None;
 }
 
-std::int32_t EncryptBufferAuth(bool consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
-                               std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
+std::int32_t EncryptBufferAuth(bool consume, std::string_view password, RandomParameters generator, std::int32_t length,
+                               const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
     if (length < 0 || length > std::numeric_limits<std::int32_t>::max() - kAuthOverhead || !output ||
         (length > 0 && !input)) {
@@ -94,8 +94,9 @@ std::int32_t EncryptBufferAuth(bool consume, std::string_view password, std::int
     CipherContext context;
     // One window for the data and the tag's key: the key is read, claimed as fresh pad and (with
     // consumption on) overwritten together with the data's pad.
-    bool ok = InitCipherContext(Direction::Encrypt, password, key, need, context) && OpenPad(context, consume) &&
-              CheckPadRoom(context, need) && FillPadWindow(context) && ClaimPadWindow(context, need);
+    bool ok = InitCipherContext(Direction::Encrypt, password, generator, key, need, context) &&
+              OpenPad(context, consume) && CheckPadRoom(context, need) && FillPadWindow(context) &&
+              ClaimPadWindow(context, need);
     const std::uint8_t* tagKey = context.window ? context.window.get() + length : nullptr;
     if (ok && SpentKey(tagKey)) {
         context.fault = {PadFault::Kind::PadSpent, context.windowPosition + length};
@@ -113,8 +114,8 @@ std::int32_t EncryptBufferAuth(bool consume, std::string_view password, std::int
     return ok ? length + static_cast<std::int32_t>(kAuthOverhead) : -1;
 }
 
-std::int32_t DecryptBufferAuth(bool consume, std::string_view password, std::int32_t length, const std::uint8_t* input,
-                               std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
+std::int32_t DecryptBufferAuth(bool consume, std::string_view password, RandomParameters generator, std::int32_t length,
+                               const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
     if (!input || length < 0) {
         Report(failure, AuthError::Failed);
@@ -130,8 +131,8 @@ std::int32_t DecryptBufferAuth(bool consume, std::string_view password, std::int
         return -1;
     }
     CipherContext context;
-    bool ok = InitCipherContext(Direction::Decrypt, password, key, count + static_cast<std::int32_t>(kAuthKeyPadSize),
-                                context);
+    bool ok = InitCipherContext(Direction::Decrypt, password, generator, key,
+                                count + static_cast<std::int32_t>(kAuthKeyPadSize), context);
     if (ok) {
         std::memcpy(context.header, input + kAuthHeaderOffset, 4);
         ok = OpenPadEraseLater(context, consume);
@@ -162,7 +163,7 @@ std::int32_t DecryptBufferAuth(bool consume, std::string_view password, std::int
     return error == AuthError::None ? count : -1;
 }
 
-bool EncryptFileAuth(bool consume, std::string_view password, const std::string& inputPath,
+bool EncryptFileAuth(bool consume, std::string_view password, RandomParameters generator, const std::string& inputPath,
                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure,
                      std::int64_t inputLimit)
 {
@@ -187,7 +188,7 @@ bool EncryptFileAuth(bool consume, std::string_view password, const std::string&
         Report(failure, AuthError::Failed, {PadFault::Kind::InputGrew, inputLimit});
         return false;
     }
-    ok = ok && InitCipherContext(Direction::Encrypt, password, key, kCipherBlock, context);
+    ok = ok && InitCipherContext(Direction::Encrypt, password, generator, key, kCipherBlock, context);
     context.padNeed = FilePadWindows(total) * kCipherBlock;
     ok = ok && OpenPad(context, consume) && CheckPadRoom(context, AuthenticatedPadNeed(total));
     // The tag's key lies behind the data's pad, but the tag runs along with the data: it is read
@@ -238,7 +239,7 @@ bool EncryptFileAuth(bool consume, std::string_view password, const std::string&
     return ok;
 }
 
-bool DecryptFileAuth(bool consume, std::string_view password, const std::string& inputPath,
+bool DecryptFileAuth(bool consume, std::string_view password, RandomParameters generator, const std::string& inputPath,
                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure,
                      std::int64_t inputLimit)
 {
@@ -271,7 +272,7 @@ bool DecryptFileAuth(bool consume, std::string_view password, const std::string&
     BinaryFile& output = safeOutput.file();
     CipherContext context;
     bool ok = inBuffer && outBuffer && output.isOpen() &&
-              InitCipherContext(Direction::Decrypt, password, key, kCipherBlock, context);
+              InitCipherContext(Direction::Decrypt, password, generator, key, kCipherBlock, context);
     if (ok) {
         std::memcpy(context.header, prefix + kAuthHeaderOffset, 4);
         context.padNeed = FilePadWindows(count) * kCipherBlock;
@@ -347,58 +348,59 @@ bool IsAuthenticatedFile(const std::string& path)
 }
 
 std::int32_t EncryptBufferAuthenticated(Direction direction, bool consume, std::string_view password,
-                                        std::int32_t length, const std::uint8_t* input, std::uint8_t* output,
-                                        KeyRecord& key, AuthFailure* failure)
+                                        RandomParameters generator, std::int32_t length, const std::uint8_t* input,
+                                        std::uint8_t* output, KeyRecord& key, AuthFailure* failure)
 {
     if (direction == Direction::Encrypt)
-        return EncryptBufferAuth(consume, password, length, input, output, key, failure);
+        return EncryptBufferAuth(consume, password, generator, length, input, output, key, failure);
     if (direction == Direction::Decrypt)
-        return DecryptBufferAuth(consume, password, length, input, output, key, failure);
+        return DecryptBufferAuth(consume, password, generator, length, input, output, key, failure);
     Report(failure, AuthError::Failed);
     return -1;
 }
 
-bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password,
+bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                               const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
                               const BlockProgress& progress, AuthFailure* failure, std::int64_t inputLimit)
 {
     if (direction == Direction::Encrypt)
-        return EncryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
+        return EncryptFileAuth(consume, password, generator, inputPath, outputPath, key, progress, failure, inputLimit);
     if (direction == Direction::Decrypt)
-        return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
+        return DecryptFileAuth(consume, password, generator, inputPath, outputPath, key, progress, failure, inputLimit);
     Report(failure, AuthError::Failed);
     return false;
 }
 
-bool DecryptFileEitherForm(bool consume, std::string_view password, const std::string& inputPath,
-                           const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                           AuthFailure* failure, bool* authenticated, std::int64_t inputLimit)
+bool DecryptFileEitherForm(bool consume, std::string_view password, RandomParameters generator,
+                           const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                           const BlockProgress& progress, AuthFailure* failure, bool* authenticated,
+                           std::int64_t inputLimit)
 {
     const bool isAuthenticated = IsAuthenticatedFile(inputPath);
     if (authenticated)
         *authenticated = isAuthenticated;
     if (isAuthenticated)
-        return DecryptFileAuth(consume, password, inputPath, outputPath, key, progress, failure, inputLimit);
+        return DecryptFileAuth(consume, password, generator, inputPath, outputPath, key, progress, failure, inputLimit);
     PadFault fault;
-    const bool ok =
-        EncryptFile(Direction::Decrypt, consume, password, inputPath, outputPath, key, progress, &fault, inputLimit);
+    const bool ok = EncryptFile(Direction::Decrypt, consume, password, generator, inputPath, outputPath, key, progress,
+                                &fault, inputLimit);
     Report(failure, ok ? AuthError::None : AuthError::Failed, fault);
     return ok;
 }
 
-std::int32_t DecryptBufferEitherForm(bool consume, std::string_view password, std::int32_t length,
-                                     const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
-                                     AuthFailure* failure, bool* authenticated)
+std::int32_t DecryptBufferEitherForm(bool consume, std::string_view password, RandomParameters generator,
+                                     std::int32_t length, const std::uint8_t* input, std::uint8_t* output,
+                                     KeyRecord& key, AuthFailure* failure, bool* authenticated)
 {
     const std::size_t head = static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, kAuthMarkerSize));
     const bool isAuthenticated = input && IsAuthenticatedForm({input, head});
     if (authenticated)
         *authenticated = isAuthenticated;
     if (isAuthenticated)
-        return DecryptBufferAuth(consume, password, length, input, output, key, failure);
+        return DecryptBufferAuth(consume, password, generator, length, input, output, key, failure);
     PadFault fault;
     const std::int32_t written =
-        EncryptBuffer(Direction::Decrypt, consume, password, length, input, output, key, &fault);
+        EncryptBuffer(Direction::Decrypt, consume, password, generator, length, input, output, key, &fault);
     Report(failure, written >= 0 ? AuthError::None : AuthError::Failed, fault);
     return written;
 }

@@ -35,6 +35,7 @@
 #include "engine/Direction.h"
 #include "engine/KeyRecord.h"
 #include "engine/PadFault.h"
+#include "engine/Random.h"
 
 #include <cstdint>
 #include <span>
@@ -103,15 +104,15 @@ inline std::int64_t AuthenticatedKeyPosition(std::uint32_t start, std::int64_t d
 // plaintext only when the tag matched; with consume on, the message's pad (length bytes from its
 // start) is overwritten afterwards. Returns the bytes written or -1; failure says why.
 std::int32_t EncryptBufferAuthenticated(Direction direction, bool consume, std::string_view password,
-                                        std::int32_t length, const std::uint8_t* input, std::uint8_t* output,
-                                        KeyRecord& key, AuthFailure* failure = nullptr);
+                                        RandomParameters generator, std::int32_t length, const std::uint8_t* input,
+                                        std::uint8_t* output, KeyRecord& key, AuthFailure* failure = nullptr);
 
 // As EncryptFile, in the authenticated form; streamed, memory does not grow with the file.
 // Encrypting: the key moves on as with EncryptFile; refused (failure->pad) when the pad from the
 // key's position cannot hold the data and the 32 key bytes. Decrypting: the output is written to a
 // temporary beside it and renamed into place only when the tag matched; with consume on, the pad
 // is overwritten only after that. On TagMismatch no output appears and no pad byte changes.
-bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password,
+bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                               const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
                               const BlockProgress& progress = {}, AuthFailure* failure = nullptr,
                               std::int64_t inputLimit = -1);
@@ -123,13 +124,14 @@ bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_vie
 // that asked for authentication should tell the user when the data was plain.
 // inputLimit (when not negative): the file's size when its range went on record; a larger file
 // fails the run (fault InputGrew), so that no pad is read beyond what is on record.
-bool DecryptFileEitherForm(bool consume, std::string_view password, const std::string& inputPath,
-                           const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                           AuthFailure* failure = nullptr, bool* authenticated = nullptr, std::int64_t inputLimit = -1);
+bool DecryptFileEitherForm(bool consume, std::string_view password, RandomParameters generator,
+                           const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                           const BlockProgress& progress = {}, AuthFailure* failure = nullptr,
+                           bool* authenticated = nullptr, std::int64_t inputLimit = -1);
 
 // The same for a buffer (length bytes of cipher data, output room for length - 4 bytes).
-std::int32_t DecryptBufferEitherForm(bool consume, std::string_view password, std::int32_t length,
-                                     const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
-                                     AuthFailure* failure = nullptr, bool* authenticated = nullptr);
+std::int32_t DecryptBufferEitherForm(bool consume, std::string_view password, RandomParameters generator,
+                                     std::int32_t length, const std::uint8_t* input, std::uint8_t* output,
+                                     KeyRecord& key, AuthFailure* failure = nullptr, bool* authenticated = nullptr);
 
 } // namespace qm

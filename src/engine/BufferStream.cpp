@@ -14,8 +14,8 @@ BufferStream::~BufferStream()
         close();
 }
 
-bool BufferStream::open(Direction direction, bool consume, std::string_view password, std::int64_t count,
-                        KeyRecord& key, std::uint8_t header[4])
+bool BufferStream::open(Direction direction, bool consume, std::string_view password, RandomParameters generator,
+                        std::int64_t count, KeyRecord& key, std::uint8_t header[4])
 {
     m_count = count;
     m_done = 0;
@@ -24,7 +24,7 @@ bool BufferStream::open(Direction direction, bool consume, std::string_view pass
     // EncryptBuffer's own limit: the whole cipher text fits an int32.
     bool ok = count >= 0 && count <= std::numeric_limits<std::int32_t>::max() - 4;
     const auto window = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, kCipherBlock));
-    ok = InitCipherContext(direction, password, key, window, m_context) && ok;
+    ok = InitCipherContext(direction, password, generator, key, window, m_context) && ok;
     if (ok && !encrypting)
         std::memcpy(m_context.header, header, 4);
     if (ok)

@@ -24,8 +24,8 @@ public:
     // Starts a run over count data bytes (the plaintext encrypting, the ciphertext after the
     // header decrypting). header: receives the key header encrypting, gives it decrypting. False
     // when the run cannot start (EncryptBuffer's failures before its pad window).
-    bool open(Direction direction, bool consume, std::string_view password, std::int64_t count, KeyRecord& key,
-              std::uint8_t header[4]);
+    bool open(Direction direction, bool consume, std::string_view password, RandomParameters generator,
+              std::int64_t count, KeyRecord& key, std::uint8_t header[4]);
     // The size the next block must have: kCipherBlock, less for the last one, 0 after it.
     std::int32_t nextBlockSize() const;
     // Runs the next block (exactly nextBlockSize() bytes) from input into output (may be the same).

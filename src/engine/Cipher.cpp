@@ -22,12 +22,13 @@ std::uint32_t LittleEndianWord(const Md5Digest& d, int i)
 
 } // namespace
 
-bool InitCipherContext(Direction direction, std::string_view password, KeyRecord& key, std::int32_t windowSize,
-                       CipherContext& context)
+bool InitCipherContext(Direction direction, std::string_view password, RandomParameters generator, KeyRecord& key,
+                       std::int32_t windowSize, CipherContext& context)
 {
     WipeCipherContext(context);
     context.direction = direction;
     context.key = &key;
+    context.generator = generator;
 
     Md5Digest d;
     const bool hashed = ComputeMd5(password, d);
@@ -51,8 +52,8 @@ bool InitCipherContext(Direction direction, std::string_view password, KeyRecord
     RandomState g2 = sumL ^ y;
     for (int i = 0; i < 16; ++i) {
         for (int k = 0; k < d[i]; ++k) {
-            const int p = RandomBelow(g1, 256);
-            const int q = RandomBelow(g2, 256);
+            const int p = RandomBelow(g1, 256, generator);
+            const int q = RandomBelow(g2, 256, generator);
             if (p != q) {
                 const std::uint8_t t = context.sbox[p];
                 context.sbox[p] = context.sbox[q];
@@ -128,6 +129,7 @@ void WipeCipherContext(CipherContext& context)
     context.direction = Direction::Decrypt;
     context.consume = context.eraseLater = false;
     context.key = nullptr;
+    context.generator = {};
     context.padOffset = 0;
     context.windowSize = 0;
     context.maskIndex = context.countIndex = 0;

@@ -26,6 +26,7 @@ struct CipherContext {
     bool eraseLater = false;
     std::uint8_t header[4] = {};
     KeyRecord* key = nullptr;
+    RandomParameters generator; // the run's multiplier and addend, for every draw it makes
     Md5Digest digest = {};
     std::uint8_t maskTable[16] = {}; // XOR masks; its 64 two-bit fields are transposition counts
     RandomState swapStateA = 0;
@@ -73,10 +74,11 @@ struct CipherContext {
     bool padAheadEnded = false;
 };
 
-// Builds the context from the password. False when the window cannot be allocated (also for a
-// negative size); the tables are complete either way and the context must still be closed.
-bool InitCipherContext(Direction direction, std::string_view password, KeyRecord& key, std::int32_t windowSize,
-                       CipherContext& context);
+// Builds the context from the password and the generator's parameters. False when the window
+// cannot be allocated (also for a negative size); the tables are complete either way and the
+// context must still be closed.
+bool InitCipherContext(Direction direction, std::string_view password, RandomParameters generator, KeyRecord& key,
+                       std::int32_t windowSize, CipherContext& context);
 
 // Applies count bit exchanges first[k] <-> second[k] (bit numbers taken modulo 32) to value:
 // ascending k for direction 1, descending for direction 0, so that 0 undoes 1.

@@ -137,7 +137,7 @@ inline std::uint32_t Exchange(std::uint32_t v, std::uint32_t pairs, int k)
 template <bool Encrypting>
 void RunCipher(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, CipherContext& c)
 {
-    const RandomParameters parameters = GetRandomParameters();
+    const RandomParameters parameters = c.generator;
     const RandomJump jump(parameters);
     // Every jump a run needs, by its length: up to four swap steps or two box steps per byte.
     AffineStep jumpBy[4 * kRun + 1];

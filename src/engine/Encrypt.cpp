@@ -12,9 +12,9 @@
 
 namespace qm {
 
-bool EncryptFile(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
-                 const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
-                 std::int64_t inputLimit)
+bool EncryptFile(Direction direction, bool consume, std::string_view password, RandomParameters generator,
+                 const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                 const BlockProgress& progress, PadFault* fault, std::int64_t inputLimit)
 {
     // Writing the output over its own input would destroy the data before it is read.
     if (SameFile(inputPath, outputPath))
@@ -39,7 +39,7 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, c
 
     CipherContext context;
     if (ok) {
-        ok = InitCipherContext(direction, password, key, kCipherBlock, context);
+        ok = InitCipherContext(direction, password, generator, key, kCipherBlock, context);
         if (ok && !encrypting)
             ok = input.read(context.header, 4) == 4;
     }
@@ -86,18 +86,20 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, c
     return ok && safeOutput.commit();
 }
 
-std::uint32_t HeaderKeyOffset(std::string_view password, const std::uint8_t header[4])
+std::uint32_t HeaderKeyOffset(std::string_view password, RandomParameters generator, const std::uint8_t header[4])
 {
     KeyRecord unused;
     CipherContext context;
-    InitCipherContext(Direction::Decrypt, password, unused, 0, context);
-    const std::uint32_t offset = DecodeKeyHeader(header, context.digest, context.headerStateA, context.headerStateB);
+    InitCipherContext(Direction::Decrypt, password, generator, unused, 0, context);
+    const std::uint32_t offset =
+        DecodeKeyHeader(header, context.digest, context.headerStateA, context.headerStateB, context.generator);
     CloseCipherContext(context);
     return offset;
 }
 
-std::int32_t EncryptBuffer(Direction direction, bool consume, std::string_view password, std::int32_t length,
-                           const std::uint8_t* input, std::uint8_t* output, KeyRecord& key, PadFault* fault)
+std::int32_t EncryptBuffer(Direction direction, bool consume, std::string_view password, RandomParameters generator,
+                           std::int32_t length, const std::uint8_t* input, std::uint8_t* output, KeyRecord& key,
+                           PadFault* fault)
 {
     const bool encrypting = direction == Direction::Encrypt;
     if (encrypting && length > std::numeric_limits<std::int32_t>::max() - 4)
@@ -105,7 +107,7 @@ std::int32_t EncryptBuffer(Direction direction, bool consume, std::string_view p
     const std::int32_t count = encrypting ? length : length - 4;
 
     CipherContext context;
-    bool ok = InitCipherContext(direction, password, key, count, context);
+    bool ok = InitCipherContext(direction, password, generator, key, count, context);
     // The header always travels through input (decrypting) or output (encrypting).
     if (ok && (encrypting ? !output || (count > 0 && !input) : !input || (count > 0 && !output)))
         ok = false;

@@ -16,13 +16,13 @@ struct HeaderSwaps {
     std::uint8_t second[kMaxHeaderSwaps];
     int count = 0;
 
-    HeaderSwaps(const Md5Digest& digest, RandomState a, RandomState b)
+    HeaderSwaps(const Md5Digest& digest, RandomState a, RandomState b, RandomParameters generator)
     {
         for (int nibble = 0; nibble < 32; ++nibble) {
             const int value = (digest[nibble / 2] >> (nibble % 2 == 0 ? 0 : 4)) & 15;
             for (int k = 0; k <= value; ++k) {
-                first[count] = static_cast<std::uint8_t>(RandomBelow(a, 32));
-                second[count] = static_cast<std::uint8_t>(RandomBelow(b, 32));
+                first[count] = static_cast<std::uint8_t>(RandomBelow(a, 32, generator));
+                second[count] = static_cast<std::uint8_t>(RandomBelow(b, 32, generator));
                 ++count;
             }
         }
@@ -60,20 +60,20 @@ void FoldDigest(std::uint8_t h[4], const Md5Digest& digest)
 }
 
 void EncodeKeyHeader(std::uint32_t offset, const Md5Digest& digest, RandomState headerStateA, RandomState headerStateB,
-                     std::uint8_t header[4])
+                     RandomParameters generator, std::uint8_t header[4])
 {
     std::uint8_t h[4];
     WriteBigEndian(offset, h);
     FoldDigest(h, digest);
-    const HeaderSwaps swaps(digest, headerStateA, headerStateB);
+    const HeaderSwaps swaps(digest, headerStateA, headerStateB, generator);
     WriteBigEndian(PermuteBits(1, ReadBigEndian(h), swaps.count, swaps.first, swaps.second), header);
     OPENSSL_cleanse(h, sizeof h);
 }
 
 std::uint32_t DecodeKeyHeader(const std::uint8_t header[4], const Md5Digest& digest, RandomState headerStateA,
-                              RandomState headerStateB)
+                              RandomState headerStateB, RandomParameters generator)
 {
-    const HeaderSwaps swaps(digest, headerStateA, headerStateB);
+    const HeaderSwaps swaps(digest, headerStateA, headerStateB, generator);
     std::uint8_t h[4];
     WriteBigEndian(PermuteBits(0, ReadBigEndian(header), swaps.count, swaps.first, swaps.second), h);
     FoldDigest(h, digest);

@@ -13,10 +13,11 @@ namespace qm {
 // h[i mod 4] ^= digest[i] for i = 0..15; its own inverse.
 void FoldDigest(std::uint8_t h[4], const Md5Digest& digest);
 
+// The header states and the generator's parameters are those of the run's cipher context.
 void EncodeKeyHeader(std::uint32_t offset, const Md5Digest& digest, RandomState headerStateA, RandomState headerStateB,
-                     std::uint8_t header[4]);
+                     RandomParameters generator, std::uint8_t header[4]);
 
 std::uint32_t DecodeKeyHeader(const std::uint8_t header[4], const Md5Digest& digest, RandomState headerStateA,
-                              RandomState headerStateB);
+                              RandomState headerStateB, RandomParameters generator);
 
 } // namespace qm

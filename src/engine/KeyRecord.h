@@ -15,4 +15,12 @@ struct KeyRecord {
     std::string path;           // full path of the key file; stored in the settings file
 };
 
+// True when the key has fewer than needed unconsumed bytes (a shrunken file has a negative
+// count, so any positive need is short).
+inline bool KeyIsShort(std::int64_t needed, const KeyRecord& key)
+{
+    const std::int64_t unconsumed = std::int64_t{key.size} - std::int64_t{key.consumed};
+    return needed > unconsumed;
+}
+
 } // namespace qm

@@ -129,12 +129,14 @@ bool OpenPadAs(CipherContext& context, bool consume, bool eraseLater)
     std::uint32_t offset = 0;
     if (encrypting) {
         offset = key.consumed;
-        EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, context.header);
+        EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, context.generator,
+                        context.header);
         // Such a header would be read from the pad's start: used pad.
         if (offset >= kPadStartLimit)
             return Refuse(context, PadFault::Kind::StartBeyondLimit, offset);
     } else {
-        offset = DecodeKeyHeader(context.header, context.digest, context.headerStateA, context.headerStateB);
+        offset = DecodeKeyHeader(context.header, context.digest, context.headerStateA, context.headerStateB,
+                                 context.generator);
     }
     if (key.size == 0)
         return false;

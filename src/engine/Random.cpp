@@ -2,30 +2,15 @@
 
 namespace qm {
 
-namespace {
-RandomParameters g_parameters;
-}
-
-void SetRandomParameters(std::uint32_t multiplier, std::uint32_t addend)
+std::uint32_t NextRandom(RandomState& state, RandomParameters parameters)
 {
-    g_parameters.multiplier = multiplier;
-    g_parameters.addend = addend;
-}
-
-RandomParameters GetRandomParameters()
-{
-    return g_parameters;
-}
-
-std::uint32_t NextRandom(RandomState& state)
-{
-    state = (state * g_parameters.multiplier + g_parameters.addend) & 0x7FFFFFFFu;
+    state = (state * parameters.multiplier + parameters.addend) & 0x7FFFFFFFu;
     return state;
 }
 
-std::int32_t RandomBelow(RandomState& state, std::int32_t n)
+std::int32_t RandomBelow(RandomState& state, std::int32_t n, RandomParameters parameters)
 {
-    const std::uint64_t s = NextRandom(state);
+    const std::uint64_t s = NextRandom(state, parameters);
     const auto r = static_cast<std::int64_t>(
         (s * static_cast<std::uint64_t>(static_cast<std::int64_t>(n)) + 1073741823u) / 2147483647u);
     return r >= n ? 0 : static_cast<std::int32_t>(r);

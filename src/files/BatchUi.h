@@ -6,6 +6,7 @@
 // box and layout. The tests script it.
 
 #include "engine/KeyRecord.h"
+#include "engine/Random.h"
 #include "files/BatchSummary.h"
 #include "texts/Texts.h"
 
@@ -127,6 +128,7 @@ struct BatchSettings {
     // after another on the calling thread, as the batches always did; the desktop program and
     // the command line ask for the cores.
     std::int32_t Jobs = 1;
+    RandomParameters generator = kBuiltInParameters; // RndMul and RndAdd: the generator of every file
 };
 
 } // namespace qm

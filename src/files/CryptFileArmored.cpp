@@ -44,25 +44,27 @@ bool ThroughTemporary(Direction direction, const std::string& inputPath, const s
 
 } // namespace
 
-bool CryptFileArmored(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
-                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, PadFault* fault,
-                      std::int64_t inputLimit)
+bool CryptFileArmored(Direction direction, bool consume, std::string_view password, RandomParameters generator,
+                      const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                      const BlockProgress& progress, PadFault* fault, std::int64_t inputLimit)
 {
     return ThroughTemporary(direction, inputPath, outputPath, progress,
                             [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
-                                return EncryptFile(direction, consume, password, in, out, key, pass, fault, inputLimit);
+                                return EncryptFile(direction, consume, password, generator, in, out, key, pass, fault,
+                                                   inputLimit);
                             });
 }
 
 bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::string_view password,
-                                   const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                                   const BlockProgress& progress, AuthFailure* failure, std::int64_t inputLimit)
+                                   RandomParameters generator, const std::string& inputPath,
+                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
+                                   AuthFailure* failure, std::int64_t inputLimit)
 {
     AuthFailure local;
     const bool ok = ThroughTemporary(direction, inputPath, outputPath, progress,
                                      [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
-                                         return EncryptFileAuthenticated(direction, consume, password, in, out, key,
-                                                                         pass, &local, inputLimit);
+                                         return EncryptFileAuthenticated(direction, consume, password, generator, in,
+                                                                         out, key, pass, &local, inputLimit);
                                      });
     // A failure around the binary pass (the text, the temporary) is a plain failure.
     if (!ok && local.error == AuthError::None)
@@ -72,16 +74,17 @@ bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::strin
     return ok;
 }
 
-bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, const std::string& inputPath,
-                                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                                  AuthFailure* failure, bool* authenticated, std::int64_t inputLimit)
+bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, RandomParameters generator,
+                                  const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                                  const BlockProgress& progress, AuthFailure* failure, bool* authenticated,
+                                  std::int64_t inputLimit)
 {
     AuthFailure local;
     bool isAuthenticated = false;
     const bool ok = ThroughTemporary(Direction::Decrypt, inputPath, outputPath, progress,
                                      [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
-                                         return DecryptFileEitherForm(consume, password, in, out, key, pass, &local,
-                                                                      &isAuthenticated, inputLimit);
+                                         return DecryptFileEitherForm(consume, password, generator, in, out, key, pass,
+                                                                      &local, &isAuthenticated, inputLimit);
                                      });
     if (!ok && local.error == AuthError::None)
         local.error = AuthError::Failed;

@@ -6,6 +6,7 @@
 #include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
 #include "engine/PadFault.h"
+#include "engine/Random.h"
 
 #include <string>
 #include <string_view>
@@ -16,26 +17,26 @@ namespace qm {
 // cipher file passes through a temporary file "~qmka<n>", which is removed in every case.
 // Refused before anything is written when the output names the input itself. progress sees both
 // passes (cipher and text) as one rise; a stop asked for through it leaves no output behind.
-bool CryptFileArmored(Direction direction, bool consume, std::string_view password, const std::string& inputPath,
-                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                      PadFault* fault = nullptr, std::int64_t inputLimit = -1);
+bool CryptFileArmored(Direction direction, bool consume, std::string_view password, RandomParameters generator,
+                      const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                      const BlockProgress& progress = {}, PadFault* fault = nullptr, std::int64_t inputLimit = -1);
 
 // The same in the authenticated form (engine/Authenticated.h): the ASCII-6-bit text of the binary
 // authenticated file, which starts with "QuillmarkAuthedA". Decrypting verifies the tag before the
 // output appears and before any pad is overwritten; failure says why (TagMismatch: wrong
 // password or changed text; NotAuthenticated: the text holds the plain form).
 bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::string_view password,
-                                   const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                                   const BlockProgress& progress = {}, AuthFailure* failure = nullptr,
-                                   std::int64_t inputLimit = -1);
+                                   RandomParameters generator, const std::string& inputPath,
+                                   const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
+                                   AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
 
 // Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
 // (DecryptFileEitherForm); authenticated says which form it was.
 // inputLimit: as for DecryptFileEitherForm, in bytes of the data the text decodes to.
-bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, const std::string& inputPath,
-                                  const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                                  AuthFailure* failure = nullptr, bool* authenticated = nullptr,
-                                  std::int64_t inputLimit = -1);
+bool DecryptFileArmoredEitherForm(bool consume, std::string_view password, RandomParameters generator,
+                                  const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
+                                  const BlockProgress& progress = {}, AuthFailure* failure = nullptr,
+                                  bool* authenticated = nullptr, std::int64_t inputLimit = -1);
 
 // True when the ASCII-6-bit text file starts like the authenticated form (IsAuthenticatedForm of
 // the bytes its first characters decode to); false when it cannot be read.

@@ -38,8 +38,8 @@ std::int64_t EditorCipherTextLengthAuthenticated(std::int64_t plainLength)
     return LaidOutLength(plainLength + kAuthOverhead);
 }
 
-bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view password, bool consume, KeyRecord& key,
-                                   std::string& text, AuthFailure* failure)
+bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view password, RandomParameters generator,
+                                   bool consume, KeyRecord& key, std::string& text, AuthFailure* failure)
 {
     text.clear();
     if (static_cast<std::int64_t>(plain.size()) > std::numeric_limits<std::int32_t>::max() - kAuthOverhead) {
@@ -50,7 +50,7 @@ bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view pass
     const auto length = static_cast<std::int32_t>(plain.size());
     std::vector<std::uint8_t> cipher(plain.size() + kAuthOverhead);
     const std::int32_t written =
-        EncryptBufferAuthenticated(Direction::Encrypt, consume, password, length,
+        EncryptBufferAuthenticated(Direction::Encrypt, consume, password, generator, length,
                                    reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, failure);
     if (written != length + kAuthOverhead)
         return false;
@@ -58,8 +58,9 @@ bool EncryptTextBytesAuthenticated(std::string_view plain, std::string_view pass
     return true;
 }
 
-bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::string_view password, bool consume,
-                                  KeyRecord& key, std::string& plain, AuthFailure* failure, bool* authenticated)
+bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::string_view password,
+                                  RandomParameters generator, bool consume, KeyRecord& key, std::string& plain,
+                                  AuthFailure* failure, bool* authenticated)
 {
     WipeContainer(plain);
     if (failure)
@@ -71,8 +72,8 @@ bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::str
     // all of the plaintext.
     plain.resize(cipher.size());
     const std::int32_t written =
-        DecryptBufferEitherForm(consume, password, length, cipher.data(), reinterpret_cast<std::uint8_t*>(plain.data()),
-                                key, failure, authenticated);
+        DecryptBufferEitherForm(consume, password, generator, length, cipher.data(),
+                                reinterpret_cast<std::uint8_t*>(plain.data()), key, failure, authenticated);
     if (written < 0) {
         WipeContainer(plain);
         return false;
@@ -81,11 +82,13 @@ bool DecryptCipherBytesEitherForm(std::span<const std::uint8_t> cipher, std::str
     return true;
 }
 
-bool DecryptTextBytesEitherForm(std::string_view text, std::string_view password, bool consume, KeyRecord& key,
-                                std::string& plain, AuthFailure* failure, bool* authenticated)
+bool DecryptTextBytesEitherForm(std::string_view text, std::string_view password, RandomParameters generator,
+                                bool consume, KeyRecord& key, std::string& plain, AuthFailure* failure,
+                                bool* authenticated)
 {
     std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
-    const bool ok = DecryptCipherBytesEitherForm(cipher, password, consume, key, plain, failure, authenticated);
+    const bool ok =
+        DecryptCipherBytesEitherForm(cipher, password, generator, consume, key, plain, failure, authenticated);
     WipeContainer(cipher);
     return ok;
 }
@@ -105,8 +108,8 @@ bool IsAuthenticatedText(std::string_view text)
     return IsAuthenticatedForm({bytes.data(), std::min<std::size_t>(bytes.size(), kAuthMarkerSize)});
 }
 
-bool EncryptTextBytes(std::string_view plain, std::string_view password, bool consume, KeyRecord& key,
-                      std::string& text, PadFault* fault)
+bool EncryptTextBytes(std::string_view plain, std::string_view password, RandomParameters generator, bool consume,
+                      KeyRecord& key, std::string& text, PadFault* fault)
 {
     text.clear();
     if (static_cast<std::int64_t>(plain.size()) > kMaxBuffer)
@@ -114,7 +117,7 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, bool co
     const auto length = static_cast<std::int32_t>(plain.size());
     std::vector<std::uint8_t> cipher(plain.size() + kHeaderSize);
     const std::int32_t written =
-        EncryptBuffer(Direction::Encrypt, consume, password, length,
+        EncryptBuffer(Direction::Encrypt, consume, password, generator, length,
                       reinterpret_cast<const std::uint8_t*>(plain.data()), cipher.data(), key, fault);
     if (written != length + kHeaderSize)
         return false;
@@ -122,21 +125,22 @@ bool EncryptTextBytes(std::string_view plain, std::string_view password, bool co
     return true;
 }
 
-bool TextHeaderWithinKey(std::string_view text, std::string_view password, const KeyRecord& key)
+bool TextHeaderWithinKey(std::string_view text, std::string_view password, RandomParameters generator,
+                         const KeyRecord& key)
 {
     const std::vector<std::uint8_t> cipher = Ascii6DecodeText(text);
     const std::uint8_t* header = KeyHeaderOf(cipher);
-    return !header || HeaderWithinKey(password, header, key);
+    return !header || HeaderWithinKey(password, generator, header, key);
 }
 
-bool DecryptTextBytes(std::string_view text, std::string_view password, bool consume, KeyRecord& key,
-                      std::string& plain)
+bool DecryptTextBytes(std::string_view text, std::string_view password, RandomParameters generator, bool consume,
+                      KeyRecord& key, std::string& plain)
 {
-    return DecryptCipherBytes(Ascii6DecodeText(text), password, consume, key, plain);
+    return DecryptCipherBytes(Ascii6DecodeText(text), password, generator, consume, key, plain);
 }
 
-bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, bool consume, KeyRecord& key,
-                        std::string& plain)
+bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view password, RandomParameters generator,
+                        bool consume, KeyRecord& key, std::string& plain)
 {
     WipeContainer(plain);
     if (cipher.size() < kHeaderSize || static_cast<std::int64_t>(cipher.size()) > kMaxBuffer)
@@ -145,7 +149,7 @@ bool DecryptCipherBytes(std::span<const std::uint8_t> cipher, std::string_view p
     // Decrypted straight into the caller's buffer, which is sized once: the plaintext is never
     // copied or moved, so the caller's wipe reaches all of it.
     plain.resize(cipher.size());
-    const std::int32_t written = EncryptBuffer(Direction::Decrypt, consume, password, length, cipher.data(),
+    const std::int32_t written = EncryptBuffer(Direction::Decrypt, consume, password, generator, length, cipher.data(),
                                                reinterpret_cast<std::uint8_t*>(plain.data()), key);
     if (written < 0 || written != length - kHeaderSize) {
         WipeContainer(plain);

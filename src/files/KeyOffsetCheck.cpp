@@ -44,17 +44,18 @@ std::size_t ReadArmoredStart(BinaryFile& file, std::uint8_t start[kStartSize], s
 
 } // namespace
 
-bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key,
-                     std::int64_t dataLength)
+bool HeaderWithinKey(std::string_view password, RandomParameters generator, const std::uint8_t header[4],
+                     const KeyRecord& key, std::int64_t dataLength)
 {
     const std::int64_t keySize = FileSize(key.path);
     if (keySize <= 0)
         return true;
-    const auto offset = static_cast<std::int64_t>(HeaderKeyOffset(password, header));
+    const auto offset = static_cast<std::int64_t>(HeaderKeyOffset(password, generator, header));
     return offset < keySize && offset + std::max<std::int64_t>(dataLength, 0) <= keySize;
 }
 
-std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::string& path, bool armored)
+std::optional<CipherSpan> ReadCipherSpan(std::string_view password, RandomParameters generator, const std::string& path,
+                                         bool armored)
 {
     BinaryFile file(path, BinaryFile::Mode::ReadRegular);
     if (!file.isOpen())
@@ -74,14 +75,15 @@ std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::s
     // The authenticated form carries marker, version and tag around the plain form's bytes.
     const bool authenticated = header != start;
     const std::int64_t overhead = authenticated ? kAuthOverhead : 4;
-    CipherSpan span{HeaderKeyOffset(password, header), std::max<std::int64_t>(total - overhead, 0), authenticated,
-                    total};
+    CipherSpan span{HeaderKeyOffset(password, generator, header), std::max<std::int64_t>(total - overhead, 0),
+                    authenticated, total};
     return span;
 }
 
-bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key)
+bool CipherFileWithinKey(std::string_view password, RandomParameters generator, const std::string& path, bool armored,
+                         const KeyRecord& key)
 {
-    const std::optional<CipherSpan> span = ReadCipherSpan(password, path, armored);
+    const std::optional<CipherSpan> span = ReadCipherSpan(password, generator, path, armored);
     if (!span)
         return true;
     const std::int64_t keySize = FileSize(key.path);

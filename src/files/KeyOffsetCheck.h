@@ -7,6 +7,7 @@
 // inside the key: for a key of size bytes that is the chance size/2^32.
 
 #include "engine/KeyRecord.h"
+#include "engine/Random.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,8 @@ namespace qm {
 // dataLength bytes from there end inside the key too (a sender never runs past the key's end
 // without going on at its start, which is reuse), or when that cannot be told (the key cannot be
 // measured): the decryption itself then reports.
-bool HeaderWithinKey(std::string_view password, const std::uint8_t header[4], const KeyRecord& key,
-                     std::int64_t dataLength = 0);
+bool HeaderWithinKey(std::string_view password, RandomParameters generator, const std::uint8_t header[4],
+                     const KeyRecord& key, std::int64_t dataLength = 0);
 
 // Where the data of a cipher file, binary or ASCII-6-bit, in either form, lies in the key: the
 // header's offset with this password and the number of data bytes (the authenticated form's
@@ -33,10 +34,12 @@ struct CipherSpan {
 };
 
 // Nothing when the file cannot be read or holds no whole header (its decryption fails by itself).
-std::optional<CipherSpan> ReadCipherSpan(std::string_view password, const std::string& path, bool armored);
+std::optional<CipherSpan> ReadCipherSpan(std::string_view password, RandomParameters generator, const std::string& path,
+                                         bool armored);
 
 // The plausibility check for a cipher file in either form; true when the file holds no whole
 // header (its decryption fails by itself).
-bool CipherFileWithinKey(std::string_view password, const std::string& path, bool armored, const KeyRecord& key);
+bool CipherFileWithinKey(std::string_view password, RandomParameters generator, const std::string& path, bool armored,
+                         const KeyRecord& key);
 
 } // namespace qm

@@ -57,14 +57,14 @@ Result appendGenerated(BinaryFile& key, std::int64_t count, AssemblyFailure fill
     return {};
 }
 
-Result appendRandomRun(BinaryFile& key, const KeySource& run, AssemblyProgress& progress,
+Result appendRandomRun(BinaryFile& key, const KeySource& run, RandomParameters generator, AssemblyProgress& progress,
                        const ProgressSink<AssemblyProgress>& sink, Block& block)
 {
     RandomState state = run.seed;
     return appendGenerated(key, run.count, AssemblyFailure::None, progress, sink, block,
-                           [&state](std::uint8_t* data, std::size_t k) {
+                           [&state, generator](std::uint8_t* data, std::size_t k) {
                                for (std::size_t i = 0; i < k; ++i)
-                                   data[i] = static_cast<std::uint8_t>(RandomBelow(state, 256));
+                                   data[i] = static_cast<std::uint8_t>(RandomBelow(state, 256, generator));
                                return true;
                            });
 }
@@ -106,7 +106,7 @@ Result appendFile(BinaryFile& key, const KeySource& source, AssemblyProgress& pr
     }
 }
 
-Result appendSource(BinaryFile& key, const std::string& entry, AssemblyProgress& progress,
+Result appendSource(BinaryFile& key, const std::string& entry, RandomParameters generator, AssemblyProgress& progress,
                     const ProgressSink<AssemblyProgress>& sink, Block& block)
 {
     const auto source = ParseKeySource(entry);
@@ -114,7 +114,7 @@ Result appendSource(BinaryFile& key, const std::string& entry, AssemblyProgress&
         return failed(AssemblyFailure::Source);
     switch (source->kind) {
     case KeySource::Kind::Random:
-        return appendRandomRun(key, *source, progress, sink, block);
+        return appendRandomRun(key, *source, generator, progress, sink, block);
     case KeySource::Kind::System:
         return appendSystemRandom(key, *source, progress, sink, block);
     case KeySource::Kind::File:
@@ -132,7 +132,7 @@ bool IsRegularFileSource(const std::string& path)
 }
 
 bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
-                 const ProgressSink<AssemblyProgress>& sink, AssemblyFailure* failure)
+                 RandomParameters generator, const ProgressSink<AssemblyProgress>& sink, AssemblyFailure* failure)
 {
     // Checked before the key is opened: creating it would empty the very source it reads.
     if (SourceThatIsTheKey(entries, keyPath)) {
@@ -151,7 +151,7 @@ bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std:
     for (std::size_t i = 0; opened && i < entries.size() && result.outcome == Outcome::Done; ++i) {
         progress.sourceNumber = static_cast<std::int32_t>(i + 1);
         progress.entry = entries[i];
-        result = appendSource(key, entries[i], progress, sink, block);
+        result = appendSource(key, entries[i], generator, progress, sink, block);
     }
     // Data that cannot be flushed is lost: report it instead of claiming success.
     if (opened && !key.close() && result.outcome != Outcome::Failed)

@@ -1,6 +1,7 @@
 #pragma once
 // Writes a key (pad) file from an ordered list of key sources, or appends them to it.
 
+#include "engine/Random.h"
 #include "keygen/ProgressSink.h"
 
 #include <cstdint>
@@ -34,9 +35,11 @@ enum class AssemblyFailure {
 // The entries are already cut before their annotations (see CutAnnotations). Returns false when
 // a source is the key file itself (SourceThatIsTheKey; nothing is touched then), when the key file
 // or a source cannot be opened or read, or a write fails; what was written before stays. A stop
-// through the sink is no failure. failure, when given, receives the cause.
+// through the sink is no failure. failure, when given, receives the cause. The "rnd:" sources
+// draw from the generator with the parameters given.
 bool AssembleKey(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
-                 const ProgressSink<AssemblyProgress>& sink, AssemblyFailure* failure = nullptr);
+                 RandomParameters generator, const ProgressSink<AssemblyProgress>& sink,
+                 AssemblyFailure* failure = nullptr);
 
 // True for a path that names a regular file. A character device such as /dev/urandom would give
 // no bytes (its size is 0) and a FIFO would block: both are refused as file sources.

@@ -27,8 +27,8 @@ class DrawSearch {
 public:
     static constexpr std::size_t kMaxRanges = 8;
 
-    // Takes the generator parameters as they are now.
-    DrawSearch();
+    // Searches the draws of the generator with these parameters.
+    explicit DrawSearch(RandomParameters parameters);
 
     // The generator's steps 1..32 as s -> multiplier * s + addend.
     struct Steps {

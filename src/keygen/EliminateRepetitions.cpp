@@ -70,7 +70,7 @@ std::int32_t EffectiveRepetitionWindow(std::int32_t windowSize)
 }
 
 bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, RandomState& state,
-                          const ProgressSink<EliminationProgress>& sink)
+                          RandomParameters generator, const ProgressSink<EliminationProgress>& sink)
 {
     EliminationProgress progress;
     progress.windowSize = EffectiveRepetitionWindow(windowSize);
@@ -85,13 +85,12 @@ bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, R
         return false;
 
     KeyChunk chunk(file);
-    LocalRandom random;
+    const LocalRandom random(generator);
     bool ok = true;
     for (std::int64_t done = 0;;) {
         progress.blockStart = done;
         if (sink && sink(progress))
             break;
-        random.reload();
         std::uint8_t* block = nullptr;
         std::size_t length = 0;
         if (!chunk.nextBlock(done, progress.fileSize, block, length)) {

@@ -30,10 +30,10 @@ struct EliminationProgress {
 std::int32_t EffectiveRepetitionWindow(std::int32_t windowSize);
 
 // The window starts as W zero bytes and carries over from block to block. The state advances in
-// place with every draw. Returns false when the key file cannot be opened for update or a read or
-// write fails; blocks written before stay rewritten. A stop through the sink is no failure.
+// place with every draw of the generator with the parameters given. Returns false when the key file cannot be opened
+// for update or a read or write fails; blocks written before stay rewritten. A stop through the sink is no failure.
 bool EliminateRepetitions(const std::string& keyPath, std::int32_t windowSize, RandomState& state,
-                          const ProgressSink<EliminationProgress>& sink);
+                          RandomParameters generator, const ProgressSink<EliminationProgress>& sink);
 
 // "\nSchlüsseldatei: %s\n\nFenstergrösse: %d Bytes\n\nBlock: %ld von %ld (%2.0f %%)"
 std::string FormatEliminationProgress(const EliminationProgress& progress);

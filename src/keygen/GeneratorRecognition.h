@@ -1,7 +1,9 @@
 #pragma once
 // Recognizes bytes made by this program's own pseudo-random generator (the "rnd:" key sources):
-// from a few bytes it recovers the 31-bit generator state, with the current multiplier and addend,
+// from a few bytes it recovers the 31-bit generator state, with a given multiplier and addend,
 // and checks whether the following bytes continue the run. Such bytes are predictable by anyone.
+
+#include "engine/Random.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +17,8 @@ inline constexpr std::size_t kRecognitionSampleBytes = 48;
 
 class GeneratorRecognizer {
 public:
-    // Takes the generator parameters in force now.
-    GeneratorRecognizer();
+    // Recognizes the generator with these parameters.
+    explicit GeneratorRecognizer(RandomParameters parameters);
 
     // The generator state that gave sample[0] and whose next draws RandomBelow(state, 256) give
     // the following 18 bytes; empty when no state does (or when sample[0] or sample[1] is 0).
@@ -55,8 +57,8 @@ public:
         std::int64_t predictable = 0;
         std::int64_t firstOffset = -1; // offset of the first predictable sample
     };
-    // Runs the recognition on every complete sample.
-    Result finish() const;
+    // Runs the recognition of the generator with these parameters on every complete sample.
+    Result finish(RandomParameters generator) const;
 
 private:
     struct Sample {

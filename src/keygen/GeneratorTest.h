@@ -24,11 +24,11 @@ struct GeneratorTestProgress {
 // An empty buffer counts 0 and gives true.
 bool CountSetBits(const std::uint8_t* buffer, std::size_t length, std::uint8_t value, std::uint64_t& count);
 
-// Draws from state in sweeps of 2^24 hits until the bitmap is full after a sweep or the sink
-// asks to stop. A generator that provably never reaches a value below 2^24 (2^31 draws in a row
+// Draws from state, with the generator's parameters given, in sweeps of 2^24 hits until the bitmap is full after a
+// sweep or the sink asks to stop. A generator that provably never reaches a value below 2^24 (2^31 draws in a row
 // without a hit) is reported every 2^31 draws instead, so it can still be cancelled.
 // False only when the bitmap cannot be allocated.
-bool RunGeneratorTest(RandomState& state, const ProgressSink<GeneratorTestProgress>& sink);
+bool RunGeneratorTest(RandomState& state, RandomParameters generator, const ProgressSink<GeneratorTestProgress>& sink);
 
 // "Random-Test: [%lu - %lu[\n%lu Treffer von %lu\nnBits = %lu of %lu"
 std::string FormatGeneratorTestProgress(const GeneratorTestProgress& progress);

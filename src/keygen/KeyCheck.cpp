@@ -62,7 +62,9 @@ private:
 
 class Checker {
 public:
-    explicit Checker(std::int64_t total) : m_repeats(total), m_samples(total) {}
+    Checker(std::int64_t total, RandomParameters generator) : m_repeats(total), m_samples(total), m_generator(generator)
+    {
+    }
 
     void add(const std::uint8_t* data, std::size_t size)
     {
@@ -80,7 +82,7 @@ public:
         result.ent = m_ent.finish();
         result.fips = m_fips.counts();
         result.repeats = m_repeats.finish(read);
-        result.generator = m_samples.finish();
+        result.generator = m_samples.finish(m_generator);
         result.longestFfRun = m_ffRuns.longest();
         result.longestFfRunOffset = m_ffRuns.longestOffset();
         GradeKeyCheck(result);
@@ -91,16 +93,17 @@ private:
     FipsAccumulator m_fips;
     RepeatedBlockFinder m_repeats;
     GeneratorSampler m_samples;
+    RandomParameters m_generator;
     FfRunFinder m_ffRuns;
     std::int64_t m_position = 0;
 };
 
 } // namespace
 
-void CheckKeyBytes(const std::uint8_t* data, std::size_t size, KeyCheckResult& result)
+void CheckKeyBytes(const std::uint8_t* data, std::size_t size, RandomParameters generator, KeyCheckResult& result)
 {
     result = KeyCheckResult{};
-    Checker checker(static_cast<std::int64_t>(size));
+    Checker checker(static_cast<std::int64_t>(size), generator);
     for (std::size_t at = 0; at < size; at += kBufferBytes)
         checker.add(data + at, std::min(kBufferBytes, size - at));
     checker.finish(result, [&](std::int64_t offset, std::uint8_t* block) {
@@ -109,7 +112,7 @@ void CheckKeyBytes(const std::uint8_t* data, std::size_t size, KeyCheckResult& r
     });
 }
 
-bool CheckKey(const std::string& keyPath, std::int64_t from, KeyCheckResult& result,
+bool CheckKey(const std::string& keyPath, std::int64_t from, RandomParameters generator, KeyCheckResult& result,
               const ProgressSink<KeyCheckProgress>& sink)
 {
     result = KeyCheckResult{};
@@ -124,7 +127,7 @@ bool CheckKey(const std::string& keyPath, std::int64_t from, KeyCheckResult& res
     if (!key.seek(from))
         return false;
     const std::int64_t total = size - from;
-    Checker checker(total);
+    Checker checker(total, generator);
     std::vector<std::uint8_t> buffer(kBufferBytes);
     KeyCheckProgress progress{0, total};
     while (progress.done < total) {

@@ -53,12 +53,13 @@ struct KeyCheckProgress {
 
 // Checks the key file's bytes from offset `from` to its end (a from beyond the end checks
 // nothing). False when the file cannot be opened or read. A stop through the sink is no failure:
-// result.stopped is then set and nothing is graded.
-bool CheckKey(const std::string& keyPath, std::int64_t from, KeyCheckResult& result,
+// result.stopped is then set and nothing is graded. generator: the parameters of the generator
+// whose runs are looked for.
+bool CheckKey(const std::string& keyPath, std::int64_t from, RandomParameters generator, KeyCheckResult& result,
               const ProgressSink<KeyCheckProgress>& sink);
 
 // The same on bytes in memory (offsets count from their start).
-void CheckKeyBytes(const std::uint8_t* data, std::size_t size, KeyCheckResult& result);
+void CheckKeyBytes(const std::uint8_t* data, std::size_t size, RandomParameters generator, KeyCheckResult& result);
 
 // Fills the grades from the figures (CheckKey does this itself).
 void GradeKeyCheck(KeyCheckResult& result);

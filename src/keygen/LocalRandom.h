@@ -1,8 +1,7 @@
 #pragma once
 // The generator step of engine/Random.h with the multiplier and addend held in the object, for
-// loops that draw millions of times. It gives exactly NextRandom's and RandomBelow's results while
-// the process-wide parameters stay unchanged, so a loop reloads them whenever other code may have
-// run (after each progress report).
+// loops that draw millions of times. It gives exactly NextRandom's and RandomBelow's results with
+// the same parameters.
 
 #include "engine/Random.h"
 
@@ -13,11 +12,8 @@ namespace qm {
 
 class LocalRandom {
 public:
-    LocalRandom() { reload(); }
-
-    void reload()
+    explicit LocalRandom(RandomParameters p)
     {
-        const RandomParameters p = GetRandomParameters();
         m_multiplier = p.multiplier;
         m_addend = p.addend;
         // Four steps modulo 2^31: s * m^4 + a * (m^3 + m^2 + m + 1).
@@ -25,6 +21,8 @@ public:
         m_multiplier4 = m * m * m * m;
         m_addend4 = m_addend * (m * m * m + m * m + m + 1);
     }
+
+    RandomParameters parameters() const { return {m_multiplier, m_addend}; }
 
     std::uint32_t next(RandomState& state) const
     {

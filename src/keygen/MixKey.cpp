@@ -15,9 +15,9 @@ namespace {
 
 enum class Outcome { Done, Stopped, Failed };
 
-void shuffleWindow(std::uint8_t* window, std::int32_t length, std::int32_t exchanges, RandomState& state)
+void shuffleWindow(std::uint8_t* window, std::int32_t length, std::int32_t exchanges, RandomState& state,
+                   const LocalRandom& random)
 {
-    const LocalRandom random; // parameters read after the report before this window
     for (std::int32_t e = 0; e < exchanges; ++e) {
         const std::int32_t i = random.below(state, length);
         const std::int32_t j = random.below(state, length);
@@ -26,7 +26,7 @@ void shuffleWindow(std::uint8_t* window, std::int32_t length, std::int32_t excha
 }
 
 Outcome mixPass(BinaryFile& file, std::vector<std::uint8_t>& window, MixProgress& progress, RandomState& state,
-                const ProgressSink<MixProgress>& sink)
+                const LocalRandom& random, const ProgressSink<MixProgress>& sink)
 {
     const std::int64_t size = progress.fileSize;
     const std::int64_t step = progress.windowSize / 2;
@@ -42,7 +42,7 @@ Outcome mixPass(BinaryFile& file, std::vector<std::uint8_t>& window, MixProgress
             return Outcome::Failed;
         if (got == 0)
             return Outcome::Done;
-        shuffleWindow(window.data(), static_cast<std::int32_t>(got), progress.exchanges, state);
+        shuffleWindow(window.data(), static_cast<std::int32_t>(got), progress.exchanges, state, random);
         if (!file.seek(start) || file.write(window.data(), got) != got)
             return Outcome::Failed;
         if (step == 0) // a one-byte window cannot move on
@@ -54,7 +54,7 @@ Outcome mixPass(BinaryFile& file, std::vector<std::uint8_t>& window, MixProgress
 } // namespace
 
 bool MixKey(const std::string& keyPath, std::int32_t passes, std::int32_t windowSize, std::int32_t exchanges,
-            RandomState& state, const ProgressSink<MixProgress>& sink)
+            RandomState& state, RandomParameters generator, const ProgressSink<MixProgress>& sink)
 {
     if (windowSize < 0)
         return false;
@@ -77,10 +77,11 @@ bool MixKey(const std::string& keyPath, std::int32_t passes, std::int32_t window
         return false;
     }
 
+    const LocalRandom random(generator);
     Outcome outcome = Outcome::Done;
     for (std::int32_t pass = 1; pass <= passes && outcome == Outcome::Done; ++pass) {
         progress.pass = pass;
-        outcome = mixPass(file, window, progress, state, sink);
+        outcome = mixPass(file, window, progress, state, random, sink);
     }
     const bool closed = file.close();
     return outcome != Outcome::Failed && closed;

@@ -22,12 +22,13 @@ struct MixProgress {
     std::string_view keyPath;   // valid during the call
 };
 
-// The state advances in place with every draw, so the next mixing continues the sequence.
+// The state advances in place with every draw of the generator with the parameters given, so the
+// next mixing continues the sequence.
 // Returns false for a negative window size, a key file that cannot be opened for update, or a
 // failed read or write; windows written before stay mixed. A stop through the sink is no failure.
 // A window size of 1 gives a step of 0: each pass then ends after its first window.
 bool MixKey(const std::string& keyPath, std::int32_t passes, std::int32_t windowSize, std::int32_t exchanges,
-            RandomState& state, const ProgressSink<MixProgress>& sink);
+            RandomState& state, RandomParameters generator, const ProgressSink<MixProgress>& sink);
 
 // "\nSchlüsseldatei: %s\nFenstergröße: %ld Bytes\nAnzahl Vertauschungen: %ld\nDurchlauf: %d von %d\n"
 // "Block: %ld von %ld (%2.0f %%)"

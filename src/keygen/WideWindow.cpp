@@ -44,7 +44,7 @@ int WideWindow::drawOneByOne(const LocalRandom& random, RandomState& state) cons
 
 bool WideWindow::eliminateIn(std::uint8_t* block, std::size_t length, const LocalRandom& random, RandomState& state)
 {
-    const DrawSearch search;
+    const DrawSearch search(random.parameters());
     std::array<StateRange, DrawSearch::kMaxRanges> ranges;
     for (std::size_t i = 0; i < length; ++i) {
         std::uint8_t b = block[i];

@@ -70,22 +70,22 @@ bool runOperation(const CryptCommandParameters& command, const BatchSettings& se
     bool ok = false;
     if (command.direction == Direction::Encrypt && settings.Authenticate) {
         outcome.authenticated = true;
-        ok = command.ascii6 ? CryptFileArmoredAuthenticated(Direction::Encrypt, consume, password, input, output, key,
-                                                            progress, &auth, inputLimit)
-                            : EncryptFileAuthenticated(Direction::Encrypt, consume, password, input, output, key,
-                                                       progress, &auth, inputLimit);
+        ok = command.ascii6 ? CryptFileArmoredAuthenticated(Direction::Encrypt, consume, password, settings.generator,
+                                                            input, output, key, progress, &auth, inputLimit)
+                            : EncryptFileAuthenticated(Direction::Encrypt, consume, password, settings.generator, input,
+                                                       output, key, progress, &auth, inputLimit);
     } else if (command.direction == Direction::Encrypt) {
-        ok = command.ascii6 ? CryptFileArmored(Direction::Encrypt, consume, password, input, output, key, progress,
-                                               &outcome.fault, inputLimit)
-                            : EncryptFile(Direction::Encrypt, consume, password, input, output, key, progress,
-                                          &outcome.fault, inputLimit);
+        ok = command.ascii6 ? CryptFileArmored(Direction::Encrypt, consume, password, settings.generator, input, output,
+                                               key, progress, &outcome.fault, inputLimit)
+                            : EncryptFile(Direction::Encrypt, consume, password, settings.generator, input, output, key,
+                                          progress, &outcome.fault, inputLimit);
         return ok;
     } else {
         // Either form is recognised by its marker; the plain form decrypts exactly as ever.
-        ok = command.ascii6 ? DecryptFileArmoredEitherForm(consume, password, input, output, key, progress, &auth,
-                                                           &outcome.authenticated, inputLimit)
-                            : DecryptFileEitherForm(consume, password, input, output, key, progress, &auth,
-                                                    &outcome.authenticated, inputLimit);
+        ok = command.ascii6 ? DecryptFileArmoredEitherForm(consume, password, settings.generator, input, output, key,
+                                                           progress, &auth, &outcome.authenticated, inputLimit)
+                            : DecryptFileEitherForm(consume, password, settings.generator, input, output, key, progress,
+                                                    &auth, &outcome.authenticated, inputLimit);
     }
     outcome.fault = auth.pad;
     outcome.auth = auth.error;
@@ -96,10 +96,11 @@ enum class Plausibility { Plausible, Overridden, Declined };
 
 // A cipher file whose header points beyond the key was most likely made with another password or
 // key: the user decides whether to decrypt it all the same.
-Plausibility checkKeyOffset(const CryptCommandParameters& command, std::string_view password, const std::string& input,
-                            const KeyRecord& key, BatchUi& ui)
+Plausibility checkKeyOffset(const CryptCommandParameters& command, const BatchSettings& settings,
+                            std::string_view password, const std::string& input, const KeyRecord& key, BatchUi& ui)
 {
-    if (command.direction == Direction::Encrypt || CipherFileWithinKey(password, input, command.ascii6, key))
+    if (command.direction == Direction::Encrypt ||
+        CipherFileWithinKey(password, settings.generator, input, command.ascii6, key))
         return Plausibility::Plausible;
     return ui.decryptDespiteDoubt(input, Doubt::KeyOffset) ? Plausibility::Overridden : Plausibility::Declined;
 }
@@ -205,7 +206,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             refusedBeforeOpening(index) || ledger.keyOnRecord(*item.output) || !run.claimOutput(index, *item.output);
         if (item.refused)
             return ItemStart::Skip;
-        item.plausibility = checkKeyOffset(command, password, input, key, ui);
+        item.plausibility = checkKeyOffset(command, settings, password, input, key, ui);
         if (item.plausibility == Plausibility::Declined)
             return ItemStart::Skip;
         item.plainForm = IsPlainFormUnderAuthentication(command, settings, input);
@@ -240,7 +241,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         // The decryption then reads no more than was measured for the record: a cipher file that
         // grows meanwhile fails instead of reading pad that is not on record.
         if (command.direction == Direction::Decrypt) {
-            const std::optional<CipherSpan> span = ReadCipherSpan(password, input, command.ascii6);
+            const std::optional<CipherSpan> span = ReadCipherSpan(password, settings.generator, input, command.ascii6);
             inputLimit = span ? span->total : std::max<std::int64_t>(FileSize(input), 0);
             if (span) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
@@ -276,7 +277,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
     steps.asksBefore = [&](std::size_t index) {
         const std::string& input = paths[index];
         return command.direction == Direction::Decrypt &&
-               (!CipherFileWithinKey(password, input, command.ascii6, key) ||
+               (!CipherFileWithinKey(password, settings.generator, input, command.ascii6, key) ||
                 (plainAsks && IsPlainFormUnderAuthentication(command, settings, input)));
     };
     steps.thrown = [&](std::size_t index, const std::string& cause) { items[index].thrown = cause; };

@@ -12,7 +12,8 @@ bool GradeKey(const Settings& settings, const std::string& keyPath, std::optiona
     // A file larger than any usable key is no key: refused at once, not read for minutes.
     if (FileSize(keyPath) > kPadStartLimit)
         return false;
-    return CheckKey(keyPath, from ? *from : UnusedKeyStart(settings, keyPath), result, progress);
+    return CheckKey(keyPath, from ? *from : UnusedKeyStart(settings, keyPath), GeneratorParameters(settings), result,
+                    progress);
 }
 
 } // namespace qm

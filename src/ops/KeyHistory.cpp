@@ -1,15 +1,12 @@
 #include "ops/KeyHistory.h"
 
-#include "platform/FileIdentity.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 
 #include "app/HistoryMerge.h"
 #include "app/IniText.h"
-#include "files/FileUtil.h"
+#include "ops/ByteCountText.h"
 #include "ops/PadLedger.h"
 #include "texts/Texts.h"
 
@@ -118,24 +115,6 @@ std::vector<std::string> KeyPaths(const Settings& settings)
     return paths;
 }
 
-void MeasureKey(KeyRecord& key)
-{
-    std::int32_t writable = 0;
-    const std::int64_t size = FileSize(key.path, &writable);
-    constexpr std::int64_t kLargest = std::numeric_limits<std::uint32_t>::max();
-    key.size = static_cast<std::uint32_t>(std::clamp<std::int64_t>(size, 0, kLargest));
-    key.writable = writable == 1 ? 1 : 0;
-}
-
-std::string FormatByteCount(std::int64_t n)
-{
-    if (n < 1024)
-        return std::to_string(n);
-    if (n < 1048576)
-        return Format("%4.1f KB", static_cast<double>(n) / 1024.0);
-    return Format("%4.1f MB", static_cast<double>(n) / 1048576.0);
-}
-
 std::string KeyLabel(const KeyRecord& key)
 {
     const double percent = key.size == 0 ? 0.0 : static_cast<double>(key.consumed) * 100.0 / key.size;
@@ -152,6 +131,12 @@ std::optional<KeyHalfNote> HalfNoteOf(const KeyRecord& key)
                        FormatByteCount(static_cast<std::int64_t>(split.middle))};
 }
 
+std::string KeyLine(const KeyRecord& key, const std::function<std::string(Str, const std::string&)>& word)
+{
+    const std::optional<KeyHalfNote> note = HalfNoteOf(key);
+    return KeyLabel(key) + (note ? word(note->id, note->middle) : std::string());
+}
+
 std::vector<std::string> MeasureKeyLabels(Settings& settings,
                                           const std::function<std::string(Str, const std::string&)>& word)
 {
@@ -161,10 +146,7 @@ std::vector<std::string> MeasureKeyLabels(Settings& settings,
         KeyRecord& key = settings.keys[i];
         MeasureKey(key);
         RaiseFromRecord(key);
-        std::string label = KeyLabel(key);
-        if (const std::optional<KeyHalfNote> note = HalfNoteOf(key))
-            label += word(note->id, note->middle);
-        labels.push_back(std::move(label));
+        labels.push_back(KeyLine(key, word));
     }
     return labels;
 }
@@ -227,22 +209,6 @@ bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string&
     }
     ui.setStatus(ui.text(Str::Ready, {}));
     return taken;
-}
-
-std::uint32_t KnownKeyPosition(const Settings& settings, const std::string& path)
-{
-    std::uint32_t position = 0;
-    const std::size_t count = ValidCount(settings);
-    for (std::size_t i = 0; i < count; ++i)
-        if (SameFile(settings.keys[i].path, path))
-            position = std::max(position, settings.keys[i].consumed);
-    return position;
-}
-
-bool KeyIsShort(std::int64_t needed, const KeyRecord& key)
-{
-    const std::int64_t unconsumed = std::int64_t{key.size} - std::int64_t{key.consumed};
-    return needed > unconsumed;
 }
 
 bool ReportKeyShortage(std::int64_t needed, const KeyRecord& key, KeyEvents& ui)

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "app/Settings.h"
+#include "ops/KeyMeasure.h"
 #include "ops/KeyUi.h"
 #include "texts/Texts.h"
 
 namespace qm {
-
-// The longest key path that survives the settings file (the stored value, quotes included, is
-// read back cut to kMaxStoredKeyPath characters).
-inline constexpr std::size_t kMaxKeyPathLength = kMaxStoredKeyPath - 1;
 
 // Makes the key file at path entry 0: the entry whose path equals path exactly, or else a new
 // entry, measured, pushing out entry 7 when the history is full. Either way its consumed is
@@ -33,13 +30,6 @@ bool UseChosenKeyFile(Settings& settings, std::string_view path);
 // The paths of every key file in the history, entry 0 first.
 std::vector<std::string> KeyPaths(const Settings& settings);
 
-// Sets size and writable from the file. A file of 4 GiB or more is measured as 4294967295 bytes.
-void MeasureKey(KeyRecord& key);
-
-// "1023", " 1.0 KB", "1024.0 KB", " 1.0 MB" ...; 64-bit so that keys of 2 GiB and more show
-// their size rather than a negative number.
-std::string FormatByteCount(std::int64_t n);
-
 // One line of the key box: "path (consumed / size, percent%)" with " - rd" for a read-only key.
 std::string KeyLabel(const KeyRecord& key);
 
@@ -51,6 +41,9 @@ struct KeyHalfNote {
     std::string middle;
 };
 std::optional<KeyHalfNote> HalfNoteOf(const KeyRecord& key);
+
+// A key's line in the key box and in `keys`: its KeyLabel with its half's note worded by word.
+std::string KeyLine(const KeyRecord& key, const std::function<std::string(Str, const std::string&)>& word);
 
 // Measures every entry, raises it to where its next encryption starts by the record (so that
 // every front end shows the same position), and returns their labels, line i for entry i, each
@@ -77,14 +70,6 @@ void SelectKeyBoxLine(Settings& settings, std::string_view line, KeyUi& ui);
 // it is read-only, saves the settings and shows "Bereit.". A path the history refuses gives a
 // beep and changes nothing. True when the key was taken and the settings saved.
 bool ChooseKeyFile(Settings& settings, std::string_view path, const std::string& settingsPath, KeyUi& ui);
-
-// How far the key file at path is known to be spent: the highest consumed of the history entries
-// that name the same file (by device and inode, or by the same path); 0 when none does.
-std::uint32_t KnownKeyPosition(const Settings& settings, const std::string& path);
-
-// True when the key has fewer than needed unconsumed bytes (a shrunken file has a negative
-// count, so any positive need is short).
-bool KeyIsShort(std::int64_t needed, const KeyRecord& key);
 
 // Reports a shortage on the status line and in a message box; true when short (the caller
 // then abandons the encryption).

@@ -15,7 +15,7 @@ bool KeyInUse(const Settings& settings, const std::string& keyPath)
 }
 
 KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
-                            const ProgressSink<AssemblyProgress>& progress)
+                            RandomParameters generator, const ProgressSink<AssemblyProgress>& progress)
 {
     KeyAssembly assembly;
     if (extend) {
@@ -27,7 +27,7 @@ KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::
             return assembly;
         }
     }
-    assembly.written = AssembleKey(extend, keyPath, entries, progress, &assembly.failure);
+    assembly.written = AssembleKey(extend, keyPath, entries, generator, progress, &assembly.failure);
     if (assembly.written)
         assembly.size = FileSize(keyPath);
     return assembly;

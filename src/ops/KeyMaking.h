@@ -31,7 +31,7 @@ struct KeyAssembly {
 // Writes the key file from entries (already cut before their annotations), or appends them to it
 // when extend is set (see AssembleKey), unless the key has a half chosen.
 KeyAssembly AssembleKeyFile(bool extend, const std::string& keyPath, const std::vector<std::string>& entries,
-                            const ProgressSink<AssemblyProgress>& progress);
+                            RandomParameters generator, const ProgressSink<AssemblyProgress>& progress);
 
 // The statistics of the whole key file, of its bytes and of its histogram. False when keyPath is
 // no regular file (a folder opens for reading on this system but holds no key, a pipe would

@@ -19,9 +19,9 @@ RefineOutcome MixKeyFile(Settings& settings, const std::string& keyPath, const P
 {
     if (const std::int64_t used = RefinableKeyUsedUpTo(settings, keyPath); used != 0)
         return {RefineResult::PartlyUsed, used};
-    const bool mixed = MixKey(keyPath, static_cast<std::int32_t>(settings.MixNumPass),
-                              static_cast<std::int32_t>(settings.MixWindowSize),
-                              static_cast<std::int32_t>(settings.MixNumExchg), settings.RndSeed, progress);
+    const bool mixed = MixKey(
+        keyPath, static_cast<std::int32_t>(settings.MixNumPass), static_cast<std::int32_t>(settings.MixWindowSize),
+        static_cast<std::int32_t>(settings.MixNumExchg), settings.RndSeed, GeneratorParameters(settings), progress);
     return {mixed ? RefineResult::Done : RefineResult::Failed, 0};
 }
 
@@ -30,8 +30,8 @@ RefineOutcome NormalizeKeyFile(Settings& settings, const std::string& keyPath,
 {
     if (const std::int64_t used = RefinableKeyUsedUpTo(settings, keyPath); used != 0)
         return {RefineResult::PartlyUsed, used};
-    const bool normalized =
-        EliminateRepetitions(keyPath, static_cast<std::int32_t>(settings.RepLimWindowSize), settings.RndSeed, progress);
+    const bool normalized = EliminateRepetitions(keyPath, static_cast<std::int32_t>(settings.RepLimWindowSize),
+                                                 settings.RndSeed, GeneratorParameters(settings), progress);
     return {normalized ? RefineResult::Done : RefineResult::Failed, 0};
 }
 

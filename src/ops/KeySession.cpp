@@ -27,7 +27,63 @@ BatchSettings KeySession::batchSettings(std::optional<std::int32_t> jobs) const
     batch.keyPaths = KeyPaths(m_settings);
     batch.Authenticate = m_settings.Authenticate;
     batch.Jobs = jobs.value_or(m_settings.Jobs);
+    batch.generator = GeneratorParameters(m_settings);
     return batch;
+}
+
+std::vector<std::string> KeySession::keyPaths() const
+{
+    return KeyPaths(m_settings);
+}
+
+std::vector<std::string> KeySession::keyLines(const std::function<std::string(Str, const std::string&)>& word)
+{
+    return MeasureKeyLabels(m_settings, word);
+}
+
+std::string KeySession::currentKeyLine(const std::function<std::string(Str, const std::string&)>& word)
+{
+    return KeyLine(currentKey(), word);
+}
+
+void KeySession::fillKeyBox(KeyUi& ui)
+{
+    FillKeyBox(m_settings, ui);
+}
+
+void KeySession::selectKeyBoxLine(std::string_view line, KeyUi& ui)
+{
+    SelectKeyBoxLine(m_settings, line, ui);
+}
+
+bool KeySession::chooseKeyFile(std::string_view path, KeyUi& ui)
+{
+    return ChooseKeyFile(m_settings, path, m_settingsPath, ui);
+}
+
+bool KeySession::useChosenKeyFile(std::string_view path)
+{
+    return UseChosenKeyFile(m_settings, path);
+}
+
+void KeySession::measureCurrentKey()
+{
+    MeasureKey(currentKey());
+}
+
+bool KeySession::currentKeyReadOnly() const
+{
+    return NeedsReadOnlyWarning(m_settings, m_settings.keys[0]);
+}
+
+PadHalf KeySession::currentHalf() const
+{
+    return KeyHalf(m_settings.keys[0]).half;
+}
+
+bool KeySession::reportShortage(std::int64_t needed, const KeyRecord& key, KeyEvents& ui)
+{
+    return ReportKeyShortage(needed, key, ui);
 }
 
 bool KeySession::save()
@@ -47,7 +103,7 @@ void KeySession::runConvertBatch(ConvertDirection direction, const BatchSettings
 
 void KeySession::runSelfTest(BatchUi& ui)
 {
-    RunSelfTest(currentKey(), *this, ui, m_settings.Authenticate != 0);
+    RunSelfTest(currentKey(), GeneratorParameters(m_settings), *this, ui, m_settings.Authenticate != 0);
 }
 
 bool KeySession::checkCryptBatch(CryptCommand command, const BatchSettings& settings,
@@ -63,24 +119,24 @@ bool KeySession::keyOnRecord(const std::string& path)
 
 TextOutcome KeySession::encryptText(std::string_view plain, TextCryptUi& ui, std::string& cipherText, bool authenticate)
 {
-    return EncryptText(plain, *this, ui, cipherText, authenticate);
+    return EncryptText(plain, {m_settings, m_settingsPath, *this}, ui, cipherText, authenticate);
 }
 
 TextOutcome KeySession::decryptText(std::span<const std::uint8_t> cipher, TextCryptUi& ui, std::string& plain)
 {
-    return DecryptText(cipher, *this, ui, plain);
+    return DecryptText(cipher, {m_settings, m_settingsPath, *this}, ui, plain);
 }
 
 TextOutcome KeySession::encryptTextRun(std::int64_t plainLength, bool authenticate, TextCryptUi& ui,
                                        const TextEngineRun& run)
 {
-    return EncryptTextRun(plainLength, authenticate, *this, ui, run);
+    return EncryptTextRun(plainLength, authenticate, {m_settings, m_settingsPath, *this}, ui, run);
 }
 
 TextOutcome KeySession::decryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
                                        std::optional<std::uint64_t> digest, TextCryptUi& ui, const TextEngineRun& run)
 {
-    return DecryptTextRun(start, cipherLength, digest, *this, ui, run);
+    return DecryptTextRun(start, cipherLength, digest, {m_settings, m_settingsPath, *this}, ui, run);
 }
 
 RefineOutcome KeySession::mixKey(const std::string& keyPath, const ProgressSink<MixProgress>& progress)
@@ -106,7 +162,7 @@ KeyAssembly KeySession::makeKey(bool extend, const std::string& keyPath, const s
                                 const ProgressSink<AssemblyProgress>& progress)
 {
     ForgetFingerprint(keyPath);
-    return AssembleKeyFile(extend, keyPath, entries, progress);
+    return AssembleKeyFile(extend, keyPath, entries, GeneratorParameters(m_settings), progress);
 }
 
 bool KeySession::keyInUse(const std::string& keyPath) const

@@ -14,9 +14,11 @@
 #include "ops/KeyMaking.h"
 #include "ops/KeyRefine.h"
 #include "ops/KeyShare.h"
+#include "ops/KeyUi.h"
 #include "ops/TextCrypt.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +38,31 @@ public:
     const std::string& settingsPath() const { return m_settingsPath; }
     // Entry 0 of the key history: the key every command uses.
     KeyRecord& currentKey() { return m_settings.keys[0]; }
+
+    // The key history, as the key box and `keys` show it and the browse button and use-key change it.
+    // Every key of the history, entry 0 first.
+    std::vector<std::string> keyPaths() const;
+    // Measures every entry, raises it to where its next encryption starts by the record, and
+    // returns line i for entry i, with its half's note worded by word.
+    std::vector<std::string> keyLines(const std::function<std::string(Str, const std::string&)>& word);
+    // The current key's line as keyLines gives it, without measuring the others.
+    std::string currentKeyLine(const std::function<std::string(Str, const std::string&)>& word);
+    void fillKeyBox(KeyUi& ui);
+    // A line was picked in the key box: its key becomes current (see SelectKeyBoxLine).
+    void selectKeyBoxLine(std::string_view line, KeyUi& ui);
+    // A key file chosen with the browse button or the wizard (see ChooseKeyFile).
+    bool chooseKeyFile(std::string_view path, KeyUi& ui);
+    // use-key: the canonical path made current (see UseChosenKeyFile); false when the settings file
+    // cannot keep it.
+    bool useChosenKeyFile(std::string_view path);
+    // Measures the current key's file (size, writability).
+    void measureCurrentKey();
+    // True when used key bytes are to be erased but the current key cannot be written.
+    bool currentKeyReadOnly() const;
+    // The half of the current key this side encrypts in (Whole when none was chosen).
+    PadHalf currentHalf() const;
+    // Tells ui of a shortage of key for needed bytes; true when key is short (see ReportKeyShortage).
+    static bool reportShortage(std::int64_t needed, const KeyRecord& key, KeyEvents& ui);
 
     // What the file commands read of the settings; jobs in place of the setting Jobs when given.
     BatchSettings batchSettings(std::optional<std::int32_t> jobs = std::nullopt) const;
@@ -84,8 +111,9 @@ public:
     // record of used pad stays. settingsSaved is false when only the save failed.
     DestroyStatus destroyKey(const std::string& keyPath, bool& settingsSaved);
 
-    // The ledger, for the batches above. The key is always entry 0 of the settings, which the
-    // ledger raises to what the settings file and the record hold, and measures itself.
+    // The ledger, for the batches above. key is the key whose pad a run spends, an entry of the
+    // history (the batches and text runs pass the current key, entry 0): the ledger raises it to
+    // what the settings file and the record hold, measures it, and saves the settings with it.
     // A reservation is the run's own (ReserveResult::reserved); settling needs none of them.
     ReserveResult reservePad(KeyRecord& key, std::int64_t needed, std::int64_t padBytes) override;
     std::vector<ReserveResult> reservePads(KeyRecord& key, std::span<const PadRequest> requests) override;

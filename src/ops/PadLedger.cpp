@@ -3,7 +3,7 @@
 #include "engine/Pad.h"
 #include "engine/PadFault.h"
 #include "engine/SpentPad.h"
-#include "ops/KeyHistory.h"
+#include "ops/KeyMeasure.h"
 #include "platform/BinaryFile.h"
 #include "platform/FileLock.h"
 

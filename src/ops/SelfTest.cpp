@@ -98,8 +98,8 @@ bool CompareFiles(const std::string& pathA, const std::string& pathB, const Bloc
     return true;
 }
 
-bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, bool authenticated,
-                  const BlockProgress& progress)
+bool SelfTestFile(const std::string& path, std::string_view password, RandomParameters generator, KeyRecord& key,
+                  bool authenticated, const BlockProgress& progress)
 {
     const int rounds = authenticated ? 5 : 3;
     using Paths = const std::string&;
@@ -108,7 +108,7 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
     const auto cipherTrip = [&](auto run, int round) {
         const auto way = [&](Direction direction) {
             return [&, direction](Paths in, Paths out, Progress pass) {
-                return run(direction, false, password, in, out, key, pass);
+                return run(direction, false, password, generator, in, out, key, pass);
             };
         };
         return roundTrip(path, way(Direction::Encrypt), way(Direction::Decrypt), progress, round, rounds);
@@ -125,7 +125,7 @@ bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord&
     return plain && tagged && roundTrip(path, Ascii6EncodeFile, Ascii6DecodeFile, progress, rounds - 1, rounds);
 }
 
-void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui, bool authenticated)
+void RunSelfTest(KeyRecord& key, RandomParameters generator, BatchLedger& ledger, BatchUi& ui, bool authenticated)
 {
     const std::uint32_t consumedBefore = key.consumed;
     BatchTally tally(BatchKind::SelfTest);
@@ -155,7 +155,8 @@ void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui, bool authenti
                 }
                 const std::uint32_t reserved = ReservedConsumed(key.consumed, padBytes);
                 FileProgress progress(ui, path);
-                const bool reproduced = SelfTestFile(path, *password, key, authenticated, progress.function());
+                const bool reproduced =
+                    SelfTestFile(path, *password, generator, key, authenticated, progress.function());
                 if (progress.stopped()) {
                     KeepPadReservation(key, reserved);
                     ui.fileEnded(index, FileEnd::Stopped);

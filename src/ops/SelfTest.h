@@ -6,6 +6,7 @@
 
 #include "engine/BlockProgress.h"
 #include "engine/KeyRecord.h"
+#include "engine/Random.h"
 #include "files/BatchUi.h"
 #include "ops/BatchLedger.h"
 
@@ -25,12 +26,13 @@ std::int64_t SelfTestPadReservation(std::int64_t size, bool authenticated);
 // True when all five round trips reproduced the file. Runs with consumption off, so no pad
 // byte is erased, but each of the four encryptions advances key.consumed as any encryption does.
 // progress sees the whole test of the file as one rise; a stop gives false.
-bool SelfTestFile(const std::string& path, std::string_view password, KeyRecord& key, bool authenticated,
-                  const BlockProgress& progress = {});
+bool SelfTestFile(const std::string& path, std::string_view password, RandomParameters generator, KeyRecord& key,
+                  bool authenticated, const BlockProgress& progress = {});
 
 // The whole command: file dialog, password, every file in turn under the progress window, one
 // error box per failed file and a success box when all passed and nothing was cancelled. A stop,
-// also inside a file, ends it with the status line "Operation abgebrochen." and no box.
-void RunSelfTest(KeyRecord& key, BatchLedger& ledger, BatchUi& ui, bool authenticated);
+// also inside a file, ends it with the status line "Operation abgebrochen." and no box. Every
+// run uses the generator's parameters given.
+void RunSelfTest(KeyRecord& key, RandomParameters generator, BatchLedger& ledger, BatchUi& ui, bool authenticated);
 
 } // namespace qm

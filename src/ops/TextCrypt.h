@@ -7,6 +7,7 @@
 #include "engine/Authenticated.h"
 #include "engine/PadFault.h"
 #include "files/BatchUi.h"
+#include "ops/BatchLedger.h"
 #include "ops/PadLedger.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@
 #include <string_view>
 
 namespace qm {
-
-class KeySession;
 
 class TextCryptUi {
 public:
@@ -54,30 +53,40 @@ struct TextOutcome {
 };
 
 // The engine's part of a text run, once the password is in and the pad reserved or recorded:
-// spends the key's pad with the password; sets outcome's fault, auth and authenticated as it
-// finds them; true when it succeeded.
-using TextEngineRun =
-    std::function<bool(std::string_view password, bool consume, KeyRecord& key, TextOutcome& outcome)>;
+// spends the key's pad with the password and the generator's parameters of the settings; sets
+// outcome's fault, auth and authenticated as it finds them; true when it succeeded.
+using TextEngineRun = std::function<bool(std::string_view password, RandomParameters generator, bool consume,
+                                         KeyRecord& key, TextOutcome& outcome)>;
+
+// Where a text run takes its key and spends its pad: the settings (their key history's entry 0
+// is the key, RndMul and RndAdd the generator), their file, and the ledger that reserves and
+// records pad for it.
+struct TextKeyAccess {
+    Settings& settings;
+    const std::string& settingsPath;
+    BatchLedger& ledger;
+};
 
 // The flow of a text encryption of plainLength bytes (check, password, reserve, run, settle),
 // with run doing the engine's part: in memory or streamed.
-TextOutcome EncryptTextRun(std::int64_t plainLength, bool authenticate, KeySession& session, TextCryptUi& ui,
+TextOutcome EncryptTextRun(std::int64_t plainLength, bool authenticate, const TextKeyAccess& access, TextCryptUi& ui,
                            const TextEngineRun& run);
 
 // The flow of a text decryption of cipherLength cipher bytes whose first bytes are start (at
 // least the key header; kAuthPrefixSize tell the form): password, doubt, record, run. digest is
 // CipherDigest of the cipher data, when known.
 TextOutcome DecryptTextRun(std::span<const std::uint8_t> start, std::int64_t cipherLength,
-                           std::optional<std::uint64_t> digest, KeySession& session, TextCryptUi& ui,
+                           std::optional<std::uint64_t> digest, const TextKeyAccess& access, TextCryptUi& ui,
                            const TextEngineRun& run);
 
-// Encrypts plain with the session's current key into the editor's ASCII-6-bit cipher text, in
+// Encrypts plain with the current key into the editor's ASCII-6-bit cipher text, in
 // the authenticated form when authenticate is set.
-TextOutcome EncryptText(std::string_view plain, KeySession& session, TextCryptUi& ui, std::string& cipherText,
+TextOutcome EncryptText(std::string_view plain, const TextKeyAccess& access, TextCryptUi& ui, std::string& cipherText,
                         bool authenticate);
 
 // Decrypts cipher bytes of either form (already taken out of their ASCII-6-bit text; at least
-// the 4-byte header) with the session's current key into plain.
-TextOutcome DecryptText(std::span<const std::uint8_t> cipher, KeySession& session, TextCryptUi& ui, std::string& plain);
+// the 4-byte header) with the current key into plain.
+TextOutcome DecryptText(std::span<const std::uint8_t> cipher, const TextKeyAccess& access, TextCryptUi& ui,
+                        std::string& plain);
 
 } // namespace qm

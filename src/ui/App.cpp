@@ -1,5 +1,5 @@
 #include "ui/App.h"
-#include "ops/PadLedger.h"
+#include "ops/KeySession.h"
 
 #include "platform/OwnFile.h"
 #include "ui/FocusRing.h"
@@ -49,7 +49,7 @@ int App::run()
             QTimer::singleShot(0, &window, [&window, this] { window.openFiles(m_startFiles); });
         window.exec();
     }
-    SaveSettingsNow(m_settings, m_settingsPath);
+    KeySession(m_settings, m_settingsPath).save();
     return 0;
 }
 

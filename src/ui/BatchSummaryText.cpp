@@ -1,6 +1,6 @@
 #include "ui/BatchSummaryText.h"
 
-#include "ops/KeyHistory.h"
+#include "ops/ByteCountText.h"
 #include "ui/Strings.h"
 
 #include <QStringList>

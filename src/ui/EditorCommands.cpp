@@ -1,6 +1,6 @@
 #include "ui/EditorCommands.h"
 
-#include "ops/KeyHistory.h"
+#include "ops/KeySession.h"
 #include "platform/FileIdentity.h"
 #include "ui/CommandHost.h"
 #include "ui/EditorText.h"
@@ -126,7 +126,7 @@ void EditorCommands::saveTextFile()
     // A key file chosen by mistake would lose its pad to the text; it is refused like any
     // file that cannot be written.
     const std::string target = LocalPath(path);
-    if (!IsAnyOfFiles(target, KeyPaths(m_host.settings())) && WriteTextFile(target, bytes)) {
+    if (!IsAnyOfFiles(target, m_host.session().keyPaths()) && WriteTextFile(target, bytes)) {
         m_editor.markKept();
         m_host.setStatus(Str::Ready);
         return;

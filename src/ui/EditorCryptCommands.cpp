@@ -4,7 +4,6 @@
 #include "armor/Ascii6Text.h"
 #include "files/EditorCipher.h"
 #include "files/PadFaultText.h"
-#include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
 #include "platform/SecureWipe.h"
 #include "ui/CommandHost.h"
@@ -153,7 +152,7 @@ void EditorCryptCommands::discardPassword()
 
 void EditorCryptCommands::reportShortage(std::int64_t needed, const KeyRecord& key)
 {
-    ReportKeyShortage(needed, key, m_host);
+    KeySession::reportShortage(needed, key, m_host);
     m_reported = true;
 }
 

@@ -12,7 +12,7 @@ constexpr int kProgressHeight = 150;
 
 } // namespace
 
-void RunGeneratorTestCommand(QWidget* mainWindow)
+void RunGeneratorTestCommand(QWidget* mainWindow, RandomParameters generator)
 {
     // Owned by the main window without disabling it: a window without owner would be blocked by
     // the modally running main window, and "&Abbruch" could never be pressed.
@@ -20,7 +20,8 @@ void RunGeneratorTestCommand(QWidget* mainWindow)
     ProgressWindow* window = ProgressOpen(mainWindow, false, caption, caption);
     ProgressResize(window, kProgressWidth, kProgressHeight);
     RandomState state = 0;
-    RunGeneratorTest(state, ProgressSinkFor<GeneratorTestProgress>(window, [](const GeneratorTestProgress& p) {
+    RunGeneratorTest(state, generator,
+                     ProgressSinkFor<GeneratorTestProgress>(window, [](const GeneratorTestProgress& p) {
                          return QString::fromStdString(FormatGeneratorTestProgress(p));
                      }));
     ProgressClose(window);

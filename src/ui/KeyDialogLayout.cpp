@@ -27,7 +27,7 @@ QLineEdit* AddNumberRow(QGridLayout* grid, int row, const QString& label, std::u
 }
 
 QLineEdit* AddSeedRow(QGridLayout* grid, int row, const QString& label, std::uint32_t value, bool digitsOnly,
-                      QDialog* dialog, QPushButton*& proposeButton)
+                      RandomParameters generator, QDialog* dialog, QPushButton*& proposeButton)
 {
     QLineEdit* field = AddNumberRow(grid, row, label, value, digitsOnly, dialog);
     proposeButton = new QPushButton(QStringLiteral("&..."), dialog);
@@ -36,7 +36,7 @@ QLineEdit* AddSeedRow(QGridLayout* grid, int row, const QString& label, std::uin
     proposeButton->setAccessibleDescription(Text(Str::AccProposeSeedDescription));
     proposeButton->setFixedWidth(proposeButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 28);
     QObject::connect(proposeButton, &QPushButton::clicked, field,
-                     [field] { field->setText(QString::number(ProposeSeedFromClock())); });
+                     [field, generator] { field->setText(QString::number(ProposeSeedFromClock(generator))); });
     grid->addWidget(proposeButton, row, 2);
     return field;
 }

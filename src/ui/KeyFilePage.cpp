@@ -1,7 +1,6 @@
 #include "ui/KeyFilePage.h"
 
 #include "app/Settings.h"
-#include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
 #include "ui/KeyWizard.h"
 #include "ui/KeyWizardUi.h"

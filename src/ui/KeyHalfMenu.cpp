@@ -1,7 +1,7 @@
 #include "ui/KeyHalfMenu.h"
 
+#include "ops/KeySession.h"
 #include "ops/LedgerMessages.h"
-#include "ops/PadLedger.h"
 #include "ui/KeyShareCommands.h"
 #include "ui/MainDialog.h"
 #include "ui/Strings.h"
@@ -43,7 +43,7 @@ void InstallKeyHalfMenu(MainDialog& window)
             return;
         QMenu menu(box);
         auto* group = new QActionGroup(&menu);
-        const PadHalf current = KeyHalf(window.settings().keys[0]).half;
+        const PadHalf current = window.session().currentHalf();
         const std::pair<PadHalf, Str> choices[] = {{PadHalf::Whole, Str::KeyHalfWhole},
                                                    {PadHalf::First, Str::KeyHalfFirst},
                                                    {PadHalf::Second, Str::KeyHalfSecond}};

@@ -2,7 +2,7 @@
 
 #include "app/Settings.h"
 #include "files/FileUtil.h"
-#include "ops/KeyHistory.h"
+#include "ops/ByteCountText.h"
 #include "ops/KeyRefine.h"
 #include "ops/KeySession.h"
 #include "ui/KeyCheckCommand.h"

@@ -4,7 +4,7 @@
 #include "files/CollectFiles.h"
 #include "files/FileUtil.h"
 #include "keygen/KeySource.h"
-#include "ops/KeyHistory.h"
+#include "ops/ByteCountText.h"
 #include "ops/KeySession.h"
 #include "ui/FolderSearchPrompt.h"
 #include "ui/KeySourceList.h"
@@ -141,8 +141,8 @@ void KeySourcesPage::addRandomRun()
 {
     Settings& settings = m_wizard.settings();
     // A fresh seed each time: repeating the last one would add the same bytes again.
-    std::uint32_t seed = ProposeSeedFromClock();
-    RandomNumbersDialog dialog(seed, settings.RndNum, this);
+    std::uint32_t seed = ProposeSeedFromClock(GeneratorParameters(settings));
+    RandomNumbersDialog dialog(seed, settings.RndNum, GeneratorParameters(settings), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!acceptCount(settings.RndNum))

@@ -1,6 +1,5 @@
 #include "ui/KeyWizard.h"
 
-#include "ops/KeyHistory.h"
 #include "ops/KeySession.h"
 #include "platform/FileIdentity.h"
 #include "ui/CommandHost.h"
@@ -102,7 +101,7 @@ void RunKeyWizard(CommandHost& host, KeyWizardUi& ui)
         if (otherCurrent)
             details += QLatin1Char('\n') + Text(Str::CurrentKeyNamed, QFile::decodeName(settings.keys[0].path.c_str()));
         if (ui.askUseNewKey(host.ownerWindow(), details, !otherCurrent))
-            ChooseKeyFile(host.settings(), written, host.settingsPath(), host);
+            host.session().chooseKeyFile(written, host);
     }
     host.setStatus(Str::Ready);
     if (host.settings().keyCount > 0) {

@@ -1,8 +1,6 @@
 #include "ui/MainDialog.h"
-#include "ops/PadLedger.h"
 
 #include "engine/Random.h"
-#include "ops/KeyHistory.h"
 #include "texts/Texts.h"
 #include "ui/AboutDialog.h"
 #include "ui/CommandIds.h"
@@ -217,7 +215,7 @@ void MainDialog::routeCommands()
         {CmdHelp, [this] { runHelp(); }},
         {CmdKeyWizard, [this] { RunKeyWizard(*this); }},
         // No menu item, button or key sends the generator test; only the command itself runs it.
-        {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this); }},
+        {CmdGeneratorTest, [this] { RunGeneratorTestCommand(this, GeneratorParameters(m_settings)); }},
         {CtlBrowseButton, [this] { browseKeyFile(); }},
     };
     const std::pair<QPushButton*, int> buttons[] = {{m_encrypt, CtlEncryptButton},
@@ -511,7 +509,7 @@ void MainDialog::showMessage(const std::string& text, const std::string& caption
 
 void MainDialog::refreshKeyBox()
 {
-    FillKeyBox(m_settings, *this);
+    m_session.fillKeyBox(*this);
 }
 
 bool MainDialog::askPassword(SecretBuffer& output)
@@ -559,7 +557,7 @@ void MainDialog::browseKeyFile()
         setStatus(Str::Ready);
         return;
     }
-    if (ChooseKeyFile(m_settings, QFile::encodeName(path).toStdString(), m_settingsPath, *this))
+    if (m_session.chooseKeyFile(QFile::encodeName(path).toStdString(), *this))
         TakeHalfFromMark(*this);
 }
 
@@ -570,16 +568,15 @@ void MainDialog::keyLineChosen(int index)
     const std::string line = static_cast<std::size_t>(index) < m_keyLines.size()
                                  ? m_keyLines[static_cast<std::size_t>(index)]
                                  : m_keyBox->itemText(index).toStdString();
-    SelectKeyBoxLine(m_settings, line, *this);
+    m_session.selectKeyBoxLine(line, *this);
 }
 
 void MainDialog::runSettingsDialog()
 {
     SettingsDialog dialog(m_settings, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        SetRandomParameters(m_settings.RndMul, m_settings.RndAdd);
+    // RndMul and RndAdd take effect with the next run: every run takes them from the settings.
+    if (dialog.exec() == QDialog::Accepted)
         m_session.save();
-    }
     setStatus(Str::Ready);
 }
 

@@ -13,7 +13,8 @@ MixDialog::MixDialog(Settings& settings, QWidget* parent) : QDialog(parent), m_s
 {
     setWindowTitle(QString::fromUtf8("Schlüsseldatei mischen"));
     auto* grid = new QGridLayout;
-    m_seed = AddSeedRow(grid, 0, QStringLiteral("Zufallszahlengenerator:"), settings.RndSeed, false, this, m_propose);
+    m_seed = AddSeedRow(grid, 0, QStringLiteral("Zufallszahlengenerator:"), settings.RndSeed, false,
+                        GeneratorParameters(settings), this, m_propose);
     m_windowSize =
         AddNumberRow(grid, 1, QString::fromUtf8("Fenstergrösse (Bytes):"), settings.MixWindowSize, false, this);
     m_exchanges = AddNumberRow(grid, 2, QStringLiteral("Anzahl &Vertauschungen:"), settings.MixNumExchg, false, this);

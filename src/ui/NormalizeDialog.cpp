@@ -14,7 +14,8 @@ NormalizeDialog::NormalizeDialog(Settings& settings, QWidget* parent) : QDialog(
     // The title names what normalizing does (EliminateRepetitions).
     setWindowTitle(QStringLiteral("Wiederholungen eliminieren"));
     auto* grid = new QGridLayout;
-    m_seed = AddSeedRow(grid, 0, QStringLiteral("Zufallszahlengenerator:"), settings.RndSeed, false, this, m_propose);
+    m_seed = AddSeedRow(grid, 0, QStringLiteral("Zufallszahlengenerator:"), settings.RndSeed, false,
+                        GeneratorParameters(settings), this, m_propose);
     m_windowSize =
         AddNumberRow(grid, 1, QString::fromUtf8("Fenstergrösse (Bytes):"), settings.RepLimWindowSize, false, this);
     m_apply = FinishKeyDialog(this, grid, QStringLiteral("&Anwenden"), QStringLiteral("Abbrechen"), m_cancel);

@@ -2,6 +2,8 @@
 // Asks for a pseudo-random key source: the seed and the number of bytes, edited directly on the
 // two settings that offer them.
 
+#include "engine/Random.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace qm {
 class RandomNumbersDialog : public QDialog {
     Q_OBJECT
 public:
-    RandomNumbersDialog(std::uint32_t& seed, std::uint32_t& count, QWidget* parent);
+    RandomNumbersDialog(std::uint32_t& seed, std::uint32_t& count, RandomParameters generator, QWidget* parent);
 
     QLineEdit* seedField() const { return m_seed; }
     QLineEdit* countField() const { return m_count; }

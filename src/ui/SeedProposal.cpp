@@ -13,15 +13,15 @@ std::uint32_t TickCount()
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-std::uint32_t ProposeSeed(std::uint32_t ticks)
+std::uint32_t ProposeSeed(std::uint32_t ticks, RandomParameters generator)
 {
     RandomState state = ticks;
-    return NextRandom(state);
+    return NextRandom(state, generator);
 }
 
-std::uint32_t ProposeSeedFromClock()
+std::uint32_t ProposeSeedFromClock(RandomParameters generator)
 {
-    return ProposeSeed(TickCount());
+    return ProposeSeed(TickCount(), generator);
 }
 
 } // namespace qm

@@ -43,8 +43,6 @@ void ExpectSameSettings(const Settings& a, const Settings& b)
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void TearDown() override { SetRandomParameters(kDefaultRndMul, kDefaultRndAdd); }
-
     qmtest::TempDir dir;
     const std::string path = dir.file("quillmark.INI");
 };
@@ -113,8 +111,7 @@ TEST_F(SettingsFile, RoundTripsEverySettingAndAFullHistory)
     Settings loaded;
     LoadSettings(loaded, path);
     ExpectSameSettings(loaded, full);
-    EXPECT_EQ(GetRandomParameters().multiplier, 69069u);
-    EXPECT_EQ(GetRandomParameters().addend, 1u);
+    EXPECT_EQ(GeneratorParameters(loaded), (RandomParameters{69069u, 1u}));
 
     // A shorter history deletes the stale Index and FName keys.
     ASSERT_TRUE(SaveSettings(SampleSettings(3), path));
@@ -135,6 +132,7 @@ TEST_F(SettingsFile, NoFileGivesTheDefaults)
     EXPECT_EQ(loaded.RndNum, 1048576u);
     EXPECT_EQ(loaded.RndMul, kDefaultRndMul);
     EXPECT_EQ(loaded.RndAdd, kDefaultRndAdd);
+    EXPECT_EQ(GeneratorParameters(loaded), kBuiltInParameters);
     EXPECT_EQ(loaded.MixWindowSize, 8192u);
     EXPECT_EQ(loaded.MixNumExchg, 16384u);
     EXPECT_EQ(loaded.MixNumPass, 4u);
@@ -216,7 +214,6 @@ TEST_F(SettingsFile, LoadsAForeignFileAndKeepsItsUnknownLines)
         LoadSettings(loaded, path);
         EXPECT_EQ(loaded.RndMul, 69069u);
         EXPECT_EQ(loaded.RndAdd, 1u);
-        EXPECT_EQ(GetRandomParameters().multiplier, 69069u);
         EXPECT_EQ(loaded.CipherSuffix, ".enc");
         EXPECT_EQ(loaded.MixNumPass, 0u); // not a number
         EXPECT_EQ(loaded.AsciiSuffix, ".asc");

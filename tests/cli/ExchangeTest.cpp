@@ -49,7 +49,7 @@ bool Contains(const std::string& text, const std::string& part)
 std::uint32_t HeaderOffset(const std::vector<std::uint8_t>& cipher, const std::string& password = kPasswordWin1252)
 {
     EXPECT_GE(cipher.size(), 4u);
-    return cipher.size() < 4 ? 0 : qm::HeaderKeyOffset(password, cipher.data());
+    return cipher.size() < 4 ? 0 : qm::HeaderKeyOffset(password, qm::kBuiltInParameters, cipher.data());
 }
 
 std::uint32_t TextOffset(const std::string& cipherText)
@@ -497,9 +497,9 @@ TEST_F(ExchangeTest, ForcedWrongPasswordRecordsOnlyThePadItRead)
     for (Case& c : cases) {
         for (int n = 0; n < 200000 && c.password.empty(); ++n) {
             const std::string candidate = "wrong-" + std::to_string(n);
-            if (c.fits(qm::HeaderKeyOffset(candidate, cipher.data()))) {
+            if (c.fits(qm::HeaderKeyOffset(candidate, qm::kBuiltInParameters, cipher.data()))) {
                 c.password = candidate;
-                c.offset = qm::HeaderKeyOffset(candidate, cipher.data());
+                c.offset = qm::HeaderKeyOffset(candidate, qm::kBuiltInParameters, cipher.data());
             }
         }
         ASSERT_FALSE(c.password.empty()) << c.name;

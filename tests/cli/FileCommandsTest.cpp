@@ -40,7 +40,8 @@ TEST_F(FileCommandsTest, RoundTripInBothFormsAgreesWithTheLibrary)
             binary = path("unwrapped");
             ASSERT_TRUE(qm::Ascii6DecodeFile(path(cipherName), binary));
         }
-        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, kPasswordWin1252, binary, path("library.out"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, kPasswordWin1252, qm::kBuiltInParameters, binary,
+                                    path("library.out"), key));
         EXPECT_EQ(readFile(path("library.out")), plain);
 
         std::filesystem::remove(path("doc.bin"));
@@ -60,8 +61,8 @@ TEST_F(FileCommandsTest, SettingsFileRecordsTheAdvancedPosition)
     useNewKey(1 << 16);
     writeFile(path("a.bin"), SampleBytes(10000, 2));
     qm::KeyRecord expected = libraryKey();
-    ASSERT_TRUE(
-        qm::EncryptFile(qm::Direction::Encrypt, false, kPasswordWin1252, path("a.bin"), path("library.qmk"), expected));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, kPasswordWin1252, qm::kBuiltInParameters, path("a.bin"),
+                                path("library.qmk"), expected));
     ASSERT_GT(expected.consumed, 0u);
 
     const CliResult result = cli({"encrypt", "--password-file", "pw", "a.bin"});
@@ -263,8 +264,8 @@ TEST_F(FileCommandsTest, JobsGiveTheBytesOfOneFileAfterTheOther)
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         outputs.push_back(readFile(path(name + ".qmk")));
-        ASSERT_TRUE(
-            qm::EncryptFile(qm::Direction::Encrypt, false, kPasswordWin1252, path(name), path("library.qmk"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, kPasswordWin1252, qm::kBuiltInParameters, path(name),
+                                    path("library.qmk"), key));
         EXPECT_EQ(outputs.back(), readFile(path("library.qmk")));
         std::filesystem::remove(path(name + ".qmk"));
     }

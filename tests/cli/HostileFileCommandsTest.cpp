@@ -97,7 +97,8 @@ TEST_F(HostileFileCommandsTest, HeaderBeyondTheKeyIsRefusedUnlessForced)
     ::chmod(path("wrong").c_str(), 0600); // no warning about a readable password file
     ASSERT_EQ(cli({"encrypt", "--password-file", "pw", "doc"}).exitCode, 0);
     const auto cipher = readFile(path("doc.qmk"));
-    ASSERT_GE(qm::HeaderKeyOffset(kWrongPassword, cipher.data()), 1u << 16) << "pick another wrong password";
+    ASSERT_GE(qm::HeaderKeyOffset(kWrongPassword, qm::kBuiltInParameters, cipher.data()), 1u << 16)
+        << "pick another wrong password";
     const CliResult text = cli({"text-encrypt", "--password-file", "pw"}, "a line of text\r\n");
     ASSERT_EQ(text.exitCode, 0) << text.err;
     const auto pad = readFile(path("k.pad"));

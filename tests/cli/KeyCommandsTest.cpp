@@ -19,11 +19,10 @@ using KeyCommandsTest = CliTest;
 
 std::vector<std::uint8_t> RandomRun(std::uint32_t seed, std::size_t count)
 {
-    qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd);
     qm::RandomState state = seed;
     std::vector<std::uint8_t> bytes(count);
     for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(qm::RandomBelow(state, 256));
+        b = static_cast<std::uint8_t>(qm::RandomBelow(state, 256, qm::kBuiltInParameters));
     return bytes;
 }
 
@@ -129,10 +128,9 @@ TEST_F(KeyCommandsTest, MixAndNormalizeKeepTheirParametersAndSeed)
     const auto key = SampleBytes(20000, 7);
     writeFile(path("k.pad"), key);
     writeFile(path("expected.pad"), key);
-    qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd);
 
     qm::RandomState state = 5;
-    ASSERT_TRUE(qm::MixKey(path("expected.pad"), 2, 1000, 300, state, {}));
+    ASSERT_TRUE(qm::MixKey(path("expected.pad"), 2, 1000, 300, state, qm::kBuiltInParameters, {}));
     CliResult result =
         cli({"key", "mix", "k.pad", "--passes", "2", "--window", "1000", "--exchanges", "300", "--seed", "5"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -144,7 +142,7 @@ TEST_F(KeyCommandsTest, MixAndNormalizeKeepTheirParametersAndSeed)
     EXPECT_EQ(saved.RndSeed, state);
 
     // Normalizing continues from the saved seed.
-    ASSERT_TRUE(qm::EliminateRepetitions(path("expected.pad"), 1000, state, {}));
+    ASSERT_TRUE(qm::EliminateRepetitions(path("expected.pad"), 1000, state, qm::kBuiltInParameters, {}));
     result = cli({"key", "normalize", "k.pad", "--window", "1000"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readFile(path("k.pad")), readFile(path("expected.pad")));

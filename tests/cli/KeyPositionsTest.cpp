@@ -25,9 +25,9 @@ using KeyPositionsTest = CliTest;
 std::uint32_t StartOffset(const std::vector<std::uint8_t>& cipher, const std::string& password, qm::KeyRecord key)
 {
     qm::CipherContext context;
-    EXPECT_TRUE(qm::InitCipherContext(qm::Direction::Decrypt, password, key, 1, context));
-    const std::uint32_t offset =
-        qm::DecodeKeyHeader(cipher.data(), context.digest, context.headerStateA, context.headerStateB);
+    EXPECT_TRUE(qm::InitCipherContext(qm::Direction::Decrypt, password, qm::kBuiltInParameters, key, 1, context));
+    const std::uint32_t offset = qm::DecodeKeyHeader(cipher.data(), context.digest, context.headerStateA,
+                                                     context.headerStateB, qm::kBuiltInParameters);
     qm::WipeCipherContext(context);
     return offset;
 }

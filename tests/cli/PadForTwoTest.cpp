@@ -52,7 +52,7 @@ protected:
     }
     static std::uint32_t Offset(const std::string& cipherText)
     {
-        return qm::HeaderKeyOffset(kPasswordWin1252, qm::Ascii6DecodeText(cipherText).data());
+        return qm::HeaderKeyOffset(kPasswordWin1252, qm::kBuiltInParameters, qm::Ascii6DecodeText(cipherText).data());
     }
 
     TempDir m_dir;

@@ -140,8 +140,8 @@ TEST_F(PromptSignalTest, CtrlZStopsWithEchoOnAndTheContinuedPromptHidesAgain)
     EXPECT_TRUE(job.echoOn());
 
     qm::KeyRecord key = libraryKey();
-    ASSERT_TRUE(
-        qm::EncryptFile(qm::Direction::Decrypt, false, kPasswordWin1252, path("a.txt.qmk"), path("plain"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, kPasswordWin1252, qm::kBuiltInParameters,
+                                path("a.txt.qmk"), path("plain"), key));
     EXPECT_EQ(readFile(path("plain")), readFile(path("a.txt")));
 }
 

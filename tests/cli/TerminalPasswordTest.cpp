@@ -32,8 +32,8 @@ TEST_F(TerminalPasswordTest, TypedTwiceWithoutEchoAndComparedExactly)
     EXPECT_EQ(result.out.find("Gr"), std::string::npos) << "the password was echoed: " << result.out;
 
     qm::KeyRecord key = libraryKey();
-    ASSERT_TRUE(
-        qm::EncryptFile(qm::Direction::Decrypt, false, kPasswordWin1252, path("a.txt.qmk"), path("library.out"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, kPasswordWin1252, qm::kBuiltInParameters,
+                                path("a.txt.qmk"), path("library.out"), key));
     EXPECT_EQ(readFile(path("library.out")), readFile(path("a.txt")));
 
     result = RunCliOnTerminal(folder(), {"decrypt", "a.txt.qmk"}, {{"Password: ", kPasswordUtf8}});

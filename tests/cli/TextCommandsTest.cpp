@@ -42,9 +42,9 @@ TEST_F(TextCommandsTest, EncryptedTextIsTheEditorsFormAndBytesComeBackAsTheyAre)
     std::vector<std::uint8_t> restored(cipher.size());
     qm::KeyRecord key = libraryKey();
     const auto length = static_cast<std::int32_t>(cipher.size());
-    ASSERT_EQ(
-        qm::EncryptBuffer(qm::Direction::Decrypt, false, kPasswordWin1252, length, cipher.data(), restored.data(), key),
-        length - 4);
+    ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, kPasswordWin1252, qm::kBuiltInParameters, length,
+                                cipher.data(), restored.data(), key),
+              length - 4);
     restored.resize(static_cast<std::size_t>(length - 4));
     EXPECT_EQ(restored, Bytes(plain));
 
@@ -75,7 +75,7 @@ std::string EditorEncrypts(const std::string& bytes, qm::KeyRecord key)
 {
     std::vector<std::uint8_t> cipher(bytes.size() + 4);
     const auto length = static_cast<std::int32_t>(bytes.size());
-    if (qm::EncryptBuffer(qm::Direction::Encrypt, false, kPasswordWin1252, length,
+    if (qm::EncryptBuffer(qm::Direction::Encrypt, false, kPasswordWin1252, qm::kBuiltInParameters, length,
                           reinterpret_cast<const std::uint8_t*>(bytes.data()), cipher.data(), key) != length + 4)
         return {};
     return qm::Ascii6EncodeBytes(cipher);
@@ -86,8 +86,8 @@ std::string EditorDecrypts(const std::string& text, qm::KeyRecord key)
     const std::vector<std::uint8_t> cipher = qm::Ascii6DecodeText(text);
     std::vector<std::uint8_t> plain(cipher.size());
     const auto length = static_cast<std::int32_t>(cipher.size());
-    const std::int32_t n =
-        qm::EncryptBuffer(qm::Direction::Decrypt, false, kPasswordWin1252, length, cipher.data(), plain.data(), key);
+    const std::int32_t n = qm::EncryptBuffer(qm::Direction::Decrypt, false, kPasswordWin1252, qm::kBuiltInParameters,
+                                             length, cipher.data(), plain.data(), key);
     return n < 0 ? std::string("(failed)") : std::string(plain.begin(), plain.begin() + n);
 }
 

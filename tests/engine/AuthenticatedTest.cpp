@@ -26,7 +26,7 @@ Bytes EncryptBufferAuth(const Bytes& plain, qm::KeyRecord& key, std::string_view
 {
     Bytes cipher(plain.size() + qm::kAuthOverhead);
     const std::int32_t n =
-        qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, consume, password,
+        qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, consume, password, qm::kBuiltInParameters,
                                        static_cast<std::int32_t>(plain.size()), plain.data(), cipher.data(), key);
     EXPECT_EQ(n, static_cast<std::int32_t>(cipher.size()));
     return n < 0 ? Bytes{} : cipher;
@@ -43,8 +43,8 @@ TEST(Authenticated, FileAndBufferRoundTripAndAgreeByteForByte)
         writeFile(dir.file("plain"), plain);
         qm::KeyRecord fileKey = qmtest::WriteKey(dir.file("k.pad"), pad, kStart);
         AuthFailure failure;
-        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain"),
-                                                 dir.file("cipher"), fileKey, {}, &failure));
+        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                                 dir.file("plain"), dir.file("cipher"), fileKey, {}, &failure));
         EXPECT_EQ(failure.error, AuthError::None);
         const Bytes cipher = readFile(dir.file("cipher"));
         ASSERT_EQ(cipher.size(), length + 32);
@@ -52,8 +52,8 @@ TEST(Authenticated, FileAndBufferRoundTripAndAgreeByteForByte)
         EXPECT_EQ(cipher[11], qm::kAuthVersion);
         // The file form moves the key as the plain file form does; the tag key lies inside that.
         qm::KeyRecord plainKey = qmtest::WriteKey(dir.file("p.pad"), pad, kStart);
-        ASSERT_TRUE(
-            qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("plain.qmk"), plainKey));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                    dir.file("plain.qmk"), plainKey));
         EXPECT_EQ(fileKey.consumed, plainKey.consumed);
         // Between marker and tag lies the plain form's cipher data, byte for byte.
         const Bytes plainCipher = readFile(dir.file("plain.qmk"));
@@ -64,13 +64,14 @@ TEST(Authenticated, FileAndBufferRoundTripAndAgreeByteForByte)
         EXPECT_EQ(bufferKey.consumed, kStart + length + 32);
 
         bool authenticated = false;
-        ASSERT_TRUE(qm::DecryptFileEitherForm(false, "pw", dir.file("cipher"), dir.file("back"), bufferKey, {},
-                                              &failure, &authenticated));
+        ASSERT_TRUE(qm::DecryptFileEitherForm(false, "pw", qm::kBuiltInParameters, dir.file("cipher"), dir.file("back"),
+                                              bufferKey, {}, &failure, &authenticated));
         EXPECT_TRUE(authenticated);
         EXPECT_EQ(readFile(dir.file("back")), plain);
         Bytes back(length + 1);
-        EXPECT_EQ(qm::DecryptBufferEitherForm(false, "pw", static_cast<std::int32_t>(cipher.size()), cipher.data(),
-                                              back.data(), bufferKey, &failure, &authenticated),
+        EXPECT_EQ(qm::DecryptBufferEitherForm(false, "pw", qm::kBuiltInParameters,
+                                              static_cast<std::int32_t>(cipher.size()), cipher.data(), back.data(),
+                                              bufferKey, &failure, &authenticated),
                   static_cast<std::int32_t>(length));
         back.resize(length);
         EXPECT_EQ(back, plain);
@@ -81,18 +82,18 @@ TEST(Authenticated, FileAndBufferRoundTripAndAgreeByteForByte)
 TEST(Authenticated, PlainKnownAnswersStillDecryptAsPlainData)
 {
     for (const auto& row : qmtest::KnownAnswers().at("encryptFile")) {
-        qmtest::ParametersGuard parameters(row.at("mul"), row.at("add"));
+        const qm::RandomParameters parameters{row.at("mul").get<std::uint32_t>(), row.at("add").get<std::uint32_t>()};
         qmtest::TempDir dir;
         auto [start, consumedAfter, pad, wraps, key] = qmtest::KeyOfKnownAnswer(row, dir);
         const Bytes plain = qmtest::FormulaPlaintext(row.at("length"));
         writeFile(dir.file("plain"), plain);
         const std::string password = qmtest::PasswordFromHex(row.at("passwordHex"));
-        ASSERT_TRUE(
-            qm::EncryptFile(qm::Direction::Encrypt, false, password, dir.file("plain"), dir.file("cipher"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, password, parameters, dir.file("plain"),
+                                    dir.file("cipher"), key));
         qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad, start);
         bool authenticated = true;
-        ASSERT_TRUE(qm::DecryptFileEitherForm(false, password, dir.file("cipher"), dir.file("back"), original, {},
-                                              nullptr, &authenticated));
+        ASSERT_TRUE(qm::DecryptFileEitherForm(false, password, parameters, dir.file("cipher"), dir.file("back"),
+                                              original, {}, nullptr, &authenticated));
         EXPECT_FALSE(authenticated);
         EXPECT_EQ(readFile(dir.file("back")), plain);
     }
@@ -106,15 +107,16 @@ TEST(Authenticated, PadUseWithConsumption)
     writeFile(dir.file("plain"), plain);
     // The sender's pad: everything its windows read is overwritten, tag key included.
     qm::KeyRecord sender = qmtest::WriteKey(dir.file("sender.pad"), pad, kStart);
-    ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, true, "pw", dir.file("plain"), dir.file("cipher"),
-                                             sender));
+    ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters,
+                                             dir.file("plain"), dir.file("cipher"), sender));
     Bytes expected = pad;
     std::fill(expected.begin() + kStart, expected.begin() + sender.consumed, 0xFF);
     EXPECT_EQ(readFile(dir.file("sender.pad")), expected);
 
     // The receiver's copy loses exactly the message's pad, data and tag key, once verified.
     qm::KeyRecord receiver = qmtest::WriteKey(dir.file("receiver.pad"), pad, 0);
-    ASSERT_TRUE(qm::DecryptFileEitherForm(true, "pw", dir.file("cipher"), dir.file("back"), receiver));
+    ASSERT_TRUE(
+        qm::DecryptFileEitherForm(true, "pw", qm::kBuiltInParameters, dir.file("cipher"), dir.file("back"), receiver));
     EXPECT_EQ(readFile(dir.file("back")), plain);
     expected = pad;
     std::fill(expected.begin() + kStart, expected.begin() + kStart + 3000 + 32, 0xFF);
@@ -123,7 +125,8 @@ TEST(Authenticated, PadUseWithConsumption)
     // A replay meets its own spent pad: refused, and the earlier output is left alone.
     AuthFailure failure;
     writeFile(dir.file("back"), std::string("kept"));
-    EXPECT_FALSE(qm::DecryptFileEitherForm(true, "pw", dir.file("cipher"), dir.file("back"), receiver, {}, &failure));
+    EXPECT_FALSE(qm::DecryptFileEitherForm(true, "pw", qm::kBuiltInParameters, dir.file("cipher"), dir.file("back"),
+                                           receiver, {}, &failure));
     EXPECT_EQ(failure.error, AuthError::TagMismatch);
     EXPECT_EQ(readFile(dir.file("back")), Bytes({'k', 'e', 'p', 't'}));
 
@@ -135,8 +138,8 @@ TEST(Authenticated, PadUseWithConsumption)
     EXPECT_EQ(readFile(dir.file("b.pad")), expected);
     qm::KeyRecord bufferReceiver = qmtest::WriteKey(dir.file("b2.pad"), pad, 0);
     Bytes back(plain.size());
-    ASSERT_EQ(qm::DecryptBufferEitherForm(true, "pw", static_cast<std::int32_t>(cipher.size()), cipher.data(),
-                                          back.data(), bufferReceiver),
+    ASSERT_EQ(qm::DecryptBufferEitherForm(true, "pw", qm::kBuiltInParameters, static_cast<std::int32_t>(cipher.size()),
+                                          cipher.data(), back.data(), bufferReceiver),
               3000);
     EXPECT_EQ(back, plain);
     EXPECT_EQ(readFile(dir.file("b2.pad")), expected);
@@ -162,16 +165,17 @@ TEST(Authenticated, EncryptionNeedsFreshPadForTheTagKey)
         writeFile(dir.file("plain"), qmtest::FormulaPlaintext(length));
         qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, kStart);
         AuthFailure failure;
-        EXPECT_EQ(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain"),
-                                               dir.file("cipher"), key, {}, &failure),
+        EXPECT_EQ(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                               dir.file("plain"), dir.file("cipher"), key, {}, &failure),
                   fits);
         EXPECT_EQ(failure.pad.kind, c.fault);
         EXPECT_EQ(std::filesystem::exists(dir.file("cipher")), fits);
         qm::KeyRecord bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, kStart);
         const Bytes plain = qmtest::FormulaPlaintext(length);
         Bytes cipher(length + 32);
-        EXPECT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, "pw", static_cast<std::int32_t>(length),
-                                                 plain.data(), cipher.data(), bufferKey, &failure) >= 0,
+        EXPECT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                                 static_cast<std::int32_t>(length), plain.data(), cipher.data(),
+                                                 bufferKey, &failure) >= 0,
                   fits);
         EXPECT_EQ(failure.pad.kind, c.fault);
     }
@@ -187,11 +191,11 @@ TEST(Authenticated, EveryChangeIsRefusedWithoutOutputOrPadErased)
     const Bytes plain = qmtest::FormulaPlaintext(40);
     writeFile(dir.file("plain"), plain);
     qm::KeyRecord sender = qmtest::WriteKey(dir.file("sender.pad"), pad, kStart);
-    ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("cipher"),
-                                             sender));
+    ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                             dir.file("plain"), dir.file("cipher"), sender));
     const Bytes cipher = readFile(dir.file("cipher"));
-    ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("other"),
-                                             sender));
+    ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                             dir.file("plain"), dir.file("other"), sender));
     const Bytes other = readFile(dir.file("other"));
 
     struct Variant {
@@ -221,23 +225,25 @@ TEST(Authenticated, EveryChangeIsRefusedWithoutOutputOrPadErased)
         SCOPED_TRACE(v.what);
         writeFile(dir.file("changed"), v.data);
         AuthFailure failure;
-        EXPECT_FALSE(
-            qm::DecryptFileEitherForm(true, v.password, dir.file("changed"), dir.file("back"), receiver, {}, &failure));
+        EXPECT_FALSE(qm::DecryptFileEitherForm(true, v.password, qm::kBuiltInParameters, dir.file("changed"),
+                                               dir.file("back"), receiver, {}, &failure));
         // Cut below the key header, the data fails as plain data does; anything else says why.
         if (v.data.size() >= 4) {
             EXPECT_TRUE(failure.error == AuthError::TagMismatch || failure.error == AuthError::UnknownVersion)
                 << static_cast<int>(failure.error);
         }
         Bytes back(v.data.size() + 1);
-        EXPECT_EQ(qm::DecryptBufferEitherForm(true, v.password, static_cast<std::int32_t>(v.data.size()), v.data.data(),
-                                              back.data(), receiver),
+        EXPECT_EQ(qm::DecryptBufferEitherForm(true, v.password, qm::kBuiltInParameters,
+                                              static_cast<std::int32_t>(v.data.size()), v.data.data(), back.data(),
+                                              receiver),
                   -1);
         ASSERT_EQ(qmtest::Listing(dir.path()),
                   (std::vector<std::string>{"changed", "cipher", "other", "plain", "receiver.pad", "sender.pad"}));
         ASSERT_EQ(readFile(dir.file("receiver.pad")), pad);
     }
     // The unchanged message still decrypts with that very pad.
-    ASSERT_TRUE(qm::DecryptFileEitherForm(true, "pw", dir.file("cipher"), dir.file("back"), receiver));
+    ASSERT_TRUE(
+        qm::DecryptFileEitherForm(true, "pw", qm::kBuiltInParameters, dir.file("cipher"), dir.file("back"), receiver));
     EXPECT_EQ(readFile(dir.file("back")), plain);
 }
 
@@ -271,16 +277,17 @@ TEST(Authenticated, UnknownVersionAndPlainDataAreToldApart)
     cipher[11] = 2;
     Bytes back(10);
     AuthFailure failure;
-    EXPECT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Decrypt, false, "pw",
+    EXPECT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters,
                                              static_cast<std::int32_t>(cipher.size()), cipher.data(), back.data(), key,
                                              &failure),
               -1);
     EXPECT_EQ(failure.error, AuthError::UnknownVersion);
 
     writeFile(dir.file("plain"), qmtest::FormulaPlaintext(10));
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("plain.qmk"), key));
-    EXPECT_FALSE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, "pw", dir.file("plain.qmk"),
-                                              dir.file("back"), key, {}, &failure));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                dir.file("plain.qmk"), key));
+    EXPECT_FALSE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters,
+                                              dir.file("plain.qmk"), dir.file("back"), key, {}, &failure));
     EXPECT_EQ(failure.error, AuthError::NotAuthenticated);
     EXPECT_FALSE(std::filesystem::exists(dir.file("back")));
 }

@@ -23,7 +23,8 @@ int Stream(qm::Direction direction, bool consume, const Bytes& input, qm::KeyRec
         at = 4;
     }
     qm::BufferStream stream;
-    bool ok = stream.open(direction, consume, "same", static_cast<std::int64_t>(input.size() - at), key, header);
+    bool ok = stream.open(direction, consume, "same", qm::kBuiltInParameters,
+                          static_cast<std::int64_t>(input.size() - at), key, header);
     output.assign(header, header + (encrypting ? 4 : 0));
     while (ok && stream.nextBlockSize() > 0) {
         Bytes block(input.begin() + static_cast<std::ptrdiff_t>(at),
@@ -59,8 +60,8 @@ TEST(BufferStream, EqualsEncryptBufferOnTheWhole)
         qm::PadFault wholeFault;
         qm::PadFault streamFault;
         const int wholeResult =
-            qm::EncryptBuffer(qm::Direction::Encrypt, c.consume, "same", static_cast<std::int32_t>(c.length),
-                              plain.data(), whole.data(), wholeKey, &wholeFault);
+            qm::EncryptBuffer(qm::Direction::Encrypt, c.consume, "same", qm::kBuiltInParameters,
+                              static_cast<std::int32_t>(c.length), plain.data(), whole.data(), wholeKey, &wholeFault);
         Bytes streamed;
         const int streamResult = Stream(qm::Direction::Encrypt, c.consume, plain, streamKey, streamed, &streamFault);
         ASSERT_EQ(streamResult, wholeResult);
@@ -76,8 +77,8 @@ TEST(BufferStream, EqualsEncryptBufferOnTheWhole)
         qm::KeyRecord a = qmtest::WriteKey(dir.file("a.pad"), qmtest::FormulaPad(c.padSize), 0);
         qm::KeyRecord b = qmtest::WriteKey(dir.file("b.pad"), qmtest::FormulaPad(c.padSize), 0);
         Bytes back(c.length);
-        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, c.consume, "same", static_cast<std::int32_t>(whole.size()),
-                                    whole.data(), back.data(), a),
+        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, c.consume, "same", qm::kBuiltInParameters,
+                                    static_cast<std::int32_t>(whole.size()), whole.data(), back.data(), a),
                   static_cast<int>(c.length));
         Bytes streamedBack;
         ASSERT_EQ(Stream(qm::Direction::Decrypt, c.consume, whole, b, streamedBack), static_cast<int>(c.length));

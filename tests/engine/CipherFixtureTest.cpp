@@ -21,7 +21,7 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
     const auto fixture = nlohmann::json::parse(in);
     const Bytes pad = qmtest::FromHex(fixture.at("padHex"));
     for (const auto& c : fixture.at("cases")) {
-        qmtest::ParametersGuard parameters(c.at("mul"), c.at("add"));
+        const qm::RandomParameters parameters{c.at("mul").get<std::uint32_t>(), c.at("add").get<std::uint32_t>()};
         qmtest::TempDir dir;
         const auto start = c.at("start").get<std::uint32_t>();
         const auto consumedAfter = c.at("consumedAfter").get<std::uint32_t>();
@@ -36,13 +36,13 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
             Bytes cipher(plain.size() + 4);
             qm::PadFault fault;
             if (encryptable) {
-                ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, length, plain.data(),
+                ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, parameters, length, plain.data(),
                                             cipher.data(), key),
                           length + 4);
                 EXPECT_EQ(cipher, recorded) << c.dump();
                 EXPECT_EQ(key.consumed, consumedAfter);
             } else {
-                EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, length, plain.data(),
+                EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, password, parameters, length, plain.data(),
                                             cipher.data(), key, &fault),
                           -1);
                 EXPECT_EQ(fault.kind, qm::PadFault::Kind::StartBeyondLimit);
@@ -50,15 +50,15 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
             }
             qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad);
             Bytes back(plain.size());
-            ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, password, length + 4, recorded.data(),
-                                        back.data(), original),
+            ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, password, parameters, length + 4,
+                                        recorded.data(), back.data(), original),
                       length);
             EXPECT_EQ(back, plain);
         } else {
             const Bytes plain = qmtest::FormulaPlaintext(c.at("plaintextLength"));
             qmtest::writeFile(dir.file("plain"), plain);
-            ASSERT_TRUE(
-                qm::EncryptFile(qm::Direction::Encrypt, false, password, dir.file("plain"), dir.file("cipher"), key));
+            ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, password, parameters, dir.file("plain"),
+                                        dir.file("cipher"), key));
             const Bytes cipher = qmtest::readFile(dir.file("cipher"));
             ASSERT_EQ(cipher.size(), plain.size() + 4);
             EXPECT_EQ(qmtest::ToHex(cipher.data(), 64), c.at("cipherHeadHex").get<std::string>());
@@ -68,8 +68,8 @@ TEST(CipherFixture, EngineStillProducesTheRecordedBytes)
             EXPECT_EQ(qmtest::ToHex(digest.data(), digest.size()), c.at("cipherMd5").get<std::string>());
             EXPECT_EQ(key.consumed, consumedAfter);
             qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad);
-            ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, password, dir.file("cipher"), dir.file("back"),
-                                        original));
+            ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, password, parameters, dir.file("cipher"),
+                                        dir.file("back"), original));
             EXPECT_EQ(qmtest::readFile(dir.file("back")), plain);
         }
     }

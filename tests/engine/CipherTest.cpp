@@ -20,7 +20,8 @@ struct CipherRun {
 
     CipherRun(qm::Direction mode, std::string_view password, const Bytes& window)
     {
-        qm::InitCipherContext(mode, password, key, static_cast<std::int32_t>(window.size()), context);
+        qm::InitCipherContext(mode, password, qm::kBuiltInParameters, key, static_cast<std::int32_t>(window.size()),
+                              context);
         if (!window.empty())
             std::memcpy(context.window.get(), window.data(), window.size());
     }
@@ -133,9 +134,9 @@ TEST(Cipher, WindowAllocation)
 {
     qm::KeyRecord key;
     qm::CipherContext context;
-    EXPECT_FALSE(qm::InitCipherContext(qm::Direction::Encrypt, "x", key, -1, context));
+    EXPECT_FALSE(qm::InitCipherContext(qm::Direction::Encrypt, "x", qm::kBuiltInParameters, key, -1, context));
     qm::CloseCipherContext(context);
-    ASSERT_TRUE(qm::InitCipherContext(qm::Direction::Encrypt, "x", key, 5, context));
+    ASSERT_TRUE(qm::InitCipherContext(qm::Direction::Encrypt, "x", qm::kBuiltInParameters, key, 5, context));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(context.window[static_cast<std::size_t>(i)], 0xFF);
     qm::CloseCipherContext(context);

@@ -33,15 +33,15 @@ std::string Tail(const Bytes& bytes, std::size_t n)
 TEST(EncryptFile, KnownAnswers)
 {
     for (const auto& row : qmtest::KnownAnswers().at("encryptFile")) {
-        qmtest::ParametersGuard parameters(row.at("mul"), row.at("add"));
+        const qm::RandomParameters parameters{row.at("mul").get<std::uint32_t>(), row.at("add").get<std::uint32_t>()};
         qmtest::TempDir dir;
         auto [start, consumedAfter, pad, wraps, key] = qmtest::KeyOfKnownAnswer(row, dir);
         const Bytes plain = qmtest::FormulaPlaintext(row.at("length"));
         writeFile(dir.file("plain"), plain);
         const std::string password = qmtest::PasswordFromHex(row.at("passwordHex"));
 
-        ASSERT_TRUE(
-            qm::EncryptFile(qm::Direction::Encrypt, false, password, dir.file("plain"), dir.file("cipher"), key))
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, password, parameters, dir.file("plain"),
+                                    dir.file("cipher"), key))
             << row.dump();
         const Bytes cipher = readFile(dir.file("cipher"));
         ASSERT_EQ(cipher.size(), plain.size() + 4);
@@ -53,13 +53,13 @@ TEST(EncryptFile, KnownAnswers)
         EXPECT_EQ(key.consumed, consumedAfter);
 
         qm::KeyRecord original = qmtest::WriteKey(dir.file("original.pad"), pad, start);
-        ASSERT_TRUE(
-            qm::EncryptFile(qm::Direction::Decrypt, false, password, dir.file("cipher"), dir.file("back"), original));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, password, parameters, dir.file("cipher"),
+                                    dir.file("back"), original));
         EXPECT_EQ(readFile(dir.file("back")), plain);
         EXPECT_EQ(original.consumed, start) << "decrypting keeps consumed";
         qm::PadFault fault;
-        EXPECT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, password, dir.file("plain"), dir.file("again"),
-                                  original, {}, &fault),
+        EXPECT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, password, parameters, dir.file("plain"),
+                                  dir.file("again"), original, {}, &fault),
                   !wraps);
         EXPECT_EQ(fault.kind, wraps ? qm::PadFault::Kind::PadEnded : qm::PadFault::Kind::None);
     }
@@ -75,10 +75,12 @@ TEST(EncryptFile, EveryRunTakesOneWindowMoreThanItsBlocks)
         qmtest::TempDir dir;
         qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(50000), 10);
         writeFile(dir.file("plain"), qmtest::FormulaPlaintext(c.length));
-        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("cipher"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                    dir.file("cipher"), key));
         EXPECT_EQ(readFile(dir.file("cipher")).size(), c.length + 4);
         EXPECT_EQ(key.consumed, 10 + c.advance) << c.length;
-        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("cipher"), dir.file("back"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("cipher"),
+                                    dir.file("back"), key));
         EXPECT_EQ(readFile(dir.file("back")), qmtest::FormulaPlaintext(c.length));
     }
 }
@@ -89,8 +91,10 @@ TEST(EncryptFile, WrongPasswordGivesOtherBytesOfTheSameLength)
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(50000));
     const Bytes plain = qmtest::FormulaPlaintext(1000);
     writeFile(dir.file("plain"), plain);
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "right", dir.file("plain"), dir.file("cipher"), key));
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "Right", dir.file("cipher"), dir.file("back"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "right", qm::kBuiltInParameters, dir.file("plain"),
+                                dir.file("cipher"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "Right", qm::kBuiltInParameters, dir.file("cipher"),
+                                dir.file("back"), key));
     const Bytes back = readFile(dir.file("back"));
     EXPECT_EQ(back.size(), plain.size());
     EXPECT_NE(back, plain);
@@ -103,18 +107,22 @@ TEST(EncryptFile, ConsumptionSpendsThePad)
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 1000);
     const Bytes plain = qmtest::FormulaPlaintext(500);
     writeFile(dir.file("plain"), plain);
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", dir.file("plain"), dir.file("cipher"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                dir.file("cipher"), key));
     Bytes spent = pad;
     std::fill(spent.begin() + 1000, spent.begin() + 1000 + 16384, 0xFF);
     EXPECT_EQ(readFile(key.path), spent);
 
     // The key file no longer holds the pad bytes the cipher used.
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("cipher"), dir.file("back"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("cipher"),
+                                dir.file("back"), key));
     EXPECT_NE(readFile(dir.file("back")), plain);
     writeFile(key.path, pad);
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, true, "pw", dir.file("cipher"), dir.file("back"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, true, "pw", qm::kBuiltInParameters, dir.file("cipher"),
+                                dir.file("back"), key));
     EXPECT_EQ(readFile(dir.file("back")), plain);
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, true, "pw", dir.file("cipher"), dir.file("again"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, true, "pw", qm::kBuiltInParameters, dir.file("cipher"),
+                                dir.file("again"), key));
     EXPECT_NE(readFile(dir.file("again")), plain) << "decrypting with consumption on spends the pad too";
 }
 
@@ -125,10 +133,12 @@ TEST(EncryptFile, ReadOnlyKeyWithConsumptionSucceedsAndStaysUnchanged)
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad);
     ASSERT_EQ(::chmod(key.path.c_str(), 0444), 0);
     writeFile(dir.file("plain"), qmtest::FormulaPlaintext(300));
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", dir.file("plain"), dir.file("cipher"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                dir.file("cipher"), key));
     EXPECT_EQ(readFile(key.path), pad);
     EXPECT_EQ(key.consumed, 16384u);
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, true, "pw", dir.file("cipher"), dir.file("back"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, true, "pw", qm::kBuiltInParameters, dir.file("cipher"),
+                                dir.file("back"), key));
     EXPECT_EQ(readFile(dir.file("back")), qmtest::FormulaPlaintext(300));
 }
 
@@ -137,15 +147,18 @@ TEST(EncryptFile, DecryptingShortInputs)
     qmtest::TempDir dir;
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(30000));
     writeFile(dir.file("empty"), Bytes{});
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("empty"), dir.file("header"), key));
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("header"), dir.file("out"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("empty"),
+                                dir.file("header"), key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("header"),
+                                dir.file("out"), key));
     EXPECT_TRUE(readFile(dir.file("out")).empty());
 
     const Bytes header = readFile(dir.file("header"));
     for (std::size_t length = 0; length < 4; ++length) {
         writeFile(dir.file("short"), Bytes(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(length)));
         writeFile(dir.file("out"), Bytes{1, 2, 3});
-        EXPECT_FALSE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("short"), dir.file("out"), key))
+        EXPECT_FALSE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("short"),
+                                     dir.file("out"), key))
             << length;
         EXPECT_EQ(readFile(dir.file("out")), (Bytes{1, 2, 3})) << "a failed run leaves the old output whole";
     }
@@ -158,17 +171,20 @@ TEST(EncryptFile, FailuresLeaveConsumedAndInputAlone)
     writeFile(dir.file("plain"), plain);
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(30000), 77);
 
-    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("missing"), dir.file("out"), key));
+    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("missing"),
+                                 dir.file("out"), key));
     EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 
     qm::KeyRecord unreadable = qmtest::WriteKey(dir.file("locked.pad"), qmtest::FormulaPad(30000), 77);
     ASSERT_EQ(::chmod(unreadable.path.c_str(), 0), 0);
-    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", dir.file("plain"), dir.file("out"), unreadable));
+    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                 dir.file("out"), unreadable));
     EXPECT_EQ(unreadable.consumed, 77u);
     EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 
     qm::KeyRecord empty = qmtest::WriteKey(dir.file("empty.pad"), {}, 77);
-    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("out"), empty));
+    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                 dir.file("out"), empty));
     EXPECT_EQ(empty.consumed, 77u);
 
     ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
@@ -177,7 +193,8 @@ TEST(EncryptFile, FailuresLeaveConsumedAndInputAlone)
     for (const std::string& output : {dir.file("plain"), dir.path() + "/./plain", dir.path() + "/sub/../plain",
                                       dir.file("link"), dir.file("hard")}) {
         for (const qm::Direction direction : {qm::Direction::Decrypt, qm::Direction::Encrypt})
-            EXPECT_FALSE(qm::EncryptFile(direction, true, "pw", dir.file("plain"), output, key)) << output;
+            EXPECT_FALSE(qm::EncryptFile(direction, true, "pw", qm::kBuiltInParameters, dir.file("plain"), output, key))
+                << output;
         EXPECT_EQ(readFile(dir.file("plain")), plain) << output;
     }
     EXPECT_EQ(key.consumed, 77u);
@@ -190,8 +207,8 @@ TEST(EncryptFile, ReportsProgressPerBlockAndStopsWhenAsked)
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), qmtest::FormulaPad(90000));
     writeFile(dir.file("plain"), qmtest::FormulaPlaintext(20000));
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("cipher"), key,
-                                [&](std::int64_t done, std::int64_t total) {
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                dir.file("cipher"), key, [&](std::int64_t done, std::int64_t total) {
                                     calls.emplace_back(done, total);
                                     return false;
                                 }));
@@ -201,8 +218,8 @@ TEST(EncryptFile, ReportsProgressPerBlockAndStopsWhenAsked)
     const Bytes complete = readFile(dir.file("cipher"));
     calls.clear();
     key.consumed = 0;
-    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("cipher"), key,
-                                 [&](std::int64_t done, std::int64_t total) {
+    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                 dir.file("cipher"), key, [&](std::int64_t done, std::int64_t total) {
                                      calls.emplace_back(done, total);
                                      return true;
                                  }));
@@ -230,27 +247,30 @@ TEST(EncryptFile, FilesAcrossTheDiskChunksMatchTheBufferForm)
         const auto size = static_cast<std::int32_t>(length);
 
         qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
-        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("p.qmk"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                    dir.file("p.qmk"), key));
         qm::KeyRecord bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
         Bytes cipher(length + 4);
-        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", size, plain.data(), cipher.data(), bufferKey),
+        ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, size, plain.data(),
+                                    cipher.data(), bufferKey),
                   size + 4);
         EXPECT_TRUE(readFile(dir.file("p.qmk")) == cipher);
-        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("p.qmk"), dir.file("p.back"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("p.qmk"),
+                                    dir.file("p.back"), key));
         EXPECT_TRUE(readFile(dir.file("p.back")) == plain);
 
         qm::KeyRecord authKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
-        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain"),
-                                                 dir.file("a.qmk"), authKey));
+        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                                 dir.file("plain"), dir.file("a.qmk"), authKey));
         Bytes sealed(length + qm::kAuthOverhead);
         bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
-        ASSERT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, "pw", size, plain.data(), sealed.data(),
-                                                 bufferKey),
+        ASSERT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, size,
+                                                 plain.data(), sealed.data(), bufferKey),
                   size + static_cast<std::int32_t>(qm::kAuthOverhead));
         EXPECT_TRUE(readFile(dir.file("a.qmk")) == sealed);
         qm::AuthFailure failure;
-        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, "pw", dir.file("a.qmk"),
-                                                 dir.file("a.back"), authKey, {}, &failure))
+        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters,
+                                                 dir.file("a.qmk"), dir.file("a.back"), authKey, {}, &failure))
             << static_cast<int>(failure.error);
         EXPECT_TRUE(readFile(dir.file("a.back")) == plain);
     }

@@ -114,16 +114,4 @@ inline KnownAnswerKey KeyOfKnownAnswer(const nlohmann::json& row, const TempDir&
     return {start, consumedAfter, std::move(pad), wraps, std::move(key)};
 }
 
-// Sets generator parameters for one test and restores the built-in ones afterwards.
-class ParametersGuard {
-public:
-    ParametersGuard(std::uint32_t multiplier = qm::kDefaultRndMul, std::uint32_t addend = qm::kDefaultRndAdd)
-    {
-        qm::SetRandomParameters(multiplier, addend);
-    }
-    ~ParametersGuard() { qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd); }
-    ParametersGuard(const ParametersGuard&) = delete;
-    ParametersGuard& operator=(const ParametersGuard&) = delete;
-};
-
 } // namespace qmtest

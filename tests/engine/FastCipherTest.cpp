@@ -44,7 +44,7 @@ TEST(FastCipher, MatchesTheLiteralCipher)
         // Built-in parameters, a classic pair, and arbitrary words (even, zero, bit 31 set).
         const std::uint32_t multiplier = trial % 3 == 0 ? qm::kDefaultRndMul : trial % 3 == 1 ? 69069u : random();
         const std::uint32_t addend = trial % 3 == 0 ? qm::kDefaultRndAdd : trial % 3 == 1 ? 1u : random();
-        qmtest::ParametersGuard parameters(multiplier, addend);
+        const qm::RandomParameters parameters{multiplier, addend};
         const Bytes passwordBytes = bytes(random() % 24);
         const std::string password(passwordBytes.begin(), passwordBytes.end());
         const int mode = trial % 2;
@@ -54,9 +54,9 @@ TEST(FastCipher, MatchesTheLiteralCipher)
 
         qm::KeyRecord key;
         qm::CipherContext fast;
-        ASSERT_TRUE(qm::InitCipherContext(static_cast<qm::Direction>(mode), password, key,
+        ASSERT_TRUE(qm::InitCipherContext(static_cast<qm::Direction>(mode), password, parameters, key,
                                           static_cast<std::int32_t>(length), fast));
-        qmtest::LiteralCipher literal(mode, password);
+        qmtest::LiteralCipher literal(mode, password, parameters);
         ExpectSameState(fast, literal);
 
         // In pieces of varying size, each piece with its window index starting at 0.
@@ -91,14 +91,14 @@ TEST(FastCipher, EveryStartingCountIndexRoundTrips)
         const std::string password = "pw" + std::to_string(i);
         qm::KeyRecord key;
         qm::CipherContext encrypt, decrypt;
-        qm::InitCipherContext(qm::Direction::Encrypt, password, key, 300, encrypt);
-        qm::InitCipherContext(qm::Direction::Decrypt, password, key, 300, decrypt);
+        qm::InitCipherContext(qm::Direction::Encrypt, password, qm::kBuiltInParameters, key, 300, encrypt);
+        qm::InitCipherContext(qm::Direction::Decrypt, password, qm::kBuiltInParameters, key, 300, decrypt);
         seen[static_cast<std::size_t>(encrypt.countIndex)] = true;
         std::memcpy(encrypt.window.get(), window.data(), 300);
         std::memcpy(decrypt.window.get(), window.data(), 300);
         Bytes cipher(300), back(300);
         qm::CipherBytes(300, plain.data(), cipher.data(), encrypt);
-        qmtest::LiteralCipher literal(1, password);
+        qmtest::LiteralCipher literal(1, password, qm::kBuiltInParameters);
         Bytes expected(300);
         literal.cipherBytes(300, plain.data(), expected.data(), window.data());
         ASSERT_EQ(cipher, expected) << password;

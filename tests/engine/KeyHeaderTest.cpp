@@ -8,36 +8,36 @@
 
 namespace {
 
-using qmtest::ParametersGuard;
-
 struct HeaderCodec {
     qm::KeyRecord key;
     qm::CipherContext context;
 
-    explicit HeaderCodec(std::string_view password)
+    HeaderCodec(std::string_view password, qm::RandomParameters parameters)
     {
-        qm::InitCipherContext(qm::Direction::Encrypt, password, key, 0, context);
+        qm::InitCipherContext(qm::Direction::Encrypt, password, parameters, key, 0, context);
     }
     ~HeaderCodec() { qm::CloseCipherContext(context); }
 
     std::string encode(std::uint32_t offset)
     {
         std::uint8_t header[4];
-        qm::EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, header);
+        qm::EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, context.generator,
+                            header);
         return qmtest::ToHex(header, 4);
     }
     std::uint32_t decode(const std::string& hex)
     {
         const auto header = qmtest::FromHex(hex);
-        return qm::DecodeKeyHeader(header.data(), context.digest, context.headerStateA, context.headerStateB);
+        return qm::DecodeKeyHeader(header.data(), context.digest, context.headerStateA, context.headerStateB,
+                                   context.generator);
     }
 };
 
 TEST(KeyHeader, KnownAnswers)
 {
     for (const auto& row : qmtest::KnownAnswers().at("header")) {
-        ParametersGuard parameters(row.at("mul"), row.at("add"));
-        HeaderCodec codec(qmtest::PasswordFromHex(row.at("passwordHex")));
+        const qm::RandomParameters parameters{row.at("mul").get<std::uint32_t>(), row.at("add").get<std::uint32_t>()};
+        HeaderCodec codec(qmtest::PasswordFromHex(row.at("passwordHex")), parameters);
         const auto offset = row.at("offset").get<std::uint32_t>();
         EXPECT_EQ(codec.encode(offset), row.at("headerHex").get<std::string>()) << row.dump();
         EXPECT_EQ(codec.decode(row.at("headerHex")), offset) << row.dump();
@@ -48,10 +48,10 @@ TEST(KeyHeader, RoundTripsEveryOffsetShape)
 {
     const std::uint32_t offsets[] = {0, 1, 20, 8192, 0x7FFFFFFF, 0x80000000u, 0xDEADBEEF, 0xFFFFFFFF};
     for (const std::uint32_t multiplier : {qm::kDefaultRndMul, 69069u}) {
-        ParametersGuard parameters(multiplier, 1);
+        const qm::RandomParameters parameters{multiplier, 1};
         for (const char* password :
              {"", "a", "A", "Geheimnis \xC4\xDF\x80", "long password with many digest nibbles"}) {
-            HeaderCodec codec(password);
+            HeaderCodec codec(password, parameters);
             EXPECT_NE(codec.encode(0), "00000000") << password;
             for (const std::uint32_t offset : offsets)
                 EXPECT_EQ(codec.decode(codec.encode(offset)), offset) << password << " " << offset;

@@ -32,7 +32,8 @@ std::uint32_t PermuteBits(int direction, std::uint32_t value, std::int32_t count
 
 } // namespace
 
-LiteralCipher::LiteralCipher(int mode_, std::string_view password) : mode(mode_)
+LiteralCipher::LiteralCipher(int mode_, std::string_view password, qm::RandomParameters parameters_)
+    : mode(mode_), parameters(parameters_)
 {
     qm::Md5Digest d;
     qm::ComputeMd5(password, d);
@@ -56,8 +57,8 @@ LiteralCipher::LiteralCipher(int mode_, std::string_view password) : mode(mode_)
     qm::RandomState g2 = sumL ^ y;
     for (int i = 0; i < 16; ++i) {
         for (int k = 0; k < d[i]; ++k) {
-            const int p = qm::RandomBelow(g1, 256);
-            const int q = qm::RandomBelow(g2, 256);
+            const int p = qm::RandomBelow(g1, 256, parameters);
+            const int q = qm::RandomBelow(g2, 256, parameters);
             if (p != q) {
                 const std::uint8_t t = sbox[p];
                 sbox[p] = sbox[q];
@@ -79,8 +80,8 @@ LiteralCipher::LiteralCipher(int mode_, std::string_view password) : mode(mode_)
 
 void LiteralCipher::exchangeSboxEntries(qm::RandomState& first, qm::RandomState& second)
 {
-    const int p = qm::RandomBelow(first, 256);
-    const int q = qm::RandomBelow(second, 256);
+    const int p = qm::RandomBelow(first, 256, parameters);
+    const int q = qm::RandomBelow(second, 256, parameters);
     if (p == q)
         return;
     const std::uint8_t x = sbox[p];
@@ -109,8 +110,8 @@ void LiteralCipher::cipherBytes(std::int32_t count, const std::uint8_t* input, s
         std::uint8_t a[4];
         std::uint8_t b[4];
         for (int k = 0; k < n; ++k) {
-            a[k] = static_cast<std::uint8_t>(qm::RandomBelow(swapStateA, 8));
-            b[k] = static_cast<std::uint8_t>(qm::RandomBelow(swapStateB, 8));
+            a[k] = static_cast<std::uint8_t>(qm::RandomBelow(swapStateA, 8, parameters));
+            b[k] = static_cast<std::uint8_t>(qm::RandomBelow(swapStateB, 8, parameters));
         }
         if (mode == 1) {
             const std::uint32_t v = PermuteBits(1, input[i] ^ mask ^ window[i], n, a, b);
@@ -119,7 +120,7 @@ void LiteralCipher::cipherBytes(std::int32_t count, const std::uint8_t* input, s
             const std::uint32_t u = PermuteBits(0, sboxInverse[input[i]], n, a, b);
             output[i] = static_cast<std::uint8_t>(u ^ window[i] ^ mask);
         }
-        const int r = qm::RandomBelow(maskState, 256);
+        const int r = qm::RandomBelow(maskState, 256, parameters);
         const std::uint8_t t = maskTable[r >> 4];
         maskTable[r >> 4] = maskTable[r & 15];
         maskTable[r & 15] = t;

@@ -14,12 +14,13 @@ namespace qmtest {
 class LiteralCipher {
 public:
     // mode 1 enciphers, 0 deciphers.
-    LiteralCipher(int mode, std::string_view password);
+    LiteralCipher(int mode, std::string_view password, qm::RandomParameters parameters);
 
     // count bytes with window bytes window[0 .. count-1]; input and output may be the same.
     void cipherBytes(std::int32_t count, const std::uint8_t* input, std::uint8_t* output, const std::uint8_t* window);
 
     int mode = 0;
+    qm::RandomParameters parameters;
     qm::Md5Digest digest = {};
     std::uint8_t maskTable[16] = {};
     qm::RandomState swapStateA = 0;

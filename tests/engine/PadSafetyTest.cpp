@@ -51,16 +51,16 @@ TEST(PadSafety, KeyPositionsFrom2GiBOnAreRefused)
         const Bytes earlierOutput = readFile(dir.file("cipher"));
         // Without consumption here: the buffer below starts at the same position, and pad that
         // the file's run had marked spent would be refused there.
-        EXPECT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("cipher"), key, {},
-                                  &fileFault),
+        EXPECT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                  dir.file("cipher"), key, {}, &fileFault),
                   c.encrypts)
             << c.start;
         const std::uint32_t afterFile = key.consumed;
         key.consumed = c.start;
         Bytes cipher(plain.size() + 4);
-        EXPECT_EQ(
-            qm::EncryptBuffer(qm::Direction::Encrypt, true, "pw", 100, plain.data(), cipher.data(), key, &bufferFault),
-            c.encrypts ? 104 : -1);
+        EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters, 100, plain.data(),
+                                    cipher.data(), key, &bufferFault),
+                  c.encrypts ? 104 : -1);
         if (c.encrypts) {
             EXPECT_EQ(afterFile, 0x80000000u) << "the run ends exactly at the limit";
             continue;
@@ -113,8 +113,8 @@ TEST(PadSafety, InputsThatOutgrowThePadAreRefusedBeforeReadingIt)
     };
     for (const Case c : {Case{"grown", Kind::PadEnded}, Case{"fifo", Kind::None}}) {
         qm::PadFault fault;
-        EXPECT_FALSE(
-            qm::EncryptFile(qm::Direction::Encrypt, true, "pw", dir.file(c.input), dir.file("cipher"), key, {}, &fault))
+        EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters, dir.file(c.input),
+                                     dir.file("cipher"), key, {}, &fault))
             << c.input;
         EXPECT_EQ(fault.kind, c.fault) << c.input;
         EXPECT_EQ(key.consumed, 1000u);
@@ -137,12 +137,14 @@ TEST(PadSafety, StartsAtOrBeyondTheRecordedSizeAreRefused)
         key.consumed = start;
         Bytes cipher(plain.size() + 4);
         qm::PadFault fault;
-        const std::int32_t written =
-            qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", 50, plain.data(), cipher.data(), key, &fault);
+        const std::int32_t written = qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, 50,
+                                                       plain.data(), cipher.data(), key, &fault);
         if (start < key.size) {
             ASSERT_EQ(written, 54) << start;
             Bytes back(plain.size());
-            EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, "pw", 54, cipher.data(), back.data(), key), 50);
+            EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, 54, cipher.data(),
+                                        back.data(), key),
+                      50);
             EXPECT_EQ(back, plain);
             continue;
         }
@@ -179,8 +181,8 @@ TEST(PadSafety, SpentPadIsRecognised)
         writeFile(dir.file("plain"), plain);
 
         qm::PadFault fault;
-        EXPECT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("plain"), dir.file("cipher"), key, {},
-                                  &fault),
+        EXPECT_EQ(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
+                                  dir.file("cipher"), key, {}, &fault),
                   !c.refused)
             << c.runAt << "/" << c.runLength;
         EXPECT_EQ(fault.kind, c.refused ? Kind::PadSpent : Kind::None);
@@ -191,8 +193,9 @@ TEST(PadSafety, SpentPadIsRecognised)
         key.consumed = 1000;
         Bytes cipher(plain.size() + 4);
         qm::PadFault bufferFault;
-        EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", static_cast<std::int32_t>(plain.size()),
-                                    plain.data(), cipher.data(), key, &bufferFault),
+        EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                    static_cast<std::int32_t>(plain.size()), plain.data(), cipher.data(), key,
+                                    &bufferFault),
                   c.refused ? -1 : static_cast<std::int32_t>(cipher.size()));
         EXPECT_EQ(bufferFault, fault);
     }
@@ -201,7 +204,8 @@ TEST(PadSafety, SpentPadIsRecognised)
     qmtest::TempDir dir;
     qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), Bytes(20000, 0xFF));
     writeFile(dir.file("cipher"), Bytes(3000, 1));
-    EXPECT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", dir.file("cipher"), dir.file("plain"), key));
+    EXPECT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("cipher"),
+                                dir.file("plain"), key));
 }
 
 } // namespace

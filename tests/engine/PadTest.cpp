@@ -42,7 +42,7 @@ struct PadRun {
 
     PadRun(int mode, qm::KeyRecord& key, std::int32_t window, int consume, const std::uint8_t* header = nullptr)
     {
-        qm::InitCipherContext(static_cast<qm::Direction>(mode), "pad", key, window, context);
+        qm::InitCipherContext(static_cast<qm::Direction>(mode), "pad", qm::kBuiltInParameters, key, window, context);
         if (header)
             std::copy(header, header + 4, context.header);
         opened = qm::OpenPad(context, consume != 0);
@@ -63,9 +63,10 @@ Header HeaderFor(std::uint32_t offset)
 {
     qm::KeyRecord key;
     qm::CipherContext context;
-    qm::InitCipherContext(qm::Direction::Encrypt, "pad", key, 0, context);
+    qm::InitCipherContext(qm::Direction::Encrypt, "pad", qm::kBuiltInParameters, key, 0, context);
     Header header;
-    qm::EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, header.data());
+    qm::EncodeKeyHeader(offset, context.digest, context.headerStateA, context.headerStateB, context.generator,
+                        header.data());
     qm::WipeCipherContext(context);
     return header;
 }

@@ -22,12 +22,13 @@ TEST(RandomJump, JumpsEqualSingleSteps)
     std::mt19937 random(7);
     for (int trial = 0; trial < 2000; ++trial) {
         const std::uint32_t multiplier = random(), addend = random();
-        qmtest::ParametersGuard parameters(multiplier, addend);
-        const qm::RandomJump jump(qm::GetRandomParameters());
+        const qm::RandomParameters parameters{multiplier, addend};
+        const qm::RandomJump jump(parameters);
         const std::uint32_t seed = random();
         qm::RandomState stepped = seed;
         for (int k = 1; k <= qm::RandomJump::kMaxSteps; ++k)
-            ASSERT_EQ(jump.after(seed, k), qm::NextRandom(stepped)) << multiplier << " " << addend << " k " << k;
+            ASSERT_EQ(jump.after(seed, k), qm::NextRandom(stepped, parameters))
+                << multiplier << " " << addend << " k " << k;
         EXPECT_EQ(jump.after(seed, 0), seed & 0x7FFFFFFF);
     }
 }
@@ -38,11 +39,10 @@ TEST(RandomJump, LongJumpsEqualSingleSteps)
     for (int trial = 0; trial < 50; ++trial) {
         const qm::RandomParameters parameters{static_cast<std::uint32_t>(random()),
                                               static_cast<std::uint32_t>(random())};
-        qmtest::ParametersGuard guard(parameters.multiplier, parameters.addend);
         const std::uint32_t seed = random();
         qm::RandomState stepped = seed;
         for (std::uint64_t k = 1; k <= 3000; ++k) {
-            qm::NextRandom(stepped);
+            qm::NextRandom(stepped, parameters);
             ASSERT_EQ(qm::JumpOf(parameters, k).apply(seed), stepped) << "k " << k;
         }
     }

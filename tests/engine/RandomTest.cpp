@@ -11,7 +11,6 @@ namespace {
 
 using qm::RandomBelow;
 using qm::RandomState;
-using qmtest::ParametersGuard;
 
 constexpr std::uint64_t kM = 2147483647u; // 2^31 - 1
 
@@ -27,7 +26,7 @@ std::int32_t ReferenceBelow(std::uint32_t s, std::int32_t n)
 std::int32_t BelowOfState(std::uint32_t s, std::int32_t n)
 {
     RandomState state = s;
-    return RandomBelow(state, n);
+    return RandomBelow(state, n, {1, 0});
 }
 
 const std::int32_t kRanges[] = {1, 2, 3, 8, 32, 100, 256, 1000, 8192, 65537, 1 << 20, 0x7FFFFFFF};
@@ -35,20 +34,19 @@ const std::int32_t kRanges[] = {1, 2, 3, 8, 32, 100, 256, 1000, 8192, 65537, 1 <
 TEST(Random, KnownAnswers)
 {
     for (const auto& row : qmtest::KnownAnswers().at("randomBelow")) {
-        ParametersGuard parameters(row.at("mul"), row.at("add"));
+        const qm::RandomParameters parameters{row.at("mul").get<std::uint32_t>(), row.at("add").get<std::uint32_t>()};
         RandomState state = row.at("seed").get<std::uint32_t>();
-        EXPECT_EQ(RandomBelow(state, row.at("n")), row.at("result").get<std::int32_t>()) << row.dump();
+        EXPECT_EQ(RandomBelow(state, row.at("n"), parameters), row.at("result").get<std::int32_t>()) << row.dump();
         EXPECT_EQ(state, row.at("nextState").get<std::uint32_t>()) << row.dump();
     }
 }
 
 TEST(Random, BelowMatchesRoundedMulDivOnSampledStates)
 {
-    ParametersGuard identity(1, 0);
     // A full-period generator walks the states in a scattered order.
     RandomState walker = 12345;
     for (int i = 0; i < 400000; ++i) {
-        const std::uint32_t s = qm::NextRandom(walker);
+        const std::uint32_t s = qm::NextRandom(walker, qm::kBuiltInParameters);
         for (const std::int32_t n : kRanges)
             ASSERT_EQ(BelowOfState(s, n), ReferenceBelow(s, n)) << "state " << s << " n " << n;
     }
@@ -56,7 +54,6 @@ TEST(Random, BelowMatchesRoundedMulDivOnSampledStates)
 
 TEST(Random, BelowMatchesRoundedMulDivAtEveryHalfStepBoundary)
 {
-    ParametersGuard identity(1, 0);
     for (const std::int32_t n : {1, 3, 8, 32, 100, 256, 8192}) {
         for (std::uint64_t v = 0; v <= static_cast<std::uint64_t>(n); ++v) {
             // The rounding changes where s * n / M crosses v + 1/2.
@@ -71,7 +68,6 @@ TEST(Random, BelowMatchesRoundedMulDivAtEveryHalfStepBoundary)
 
 TEST(Random, PowerOfTwoRangesSplitTheStatesEvenly)
 {
-    ParametersGuard identity(1, 0);
     for (const std::int32_t n : {8, 32, 256}) {
         const std::uint32_t half = (1u << 30) / static_cast<std::uint32_t>(n);
         EXPECT_EQ(BelowOfState(half - 1, n), 0);
@@ -86,7 +82,6 @@ TEST(Random, PowerOfTwoRangesSplitTheStatesEvenly)
 
 TEST(Random, NamedStates)
 {
-    ParametersGuard identity(1, 0);
     for (const std::int32_t n : kRanges) {
         EXPECT_EQ(BelowOfState(0, n), 0);
         EXPECT_EQ(BelowOfState(0x7FFFFFFFu, n), 0);
@@ -100,17 +95,17 @@ TEST(Random, RangeOfOneStillAdvances)
     RandomState state = 99;
     RandomState twin = 99;
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(RandomBelow(state, 1), 0);
-        EXPECT_EQ(state, qm::NextRandom(twin));
+        EXPECT_EQ(RandomBelow(state, 1, qm::kBuiltInParameters), 0);
+        EXPECT_EQ(state, qm::NextRandom(twin, qm::kBuiltInParameters));
     }
 }
 
 TEST(Random, SequencesDependOnSeedBitsAndParametersOnly)
 {
-    auto run = [](RandomState state) {
+    auto run = [](RandomState state, qm::RandomParameters parameters = qm::kBuiltInParameters) {
         std::vector<std::uint32_t> values;
         for (int i = 0; i < 50; ++i)
-            values.push_back(qm::NextRandom(state));
+            values.push_back(qm::NextRandom(state, parameters));
         return values;
     };
     EXPECT_EQ(run(5), run(5u + 0x80000000u)) << "bit 31 of a seed is ignored";
@@ -119,14 +114,13 @@ TEST(Random, SequencesDependOnSeedBitsAndParametersOnly)
     const auto alone = run(7);
     RandomState a = 7, other = 1;
     for (std::size_t i = 0; i < alone.size(); ++i) {
-        qm::NextRandom(other);
-        EXPECT_EQ(qm::NextRandom(a), alone[i]);
-        qm::NextRandom(other);
+        qm::NextRandom(other, qm::kBuiltInParameters);
+        EXPECT_EQ(qm::NextRandom(a, qm::kBuiltInParameters), alone[i]);
+        qm::NextRandom(other, qm::kBuiltInParameters);
     }
 
     const auto defaults = run(5);
-    ParametersGuard otherParameters(69069, 1);
-    EXPECT_NE(run(5), defaults);
+    EXPECT_NE(run(5, {69069, 1}), defaults);
 }
 
 } // namespace

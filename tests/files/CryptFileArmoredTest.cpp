@@ -73,8 +73,6 @@ protected:
         key.size = 100000;
         key.writable = 1;
     }
-    void TearDown() override { qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd); }
-
     qmtest::TempDir dir;
     const std::string tmp = dir.file("tmp");
     ScopedEnv tmpVariable{"TMP", tmp};
@@ -103,11 +101,12 @@ TEST_F(CryptFileArmoredTest, MatchesKnownAnswers)
         writeFile(key.path, repeated);
         key.size = static_cast<std::uint32_t>(repeated.size());
         key.consumed = entry.at("start").get<std::uint32_t>();
-        qm::SetRandomParameters(entry.at("mul").get<std::uint32_t>(), entry.at("add").get<std::uint32_t>());
+        const qm::RandomParameters generator{entry.at("mul").get<std::uint32_t>(),
+                                             entry.at("add").get<std::uint32_t>()};
         const std::string secret = asText(fromHex(entry.at("passwordHex").get<std::string>()));
         writeFile(plain, plainBytes(length));
 
-        ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Encrypt, false, secret, plain, armored, key));
+        ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Encrypt, false, secret, generator, plain, armored, key));
         EXPECT_EQ(key.consumed, entry.at("consumedAfter").get<std::uint32_t>());
         const std::string text = asText(readFile(armored));
         const std::string head = entry.at("ascii6Head").get<std::string>();
@@ -121,7 +120,7 @@ TEST_F(CryptFileArmoredTest, MatchesKnownAnswers)
         EXPECT_TRUE(std::equal(cipherTail.rbegin(), cipherTail.rend(), cipher.rbegin()));
 
         const std::uint32_t consumed = key.consumed;
-        ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, secret, armored, restored, key));
+        ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, secret, generator, armored, restored, key));
         EXPECT_EQ(readFile(restored), plainBytes(length));
         EXPECT_EQ(key.consumed, consumed);
     }
@@ -131,8 +130,10 @@ TEST_F(CryptFileArmoredTest, OutputIsTheTextOfTheBinaryCipherFile)
 {
     writeFile(plain, plainBytes(20000));
     qm::KeyRecord binaryKey = key;
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, password, plain, dir.file("letter.txt.qmk"), binaryKey));
-    ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, plain, armored, key));
+    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain,
+                                dir.file("letter.txt.qmk"), binaryKey));
+    ASSERT_TRUE(
+        qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain, armored, key));
     EXPECT_EQ(key.consumed, binaryKey.consumed);
     const std::string text = asText(readFile(armored));
     EXPECT_EQ(text, qm::Ascii6EncodeBytes(readFile(dir.file("letter.txt.qmk"))));
@@ -143,7 +144,8 @@ TEST_F(CryptFileArmoredTest, RewrappedAndIndentedTextDecrypts)
 {
     const Bytes data = plainBytes(5000);
     writeFile(plain, data);
-    ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, plain, armored, key));
+    ASSERT_TRUE(
+        qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain, armored, key));
     std::string characters;
     for (char c : asText(readFile(armored)))
         if (c != '\r' && c != '\n')
@@ -153,7 +155,8 @@ TEST_F(CryptFileArmoredTest, RewrappedAndIndentedTextDecrypts)
         rewrapped += "    " + characters.substr(at, 64) + "\n";
     writeFile(armored, rewrapped);
 
-    ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, password, armored, restored, key));
+    ASSERT_TRUE(
+        qm::CryptFileArmored(qm::Direction::Decrypt, false, password, qm::kBuiltInParameters, armored, restored, key));
     EXPECT_EQ(readFile(restored), data);
     EXPECT_EQ(countTempFiles(tmp), 0u);
 }
@@ -163,13 +166,17 @@ TEST_F(CryptFileArmoredTest, LeavesNoTemporaryFileAfterFailures)
     writeFile(plain, plainBytes(100));
     // missing input, missing key file (fails after the temporary file was written), decrypting a
     // text too short to hold a header
-    EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, dir.file("missing"), armored, key));
-    EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Decrypt, false, password, dir.file("missing"), restored, key));
+    EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters,
+                                      dir.file("missing"), armored, key));
+    EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Decrypt, false, password, qm::kBuiltInParameters,
+                                      dir.file("missing"), restored, key));
     qm::KeyRecord noKey = key;
     noKey.path = dir.file("missing.pad");
-    EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, plain, armored, noKey));
+    EXPECT_FALSE(
+        qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain, armored, noKey));
     writeFile(armored, std::string("hJ2Y\r\n"));
-    EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Decrypt, false, password, armored, restored, key));
+    EXPECT_FALSE(
+        qm::CryptFileArmored(qm::Direction::Decrypt, false, password, qm::kBuiltInParameters, armored, restored, key));
     EXPECT_EQ(countTempFiles(tmp), 0u);
 }
 
@@ -179,8 +186,12 @@ TEST_F(CryptFileArmoredTest, NeverWritesOverItsOwnInput)
     writeFile(plain, data);
     ASSERT_EQ(::symlink(plain.c_str(), dir.file("link").c_str()), 0);
     for (const std::string& output : {plain, dir.path() + "/./letter.txt", dir.file("link")}) {
-        EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, plain, output, key)) << output;
-        EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Decrypt, false, password, plain, output, key)) << output;
+        EXPECT_FALSE(
+            qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain, output, key))
+            << output;
+        EXPECT_FALSE(
+            qm::CryptFileArmored(qm::Direction::Decrypt, false, password, qm::kBuiltInParameters, plain, output, key))
+            << output;
         EXPECT_EQ(readFile(plain), data) << output;
     }
     EXPECT_EQ(key.consumed, 0u);
@@ -199,12 +210,14 @@ TEST_F(CryptFileArmoredTest, UsesTmpAndFailsCleanlyWithoutATemporaryDirectory)
     ScopedEnv noTmpdir("TMPDIR", std::nullopt);
     {
         ScopedEnv noTmp("TMP", dir.file("missing"));
-        EXPECT_FALSE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, plain, armored, key));
+        EXPECT_FALSE(
+            qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain, armored, key));
         EXPECT_FALSE(fs::exists(armored));
         EXPECT_EQ(key.consumed, 0u);
     }
     // The only writable place is the folder that TMP names.
-    EXPECT_TRUE(qm::CryptFileArmored(qm::Direction::Encrypt, false, password, plain, armored, key));
+    EXPECT_TRUE(
+        qm::CryptFileArmored(qm::Direction::Encrypt, false, password, qm::kBuiltInParameters, plain, armored, key));
     fs::current_path(oldCwd);
     EXPECT_EQ(countTempFiles(tmp), 0u);
 }

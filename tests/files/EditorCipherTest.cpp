@@ -19,12 +19,12 @@ TEST_F(EditorCipherTest, PredictedLengthMatchesTheCipherTextAndItDecryptsBack)
         const std::string plain(bytes.begin(), bytes.end());
         const std::uint32_t start = m_key.consumed;
         std::string text;
-        ASSERT_TRUE(qm::EncryptTextBytes(plain, "pw", 0, m_key, text));
+        ASSERT_TRUE(qm::EncryptTextBytes(plain, "pw", qm::kBuiltInParameters, 0, m_key, text));
         EXPECT_EQ(static_cast<std::int64_t>(text.size()), qm::EditorCipherTextLength(static_cast<std::int64_t>(size)));
         EXPECT_EQ(m_key.consumed, start + size);
 
         std::string restored;
-        ASSERT_TRUE(qm::DecryptTextBytes(text, "pw", 0, m_key, restored));
+        ASSERT_TRUE(qm::DecryptTextBytes(text, "pw", qm::kBuiltInParameters, 0, m_key, restored));
         EXPECT_EQ(restored, plain);
     }
 }
@@ -32,8 +32,8 @@ TEST_F(EditorCipherTest, PredictedLengthMatchesTheCipherTextAndItDecryptsBack)
 TEST_F(EditorCipherTest, TextWithoutAKeyHeaderIsRefused)
 {
     std::string plain = "left alone";
-    EXPECT_FALSE(qm::DecryptTextBytes("", "pw", 0, m_key, plain));
-    EXPECT_FALSE(qm::DecryptTextBytes("AbC", "pw", 0, m_key, plain)); // fewer than 4 bytes
+    EXPECT_FALSE(qm::DecryptTextBytes("", "pw", qm::kBuiltInParameters, 0, m_key, plain));
+    EXPECT_FALSE(qm::DecryptTextBytes("AbC", "pw", qm::kBuiltInParameters, 0, m_key, plain)); // fewer than 4 bytes
     EXPECT_TRUE(plain.empty());
 }
 

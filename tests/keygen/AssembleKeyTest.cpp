@@ -41,9 +41,10 @@ struct AssembleKeyTest : ::testing::Test {
         return Seen{p.sourceNumber, p.sourceCount, std::string(p.entry), p.done, p.total};
     }};
 
-    bool assemble(bool extend, const std::vector<std::string>& lines)
+    bool assemble(bool extend, const std::vector<std::string>& lines,
+                  qm::RandomParameters generator = qm::kBuiltInParameters)
     {
-        return qm::AssembleKey(extend, key, qm::CutAnnotations(lines), recorder.sink());
+        return qm::AssembleKey(extend, key, qm::CutAnnotations(lines), generator, recorder.sink());
     }
 };
 
@@ -82,16 +83,15 @@ TEST_F(AssembleKeyTest, RandomRunsAreTheGeneratorsBytesFromTheirSeed)
 
 TEST_F(AssembleKeyTest, RandomRunsMatchTheKnownAnswers)
 {
-    qmtest::GeneratorParametersGuard restoreDefaults;
     std::ifstream in(QUILLMARK_TEST_DATA "/engine.json");
     ASSERT_TRUE(in) << "engine.json";
     const auto data = nlohmann::json::parse(in);
     ASSERT_FALSE(data.at("keyRun").empty());
     for (const auto& run : data.at("keyRun")) {
-        qm::SetRandomParameters(run.at("mul").get<std::uint32_t>(), run.at("add").get<std::uint32_t>());
+        const qm::RandomParameters generator{run.at("mul").get<std::uint32_t>(), run.at("add").get<std::uint32_t>()};
         const auto seed = run.at("seed").get<std::uint32_t>();
         const auto count = run.at("count").get<std::uint32_t>();
-        ASSERT_TRUE(assemble(false, {qm::FormatRandomSource(seed, count)}));
+        ASSERT_TRUE(assemble(false, {qm::FormatRandomSource(seed, count)}, generator));
         std::string hex;
         for (auto b : readFile(key)) {
             static const char digits[] = "0123456789abcdef";
@@ -171,14 +171,16 @@ TEST_F(AssembleKeyTest, AStopKeepsWhatWasWrittenAndIsNoFailure)
 
 TEST_F(AssembleKeyTest, FailsForAnUnwritableKeyOrAnUnreadableRun)
 {
-    EXPECT_FALSE(qm::AssembleKey(false, dir.file("no/such/folder/key.pad"), {"rnd: 1 5"}, nullptr));
+    EXPECT_FALSE(
+        qm::AssembleKey(false, dir.file("no/such/folder/key.pad"), {"rnd: 1 5"}, qm::kBuiltInParameters, nullptr));
     writeFile(key, Bytes{1});
     ASSERT_EQ(::chmod(key.c_str(), 0444), 0);
-    EXPECT_FALSE(qm::AssembleKey(true, key, {"rnd: 1 5"}, nullptr));
-    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5"}, nullptr));
+    EXPECT_FALSE(qm::AssembleKey(true, key, {"rnd: 1 5"}, qm::kBuiltInParameters, nullptr));
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5"}, qm::kBuiltInParameters, nullptr));
     EXPECT_EQ(readFile(key), Bytes{1});
 
-    EXPECT_FALSE(qm::AssembleKey(false, dir.file("other.pad"), {"rnd: 1 5", "rnd: seven"}, nullptr));
+    EXPECT_FALSE(
+        qm::AssembleKey(false, dir.file("other.pad"), {"rnd: 1 5", "rnd: seven"}, qm::kBuiltInParameters, nullptr));
     EXPECT_EQ(readFile(dir.file("other.pad")), randomRun(1, 5));
 }
 
@@ -223,7 +225,8 @@ TEST_F(AssembleKeyTest, TheKeyIsNeverItsOwnSource)
             std::filesystem::create_hard_link(key, dir.file("hard.pad"));
             const std::vector<std::string> entries = {"file: " + dir.file("folder/a.bin"), "file: " + name};
             EXPECT_EQ(qm::SourceThatIsTheKey(entries, key), name);
-            EXPECT_FALSE(qm::AssembleKey(extend, key, entries, {})) << name << " extend " << extend;
+            EXPECT_FALSE(qm::AssembleKey(extend, key, entries, qm::kBuiltInParameters, {}))
+                << name << " extend " << extend;
             EXPECT_EQ(readFile(key), pad) << name << " extend " << extend;
         }
     }
@@ -233,7 +236,7 @@ TEST_F(AssembleKeyTest, TheKeyIsNeverItsOwnSource)
                                               "file: " + dir.file("folder/b.pad") + " (500)"};
     qm::DropKeyFile(folderEntries, key);
     EXPECT_EQ(folderEntries, std::vector<std::string>{"file: " + dir.file("folder/a.bin") + " (20)"});
-    ASSERT_TRUE(qm::AssembleKey(true, key, qm::CutAnnotations(folderEntries), {}));
+    ASSERT_TRUE(qm::AssembleKey(true, key, qm::CutAnnotations(folderEntries), qm::kBuiltInParameters, {}));
     EXPECT_EQ(readFile(key), concat({pad, other}));
 }
 
@@ -256,24 +259,27 @@ TEST_F(AssembleKeyTest, SystemRandomGivesTheCountInBlocksAndDiffersBetweenRuns)
 TEST_F(AssembleKeyTest, FailuresNameTheirCause)
 {
     qm::AssemblyFailure failure = qm::AssemblyFailure::None;
-    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5", "file: /dev/urandom"}, nullptr, &failure));
+    EXPECT_FALSE(
+        qm::AssembleKey(false, key, {"rnd: 1 5", "file: /dev/urandom"}, qm::kBuiltInParameters, nullptr, &failure));
     EXPECT_EQ(failure, qm::AssemblyFailure::NotRegularFile);
     EXPECT_EQ(readFile(key), randomRun(1, 5)); // the device added nothing, and said so
 
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(qm::AssembleKey(false, key, {"file: " + fifo}, nullptr, &failure)); // does not wait for a writer
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"file: " + fifo}, qm::kBuiltInParameters, nullptr,
+                                 &failure)); // does not wait for a writer
     EXPECT_EQ(failure, qm::AssemblyFailure::NotRegularFile);
 
     qm::SimulateSystemRandomFailure(true);
-    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5", "sys: 100"}, nullptr, &failure));
+    EXPECT_FALSE(qm::AssembleKey(false, key, {"rnd: 1 5", "sys: 100"}, qm::kBuiltInParameters, nullptr, &failure));
     qm::SimulateSystemRandomFailure(false);
     EXPECT_EQ(failure, qm::AssemblyFailure::SystemRandom);
     EXPECT_EQ(readFile(key), randomRun(1, 5)); // nothing weaker in its place
 
-    EXPECT_FALSE(qm::AssembleKey(false, key, {"file: " + dir.file("missing")}, nullptr, &failure));
+    EXPECT_FALSE(
+        qm::AssembleKey(false, key, {"file: " + dir.file("missing")}, qm::kBuiltInParameters, nullptr, &failure));
     EXPECT_EQ(failure, qm::AssemblyFailure::Source);
-    EXPECT_TRUE(qm::AssembleKey(false, key, {"sys: 10"}, nullptr, &failure));
+    EXPECT_TRUE(qm::AssembleKey(false, key, {"sys: 10"}, qm::kBuiltInParameters, nullptr, &failure));
     EXPECT_EQ(failure, qm::AssemblyFailure::None);
 }
 

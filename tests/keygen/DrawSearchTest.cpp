@@ -32,12 +32,9 @@ TEST(StatesOfByteDraw, MatchRandomBelowAtEveryBoundary)
 // The bulk search against drawing one after the other: same value, same state afterwards.
 TEST(DrawSearch, FindsTheFirstWantedDrawAsDrawingOneByOneWould)
 {
-    qmtest::GeneratorParametersGuard restoreDefaults;
-    const std::pair<std::uint32_t, std::uint32_t> parameters[] = {{qm::kDefaultRndMul, qm::kDefaultRndAdd}, {69069, 1}};
     std::mt19937 pick(5);
-    for (const auto& [multiplier, addend] : parameters) {
-        qm::SetRandomParameters(multiplier, addend);
-        const qm::DrawSearch search;
+    for (const qm::RandomParameters parameters : {qm::kBuiltInParameters, qm::RandomParameters{69069, 1}}) {
+        const qm::DrawSearch search(parameters);
         for (int trial = 0; trial < 300; ++trial) {
             std::set<std::uint8_t> wanted;
             const std::size_t count = 1 + trial % qm::DrawSearch::kMaxRanges;
@@ -53,7 +50,7 @@ TEST(DrawSearch, FindsTheFirstWantedDrawAsDrawingOneByOneWould)
             qm::RandomState expectedState = start;
             int expected = -1;
             do
-                expected = qm::RandomBelow(expectedState, 256);
+                expected = qm::RandomBelow(expectedState, 256, parameters);
             while (!wanted.count(static_cast<std::uint8_t>(expected)));
 
             qm::RandomState state = start;
@@ -65,9 +62,7 @@ TEST(DrawSearch, FindsTheFirstWantedDrawAsDrawingOneByOneWould)
 
 TEST(DrawSearch, ReportsAGeneratorThatNeverReachesTheRanges)
 {
-    qmtest::GeneratorParametersGuard restoreDefaults;
-    qm::SetRandomParameters(1, 0); // the state never changes
-    const qm::DrawSearch search;
+    const qm::DrawSearch search({1, 0}); // the state never changes
     const qm::StateRange ranges[] = {qm::StatesOfByteDraw(7)};
     qm::RandomState state = 0x40000000; // draws 128, for ever
     EXPECT_EQ(search.find(state, ranges, 1), -1);

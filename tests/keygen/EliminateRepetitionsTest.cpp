@@ -26,7 +26,7 @@ Bytes eliminationModel(Bytes bytes, std::int32_t w, qm::RandomState& state)
     std::deque<std::uint8_t> window(static_cast<std::size_t>(w), 0);
     for (auto& b : bytes) {
         while (std::find(window.begin(), window.end(), b) != window.end())
-            b = static_cast<std::uint8_t>(qm::RandomBelow(state, 256));
+            b = static_cast<std::uint8_t>(qm::RandomBelow(state, 256, qm::kBuiltInParameters));
         if (w > 0) {
             window.pop_front();
             window.push_back(b);
@@ -73,7 +73,7 @@ TEST_F(EliminateRepetitionsTest, LeavesNoRepeatWithinTheWindow)
     for (const auto& c : cases) {
         writeFile(key, original);
         qm::RandomState state = 19660809;
-        ASSERT_TRUE(qm::EliminateRepetitions(key, c.setting, state, nullptr)) << c.setting;
+        ASSERT_TRUE(qm::EliminateRepetitions(key, c.setting, state, qm::kBuiltInParameters, nullptr)) << c.setting;
         const Bytes result = readFile(key);
         ASSERT_EQ(result.size(), original.size()) << c.setting;
         if (!models.count(c.used)) {
@@ -97,7 +97,7 @@ TEST_F(EliminateRepetitionsTest, AFullWindowHoldsEveryByteValueOnceInEvery256Byt
 {
     writeFile(key, Bytes(3000, 0));
     qm::RandomState state = 1;
-    ASSERT_TRUE(qm::EliminateRepetitions(key, 255, state, nullptr));
+    ASSERT_TRUE(qm::EliminateRepetitions(key, 255, state, qm::kBuiltInParameters, nullptr));
     const Bytes result = readFile(key);
     for (std::size_t start = 0; start + 256 <= result.size(); start += 97)
         EXPECT_EQ(std::set<std::uint8_t>(result.begin() + start, result.begin() + start + 256).size(), 256u) << start;
@@ -110,7 +110,7 @@ TEST_F(EliminateRepetitionsTest, ACleanFileStaysAsItIsAndCostsNoDraw)
         clean[i] = static_cast<std::uint8_t>(i % 255 + 1);
     writeFile(key, clean);
     qm::RandomState state = 77;
-    ASSERT_TRUE(qm::EliminateRepetitions(key, 254, state, nullptr));
+    ASSERT_TRUE(qm::EliminateRepetitions(key, 254, state, qm::kBuiltInParameters, nullptr));
     EXPECT_EQ(readFile(key), clean);
     EXPECT_EQ(state, 77u);
 }
@@ -123,7 +123,7 @@ TEST_F(EliminateRepetitionsTest, TheWindowCarriesOverTheBlockBoundary)
     bytes[8192] = bytes[8191];
     writeFile(key, bytes);
     qm::RandomState state = 3;
-    ASSERT_TRUE(qm::EliminateRepetitions(key, 1, state, nullptr));
+    ASSERT_TRUE(qm::EliminateRepetitions(key, 1, state, qm::kBuiltInParameters, nullptr));
     const Bytes result = readFile(key);
     EXPECT_EQ(Bytes(result.begin(), result.begin() + 8192), Bytes(bytes.begin(), bytes.begin() + 8192));
     EXPECT_NE(result[8192], result[8191]);
@@ -134,12 +134,12 @@ TEST_F(EliminateRepetitionsTest, ReportsEveryBlockWithTheReducedWindow)
 {
     writeFile(key, Bytes(2 * 8192 + 5, 9));
     qm::RandomState state = 3;
-    ASSERT_TRUE(qm::EliminateRepetitions(key, 1000, state, recorder.sink()));
+    ASSERT_TRUE(qm::EliminateRepetitions(key, 1000, state, qm::kBuiltInParameters, recorder.sink()));
     EXPECT_EQ(recorder.reports, (std::vector<Block>{{0, 255}, {8192, 255}, {16384, 255}, {16389, 255}}));
 
     recorder.reports.clear();
     writeFile(key, Bytes{});
-    ASSERT_TRUE(qm::EliminateRepetitions(key, 64, state, recorder.sink()));
+    ASSERT_TRUE(qm::EliminateRepetitions(key, 64, state, qm::kBuiltInParameters, recorder.sink()));
     EXPECT_EQ(recorder.reports, (std::vector<Block>{{0, 64}}));
     EXPECT_TRUE(readFile(key).empty());
 }
@@ -150,7 +150,7 @@ TEST_F(EliminateRepetitionsTest, AStopKeepsTheRewrittenBlocksAndIsNoFailure)
     writeFile(key, original);
     recorder.stopAt = 2;
     qm::RandomState state = 3;
-    ASSERT_TRUE(qm::EliminateRepetitions(key, 64, state, recorder.sink()));
+    ASSERT_TRUE(qm::EliminateRepetitions(key, 64, state, qm::kBuiltInParameters, recorder.sink()));
     const Bytes result = readFile(key);
     EXPECT_FALSE(hasRepeatWithin(Bytes(result.begin(), result.begin() + 8192), 65));
     EXPECT_EQ(Bytes(result.begin() + 8192, result.end()), Bytes(original.begin() + 8192, original.end()));
@@ -159,35 +159,34 @@ TEST_F(EliminateRepetitionsTest, AStopKeepsTheRewrittenBlocksAndIsNoFailure)
 TEST_F(EliminateRepetitionsTest, FailsForMissingOrReadOnlyKeys)
 {
     qm::RandomState state = 8;
-    EXPECT_FALSE(qm::EliminateRepetitions(dir.file("missing.pad"), 64, state, nullptr));
+    EXPECT_FALSE(qm::EliminateRepetitions(dir.file("missing.pad"), 64, state, qm::kBuiltInParameters, nullptr));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pad")));
     writeFile(key, Bytes(100, 0));
     ASSERT_EQ(::chmod(key.c_str(), 0444), 0);
-    EXPECT_FALSE(qm::EliminateRepetitions(key, 64, state, nullptr));
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 64, state, qm::kBuiltInParameters, nullptr));
     EXPECT_EQ(readFile(key), Bytes(100, 0));
     EXPECT_EQ(state, 8u);
 }
 
 TEST_F(EliminateRepetitionsTest, AGeneratorStuckInTheWindowFailsInsteadOfHanging)
 {
-    qmtest::GeneratorParametersGuard restoreDefaults;
-    qm::SetRandomParameters(1, 0); // the state never changes, so every draw gives the same byte
+    const qm::RandomParameters stuck{1, 0}; // the state never changes, so every draw gives the same byte
     const Bytes clean = {1, 2, 3};
     Bytes bytes = clean;
     bytes.resize(8192 + 10, 0);
     writeFile(key, bytes);
     qm::RandomState state = 5;
-    EXPECT_FALSE(qm::EliminateRepetitions(key, 64, state, nullptr));
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 64, state, stuck, nullptr));
     EXPECT_EQ(readFile(key), bytes); // the block being worked on is not written
 
     // A repeat that the fixed draw can replace still works.
     writeFile(key, Bytes{7, 7});
-    EXPECT_TRUE(qm::EliminateRepetitions(key, 1, state, nullptr));
-    EXPECT_EQ(readFile(key), (Bytes{7, static_cast<std::uint8_t>(qm::RandomBelow(state, 256))}));
+    EXPECT_TRUE(qm::EliminateRepetitions(key, 1, state, stuck, nullptr));
+    EXPECT_EQ(readFile(key), (Bytes{7, static_cast<std::uint8_t>(qm::RandomBelow(state, 256, stuck))}));
 
     // The same for a large window, and for a full one whose only free value the state never draws.
     writeFile(key, bytes);
-    EXPECT_FALSE(qm::EliminateRepetitions(key, 200, state, nullptr));
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 200, state, stuck, nullptr));
     EXPECT_EQ(readFile(key), bytes);
     Bytes full(256);
     for (std::size_t i = 0; i < 255; ++i)
@@ -195,7 +194,7 @@ TEST_F(EliminateRepetitionsTest, AGeneratorStuckInTheWindowFailsInsteadOfHanging
     full[255] = 1; // in the window, with only 0 free
     writeFile(key, full);
     state = 0x40000000; // draws 128
-    EXPECT_FALSE(qm::EliminateRepetitions(key, 255, state, nullptr));
+    EXPECT_FALSE(qm::EliminateRepetitions(key, 255, state, stuck, nullptr));
     EXPECT_EQ(readFile(key), full);
 }
 

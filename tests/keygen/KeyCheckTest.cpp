@@ -29,7 +29,7 @@ Bytes systemRandom(std::size_t size)
 qm::KeyCheckResult check(const Bytes& bytes)
 {
     qm::KeyCheckResult result;
-    qm::CheckKeyBytes(bytes.data(), bytes.size(), result);
+    qm::CheckKeyBytes(bytes.data(), bytes.size(), qm::kBuiltInParameters, result);
     return result;
 }
 
@@ -162,32 +162,31 @@ TEST(KeyCheckTest, FileCheckStartsAtFromAndStops)
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     qm::KeyCheckResult r;
-    ASSERT_TRUE(qm::CheckKey(path, 100000, r, nullptr));
+    ASSERT_TRUE(qm::CheckKey(path, 100000, qm::kBuiltInParameters, r, nullptr));
     EXPECT_EQ(r.from, 100000);
     EXPECT_EQ(r.bytes, 1 << 20);
     EXPECT_EQ(r.overall, Grade::Good) << describe(r);
-    ASSERT_TRUE(qm::CheckKey(path, 0, r, nullptr));
+    ASSERT_TRUE(qm::CheckKey(path, 0, qm::kBuiltInParameters, r, nullptr));
     EXPECT_EQ(r.grade(CheckTest::FfRuns), Grade::Bad);
 
     int reports = 0;
-    ASSERT_TRUE(qm::CheckKey(path, 0, r, [&](const qm::KeyCheckProgress&) { return ++reports == 2; }));
+    ASSERT_TRUE(
+        qm::CheckKey(path, 0, qm::kBuiltInParameters, r, [&](const qm::KeyCheckProgress&) { return ++reports == 2; }));
     EXPECT_TRUE(r.stopped);
-    EXPECT_FALSE(qm::CheckKey(dir.file("missing.pad"), 0, r, nullptr));
+    EXPECT_FALSE(qm::CheckKey(dir.file("missing.pad"), 0, qm::kBuiltInParameters, r, nullptr));
 }
 
 TEST(GeneratorRecognitionTest, RecoversTheStateUnderAnyParameters)
 {
-    qmtest::GeneratorParametersGuard guard;
-    for (auto [multiplier, addend] :
-         {std::pair{qm::kDefaultRndMul, qm::kDefaultRndAdd}, std::pair{69069u, 1u}, std::pair{2u * 12345u, 7u}}) {
-        qm::SetRandomParameters(multiplier, addend);
-        const qm::GeneratorRecognizer recognizer;
+    for (const qm::RandomParameters parameters :
+         {qm::kBuiltInParameters, qm::RandomParameters{69069u, 1u}, qm::RandomParameters{2u * 12345u, 7u}}) {
+        const qm::GeneratorRecognizer recognizer(parameters);
         for (qm::RandomState seed : {1u, 4711u, 2147483646u}) {
             qm::RandomState state = seed;
             Bytes run;
             for (int i = 0; i < 48; ++i)
-                run.push_back(static_cast<std::uint8_t>(qm::RandomBelow(state, 256)));
-            EXPECT_TRUE(recognizer.continuesRun(run.data(), run.size())) << multiplier << " " << seed;
+                run.push_back(static_cast<std::uint8_t>(qm::RandomBelow(state, 256, parameters)));
+            EXPECT_TRUE(recognizer.continuesRun(run.data(), run.size())) << parameters.multiplier << " " << seed;
         }
         const Bytes random = systemRandom(48);
         EXPECT_FALSE(recognizer.continuesRun(random.data(), random.size()));

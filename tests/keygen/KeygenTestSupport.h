@@ -11,11 +11,12 @@
 namespace qmtest {
 
 // The first count results of RandomBelow(state, 256) from seed, as bytes.
-inline std::vector<std::uint8_t> randomRun(qm::RandomState seed, std::size_t count)
+inline std::vector<std::uint8_t> randomRun(qm::RandomState seed, std::size_t count,
+                                           qm::RandomParameters parameters = qm::kBuiltInParameters)
 {
     std::vector<std::uint8_t> bytes(count);
     for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(qm::RandomBelow(seed, 256));
+        b = static_cast<std::uint8_t>(qm::RandomBelow(seed, 256, parameters));
     return bytes;
 }
 
@@ -34,11 +35,6 @@ struct Recorder {
             return reports.size() == stopAt;
         };
     }
-};
-
-// Restores the process-wide generator parameters after a test that changes them.
-struct GeneratorParametersGuard {
-    ~GeneratorParametersGuard() { qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd); }
 };
 
 } // namespace qmtest

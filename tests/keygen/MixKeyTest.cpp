@@ -28,8 +28,8 @@ Bytes mixModel(Bytes bytes, int passes, std::int32_t w, std::int32_t exchanges, 
             if (m == 0)
                 break;
             for (int e = 0; e < exchanges; ++e) {
-                const auto i = qm::RandomBelow(state, m);
-                const auto j = qm::RandomBelow(state, m);
+                const auto i = qm::RandomBelow(state, m, qm::kBuiltInParameters);
+                const auto j = qm::RandomBelow(state, m, qm::kBuiltInParameters);
                 std::swap(bytes[start + i], bytes[start + j]);
             }
             if (w / 2 == 0)
@@ -52,7 +52,7 @@ TEST_F(MixKeyTest, PermutesTheWindowsAsDrawn)
     const Bytes original = randomRun(1, 10000);
     writeFile(key, original);
     qm::RandomState state = 4711;
-    ASSERT_TRUE(qm::MixKey(key, 2, 8192, 16384, state, recorder.sink()));
+    ASSERT_TRUE(qm::MixKey(key, 2, 8192, 16384, state, qm::kBuiltInParameters, recorder.sink()));
 
     const Bytes mixed = readFile(key);
     qm::RandomState modelState = 4711;
@@ -72,17 +72,17 @@ TEST_F(MixKeyTest, RepeatsForTheSameStateAndContinuesTheSequence)
     const Bytes original = randomRun(2, 5000);
     qm::RandomState first = 99;
     writeFile(key, original);
-    ASSERT_TRUE(qm::MixKey(key, 1, 1024, 100, first, nullptr));
+    ASSERT_TRUE(qm::MixKey(key, 1, 1024, 100, first, qm::kBuiltInParameters, nullptr));
     const Bytes once = readFile(key);
 
     qm::RandomState again = 99;
     writeFile(key, original);
-    ASSERT_TRUE(qm::MixKey(key, 1, 1024, 100, again, nullptr));
+    ASSERT_TRUE(qm::MixKey(key, 1, 1024, 100, again, qm::kBuiltInParameters, nullptr));
     EXPECT_EQ(readFile(key), once);
     EXPECT_EQ(again, first);
 
     writeFile(key, original);
-    ASSERT_TRUE(qm::MixKey(key, 1, 1024, 100, again, nullptr)); // the advanced state
+    ASSERT_TRUE(qm::MixKey(key, 1, 1024, 100, again, qm::kBuiltInParameters, nullptr)); // the advanced state
     EXPECT_NE(readFile(key), once);
 }
 
@@ -109,7 +109,8 @@ TEST_F(MixKeyTest, EdgeParameters)
         const Bytes original = randomRun(3, c.size);
         writeFile(key, original);
         qm::RandomState state = 5;
-        ASSERT_TRUE(qm::MixKey(key, c.passes, c.window, c.exchanges, state, recorder.sink())) << c.name;
+        ASSERT_TRUE(qm::MixKey(key, c.passes, c.window, c.exchanges, state, qm::kBuiltInParameters, recorder.sink()))
+            << c.name;
         EXPECT_EQ(recorder.reports, c.windows) << c.name;
         EXPECT_EQ(readFile(key) == original, c.unchanged) << c.name;
         EXPECT_EQ(state == 5u, c.stateUnchanged) << c.name;
@@ -124,7 +125,7 @@ TEST_F(MixKeyTest, AStopKeepsTheMixedWindowsAndIsNoFailure)
     writeFile(key, original);
     recorder.stopAt = 2;
     qm::RandomState state = 6;
-    ASSERT_TRUE(qm::MixKey(key, 3, 8192, 1000, state, recorder.sink()));
+    ASSERT_TRUE(qm::MixKey(key, 3, 8192, 1000, state, qm::kBuiltInParameters, recorder.sink()));
     EXPECT_EQ(recorder.reports.size(), 2u);
     const Bytes mixed = readFile(key);
     EXPECT_NE(Bytes(mixed.begin(), mixed.begin() + 8192), Bytes(original.begin(), original.begin() + 8192));
@@ -134,14 +135,14 @@ TEST_F(MixKeyTest, AStopKeepsTheMixedWindowsAndIsNoFailure)
 TEST_F(MixKeyTest, FailsForMissingOrReadOnlyKeysAndNegativeWindows)
 {
     qm::RandomState state = 7;
-    EXPECT_FALSE(qm::MixKey(dir.file("missing.pad"), 1, 8192, 10, state, nullptr));
+    EXPECT_FALSE(qm::MixKey(dir.file("missing.pad"), 1, 8192, 10, state, qm::kBuiltInParameters, nullptr));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pad")));
 
     const Bytes original = randomRun(5, 100);
     writeFile(key, original);
-    EXPECT_FALSE(qm::MixKey(key, 1, -2, 10, state, nullptr));
+    EXPECT_FALSE(qm::MixKey(key, 1, -2, 10, state, qm::kBuiltInParameters, nullptr));
     ASSERT_EQ(::chmod(key.c_str(), 0444), 0);
-    EXPECT_FALSE(qm::MixKey(key, 1, 8192, 10, state, nullptr));
+    EXPECT_FALSE(qm::MixKey(key, 1, 8192, 10, state, qm::kBuiltInParameters, nullptr));
     EXPECT_EQ(readFile(key), original);
     EXPECT_EQ(state, 7u);
 }

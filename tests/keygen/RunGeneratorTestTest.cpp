@@ -9,7 +9,6 @@ namespace {
 using Report = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>; // hits, draws, set bits
 
 struct RunGeneratorTestTest : ::testing::Test {
-    qmtest::GeneratorParametersGuard restoreDefaults;
     qmtest::Recorder<qm::GeneratorTestProgress, Report> recorder{[](const qm::GeneratorTestProgress& p) {
         return Report{p.hits, p.draws, p.setBits};
     }};
@@ -18,7 +17,7 @@ struct RunGeneratorTestTest : ::testing::Test {
 TEST_F(RunGeneratorTestTest, AFullPeriodEndsAfterOneSweep)
 {
     qm::RandomState state = 0;
-    ASSERT_TRUE(qm::RunGeneratorTest(state, recorder.sink()));
+    ASSERT_TRUE(qm::RunGeneratorTest(state, qm::kBuiltInParameters, recorder.sink()));
     ASSERT_EQ(recorder.reports.size(), 16777u);
     const auto [hits, draws, setBits] = recorder.reports.back();
     EXPECT_EQ(hits, 16777000u);
@@ -29,19 +28,17 @@ TEST_F(RunGeneratorTestTest, AFullPeriodEndsAfterOneSweep)
 
 TEST_F(RunGeneratorTestTest, AStuckGeneratorRunsUntilCancelled)
 {
-    qm::SetRandomParameters(1, 0); // every draw gives 0
     recorder.stopAt = 3;
     qm::RandomState state = 0;
-    ASSERT_TRUE(qm::RunGeneratorTest(state, recorder.sink()));
+    ASSERT_TRUE(qm::RunGeneratorTest(state, {1, 0}, recorder.sink())); // every draw gives 0
     EXPECT_EQ(recorder.reports, (std::vector<Report>{{1000, 999, 1}, {2000, 1999, 1}, {3000, 2999, 1}}));
 }
 
 TEST_F(RunGeneratorTestTest, AGeneratorThatNeverHitsCanStillBeCancelled)
 {
-    qm::SetRandomParameters(0, qm::kGeneratorTestRange); // every draw gives 2^24
     recorder.stopAt = 1;
     qm::RandomState state = 0;
-    ASSERT_TRUE(qm::RunGeneratorTest(state, recorder.sink()));
+    ASSERT_TRUE(qm::RunGeneratorTest(state, {0, qm::kGeneratorTestRange}, recorder.sink())); // every draw gives 2^24
     ASSERT_EQ(recorder.reports.size(), 1u);
     EXPECT_EQ(recorder.reports[0], (Report{0, 2147483647u, 0}));
 }

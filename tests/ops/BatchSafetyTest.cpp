@@ -101,9 +101,9 @@ TEST_F(BatchSafety, AnOutputOverAnEarlierFilesOutputIsRefused)
     useKey(1 << 20);
     const Bytes first = readFile(makeFile("a", 300000, 1));
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("a"), file("a.qmk"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, kBuiltInParameters, file("a"), file("a.qmk"), key));
     makeFile("A", 200, 2);
-    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("A"), file("a.QMK"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, kBuiltInParameters, file("A"), file("a.QMK"), key));
     const Bytes second = readFile(file("a.QMK"));
     const Bytes firstCipher = readFile(file("a.qmk"));
     for (const std::int32_t jobs : {1, 0}) {
@@ -232,7 +232,8 @@ TEST_F(BatchSafety, APlainFormFileUnderAuthenticationKeepsSourceAndPadUnlessConf
 {
     const Bytes plain = readFile(makeFile("doc.txt", 3000, 5));
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, file("doc.txt"),
+                            file("doc.txt.qmk"), key));
     const Bytes cipher = readFile(file("doc.txt.qmk"));
     const Bytes pad = readFile(m_key.path);
     const struct {
@@ -275,15 +276,15 @@ TEST_F(BatchSafety, QuestionsComeInTheBatchsOrder)
     // The first file decrypts but cannot be written (its output is a folder): a failure question
     // after its run. The second lies beyond the key: a question before its run.
     KeyRecord key = m_key;
-    ASSERT_TRUE(
-        EncryptFile(Direction::Encrypt, false, kPassword, makeFile("first", 200000, 1), file("first.qmk"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, makeFile("first", 200000, 1),
+                            file("first.qmk"), key));
     fs::create_directory(file("~first"));
     KeyRecord larger;
     larger.path = makeFile("larger.pad", 512 * 1024, 7);
     larger.size = 512 * 1024;
     larger.consumed = 300 * 1024;
-    ASSERT_TRUE(
-        EncryptFile(Direction::Encrypt, false, kPassword, makeFile("second", 100, 2), file("second.qmk"), larger));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, makeFile("second", 100, 2),
+                            file("second.qmk"), larger));
 
     const FakeLedgerBatchUi ui =
         run(CryptCommand::DecryptFiles, Settings(false), {file("first.qmk"), file("second.qmk")}, {true, false});

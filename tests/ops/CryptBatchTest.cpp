@@ -320,7 +320,8 @@ TEST_F(CryptBatchTest, DecryptingANameWithoutTheSuffixPutsThePrefixInFront)
 {
     const std::string plain = makeFile("notes.txt", 3000);
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, plain, file("received"), key));
+    ASSERT_TRUE(
+        EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, plain, file("received"), key));
     FakeLedgerBatchUi ui;
     ui.files = std::vector<std::string>{file("received")};
     ui.password = kPassword;
@@ -396,7 +397,8 @@ TEST_F(CryptBatchTest, PadSpentMeanwhileByAnotherInstanceIsNotUsedAgain)
     // The second file took its pad from behind what the other instance spent.
     KeyRecord expectedKey = m_key;
     expectedKey.consumed = PadUse(100) + kSpentElsewhere;
-    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, second, file("expected.qmk"), expectedKey));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, second, file("expected.qmk"),
+                            expectedKey));
     EXPECT_EQ(readFile(second + ".qmk"), readFile(file("expected.qmk")));
 }
 

@@ -111,7 +111,7 @@ private:
     std::vector<Block> m_blocks;
 };
 
-// "rnd SEED SIZE": SIZE bytes, each the next RandomBelow(state, 256) from state SEED.
+// "rnd SEED SIZE": SIZE bytes, each the next RandomBelow(state, 256, qm::kBuiltInParameters) from state SEED.
 Bytes PadOf(const std::string& description)
 {
     std::istringstream in(description);
@@ -122,7 +122,7 @@ Bytes PadOf(const std::string& description)
     EXPECT_EQ(kind, "rnd");
     Bytes pad(size);
     for (std::uint8_t& byte : pad)
-        byte = static_cast<std::uint8_t>(qm::RandomBelow(state, 256));
+        byte = static_cast<std::uint8_t>(qm::RandomBelow(state, 256, qm::kBuiltInParameters));
     return pad;
 }
 
@@ -240,7 +240,6 @@ std::uint32_t OffsetOf(const VectorFile::Block& block)
 
 TEST(FormatVectors, PlainFormBinaryAndArmored)
 {
-    const qmtest::ParametersGuard parameters; // the built-in generator, whatever ran before
     VectorFile vectors("plain.txt");
     for (VectorFile::Block& block : vectors.blocks()) {
         SCOPED_TRACE(block.values["case"]);
@@ -252,17 +251,19 @@ TEST(FormatVectors, PlainFormBinaryAndArmored)
         qm::KeyRecord bufferKey = files.key(OffsetOf(block));
         Bytes cipher(message.size() + 4);
         qm::PadFault bufferFault;
-        const std::int32_t written = qm::EncryptBuffer(qm::Direction::Encrypt, false, files.password, length,
-                                                       message.data(), cipher.data(), bufferKey, &bufferFault);
+        const std::int32_t written =
+            qm::EncryptBuffer(qm::Direction::Encrypt, false, files.password, qm::kBuiltInParameters, length,
+                              message.data(), cipher.data(), bufferKey, &bufferFault);
         qm::KeyRecord fileKey = files.key(OffsetOf(block));
         qm::PadFault fileFault;
-        const bool fileDone = qm::EncryptFile(qm::Direction::Encrypt, false, files.password, files.dir.file("message"),
-                                              files.dir.file("cipher"), fileKey, {}, &fileFault);
+        const bool fileDone =
+            qm::EncryptFile(qm::Direction::Encrypt, false, files.password, qm::kBuiltInParameters,
+                            files.dir.file("message"), files.dir.file("cipher"), fileKey, {}, &fileFault);
         qm::KeyRecord armorKey = files.key(OffsetOf(block));
         qm::PadFault armorFault;
         const bool armorDone =
-            qm::CryptFileArmored(qm::Direction::Encrypt, false, files.password, files.dir.file("message"),
-                                 files.dir.file("armored"), armorKey, {}, &armorFault);
+            qm::CryptFileArmored(qm::Direction::Encrypt, false, files.password, qm::kBuiltInParameters,
+                                 files.dir.file("message"), files.dir.file("armored"), armorKey, {}, &armorFault);
         if (block.values.count("refused")) {
             EXPECT_EQ(written, -1);
             EXPECT_FALSE(fileDone);
@@ -285,19 +286,19 @@ TEST(FormatVectors, PlainFormBinaryAndArmored)
         const Bytes recorded = qmtest::FromHex(block.values["cipher"]);
         qm::KeyRecord key = files.key();
         Bytes back(message.size());
-        EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, files.password, length + 4, recorded.data(),
-                                    back.data(), key),
+        EXPECT_EQ(qm::EncryptBuffer(qm::Direction::Decrypt, false, files.password, qm::kBuiltInParameters, length + 4,
+                                    recorded.data(), back.data(), key),
                   length);
         EXPECT_EQ(back, message);
         qmtest::writeFile(files.dir.file("recorded"), recorded);
         qmtest::writeFile(files.dir.file("recorded.asc"), block.values["armored"]);
         key = files.key();
-        EXPECT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, files.password, files.dir.file("recorded"),
-                                    files.dir.file("back"), key));
+        EXPECT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, files.password, qm::kBuiltInParameters,
+                                    files.dir.file("recorded"), files.dir.file("back"), key));
         EXPECT_EQ(qmtest::readFile(files.dir.file("back")), message);
         key = files.key();
-        EXPECT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, files.password, files.dir.file("recorded.asc"),
-                                         files.dir.file("back.asc"), key));
+        EXPECT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, files.password, qm::kBuiltInParameters,
+                                         files.dir.file("recorded.asc"), files.dir.file("back.asc"), key));
         EXPECT_EQ(qmtest::readFile(files.dir.file("back.asc")), message);
     }
 }
@@ -316,17 +317,19 @@ std::pair<std::string, Bytes> DecryptAuthenticated(const CaseFiles& files, const
     qm::KeyRecord key = files.key();
     qm::AuthFailure bufferFailure;
     Bytes bufferOut(data.size());
-    const std::int32_t written = qm::EncryptBufferAuthenticated(qm::Direction::Decrypt, false, files.password,
-                                                                static_cast<std::int32_t>(data.size()), data.data(),
-                                                                bufferOut.data(), key, &bufferFailure);
+    const std::int32_t written = qm::EncryptBufferAuthenticated(
+        qm::Direction::Decrypt, false, files.password, qm::kBuiltInParameters, static_cast<std::int32_t>(data.size()),
+        data.data(), bufferOut.data(), key, &bufferFailure);
     key = files.key();
     qm::AuthFailure fileFailure;
-    const bool fileDone = qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, files.password, in,
-                                                       files.dir.file("out"), key, {}, &fileFailure);
+    const bool fileDone =
+        qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, files.password, qm::kBuiltInParameters, in,
+                                     files.dir.file("out"), key, {}, &fileFailure);
     key = files.key();
     qm::AuthFailure armorFailure;
-    const bool armorDone = qm::CryptFileArmoredAuthenticated(qm::Direction::Decrypt, false, files.password, text,
-                                                             files.dir.file("out.asc"), key, {}, &armorFailure);
+    const bool armorDone =
+        qm::CryptFileArmoredAuthenticated(qm::Direction::Decrypt, false, files.password, qm::kBuiltInParameters, text,
+                                          files.dir.file("out.asc"), key, {}, &armorFailure);
     const std::string outcome = AuthFailureName(bufferFailure);
     EXPECT_EQ(AuthFailureName(fileFailure), outcome) << "binary file";
     EXPECT_EQ(AuthFailureName(armorFailure), outcome) << "armored file";
@@ -347,7 +350,6 @@ std::pair<std::string, Bytes> DecryptAuthenticated(const CaseFiles& files, const
 
 TEST(FormatVectors, AuthenticatedFormBinaryAndArmored)
 {
-    const qmtest::ParametersGuard parameters; // the built-in generator, whatever ran before
     VectorFile vectors("authenticated.txt");
     std::map<std::string, Bytes> ciphers; // by case, for the damaged copies
     for (VectorFile::Block& block : vectors.blocks()) {
@@ -367,18 +369,18 @@ TEST(FormatVectors, AuthenticatedFormBinaryAndArmored)
         Bytes cipher(message.size() + qm::kAuthOverhead);
         qm::AuthFailure bufferFailure;
         const std::int32_t written =
-            qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, files.password, length, message.data(),
-                                           cipher.data(), bufferKey, &bufferFailure);
+            qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, files.password, qm::kBuiltInParameters,
+                                           length, message.data(), cipher.data(), bufferKey, &bufferFailure);
         qm::KeyRecord fileKey = files.key(OffsetOf(block));
         qm::AuthFailure fileFailure;
-        const bool fileDone =
-            qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, files.password, files.dir.file("message"),
-                                         files.dir.file("cipher"), fileKey, {}, &fileFailure);
+        const bool fileDone = qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, files.password,
+                                                           qm::kBuiltInParameters, files.dir.file("message"),
+                                                           files.dir.file("cipher"), fileKey, {}, &fileFailure);
         qm::KeyRecord armorKey = files.key(OffsetOf(block));
         qm::AuthFailure armorFailure;
-        const bool armorDone =
-            qm::CryptFileArmoredAuthenticated(qm::Direction::Encrypt, false, files.password, files.dir.file("message"),
-                                              files.dir.file("armored"), armorKey, {}, &armorFailure);
+        const bool armorDone = qm::CryptFileArmoredAuthenticated(
+            qm::Direction::Encrypt, false, files.password, qm::kBuiltInParameters, files.dir.file("message"),
+            files.dir.file("armored"), armorKey, {}, &armorFailure);
         if (block.values.count("refused")) {
             EXPECT_EQ(written, -1);
             EXPECT_FALSE(fileDone);

@@ -78,10 +78,11 @@ protected:
         KeyRecord key = m_key;
         bool prepared = true;
         if (op.crypt == CryptCommand::DecryptFiles)
-            prepared = EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key);
+            prepared = EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, file("doc.txt"),
+                                   file("doc.txt.qmk"), key);
         else if (op.crypt == CryptCommand::DecryptFilesAscii6)
-            prepared =
-                CryptFileArmored(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.asc"), key);
+            prepared = CryptFileArmored(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, file("doc.txt"),
+                                        file("doc.txt.asc"), key);
         else if (op.direction == ConvertDirection::FromAscii6 && !op.crypt)
             prepared = Ascii6EncodeFile(file("doc.txt"), file("doc.txt.asc"));
         ASSERT_TRUE(prepared);
@@ -221,11 +222,14 @@ TEST_F(HostileSources, HeaderBeyondTheKeyAsksBeforeDecrypting)
     constexpr char kWrong[] = "Geheim 124";
     const Bytes plain = readFile(makeFile("doc.txt", 3000, 5));
     KeyRecord key = m_key;
-    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.qmk"), key));
-    ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, file("doc.txt"), file("doc.txt.asc"), key));
+    ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, file("doc.txt"),
+                            file("doc.txt.qmk"), key));
+    ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, file("doc.txt"),
+                                 file("doc.txt.asc"), key));
     const Bytes header = readFile(file("doc.txt.qmk"));
-    ASSERT_GE(HeaderKeyOffset(kWrong, header.data()), m_key.size) << "pick another wrong password";
-    ASSERT_LT(HeaderKeyOffset(kPassword, header.data()), m_key.size);
+    ASSERT_GE(HeaderKeyOffset(kWrong, qm::kBuiltInParameters, header.data()), m_key.size)
+        << "pick another wrong password";
+    ASSERT_LT(HeaderKeyOffset(kPassword, qm::kBuiltInParameters, header.data()), m_key.size);
     const Bytes pad = readFile(m_key.path);
 
     const struct {

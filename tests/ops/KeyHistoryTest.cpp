@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "ops/ByteCountText.h"
 #include "ops/FakeKeyUi.h"
 #include "support/TempDir.h"
 #include "texts/Texts.h"

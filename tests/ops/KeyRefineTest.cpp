@@ -20,13 +20,6 @@ qm::RefineOutcome Normalize(qm::Settings& settings, const std::string& path)
     return qm::NormalizeKeyFile(settings, path, {});
 }
 
-// Other tests load settings that hand their generator parameters to the generator: these runs
-// use the built-in ones and leave them so.
-struct BuiltInGenerator {
-    BuiltInGenerator() { qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd); }
-    ~BuiltInGenerator() { qm::SetRandomParameters(qm::kDefaultRndMul, qm::kDefaultRndAdd); }
-};
-
 std::vector<std::uint8_t> KeyBytes()
 {
     // Repeating byte values, so that normalizing has something to replace.
@@ -41,7 +34,6 @@ std::vector<std::uint8_t> KeyBytes()
 // the generator state moves on, so the next run continues the sequence.
 TEST(KeyRefine, PartlyUsedKeyIsRefusedUnusedKeyIsRewritten)
 {
-    const BuiltInGenerator generator;
     for (const RefineRun run : {&Mix, &Normalize}) {
         qmtest::TempDir dir;
         const std::string path = dir.file("key.pad");

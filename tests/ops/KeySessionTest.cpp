@@ -53,7 +53,7 @@ struct Person {
 std::uint32_t OffsetOf(const std::string& cipherText)
 {
     const std::vector<std::uint8_t> cipher = Ascii6DecodeText(cipherText);
-    return HeaderKeyOffset("pw", cipher.data());
+    return HeaderKeyOffset("pw", qm::kBuiltInParameters, cipher.data());
 }
 
 TEST(KeySession, AReplyNeverSpendsThePadOfTheMessageItAnswers)
@@ -85,6 +85,32 @@ TEST(KeySession, AReplyNeverSpendsThePadOfTheMessageItAnswers)
     EXPECT_TRUE(writer.at().keyInUse(dir.file("anna/k.pad")));
     qmtest::writeFile(dir.file("anna/other.pad"), std::string(64, 'y'));
     EXPECT_FALSE(writer.at().keyInUse(dir.file("anna/other.pad")));
+}
+
+// Each session's runs take the generator of its own settings (RndMul, RndAdd): a message made
+// with other parameters reads back only with those.
+TEST(KeySession, EachRunTakesTheGeneratorOfItsSettings)
+{
+    qmtest::TempDir dir;
+    qmtest::ScopedEnv stateHome{"XDG_STATE_HOME", dir.path()}; // restored after the test
+    std::filesystem::create_directories(dir.file("anna"));
+    std::filesystem::create_directories(dir.file("bob"));
+    qmtest::writeFile(dir.file("anna/k.pad"), std::string(1 << 16, 'x'));
+    std::filesystem::copy_file(dir.file("anna/k.pad"), dir.file("bob/k.pad"));
+    Person writer(dir.file("anna"), dir.file("anna/k.pad"));
+    Person reader(dir.file("bob"), dir.file("bob/k.pad"));
+    writer.settings.RndMul = reader.settings.RndMul = 69069;
+    writer.settings.RndAdd = 1;
+    reader.settings.ConsumeKey = 0; // a wrong reading erases nothing
+
+    std::string message;
+    ASSERT_EQ(writer.at().encryptText("Treffen um acht", writer.ui, message, false).result, TextResult::Done);
+    std::string plain;
+    const TextOutcome wrong = reader.at().decryptText(Ascii6DecodeText(message), reader.ui, plain);
+    EXPECT_TRUE(wrong.result != TextResult::Done || plain != "Treffen um acht");
+    reader.settings.RndAdd = 1;
+    ASSERT_EQ(reader.at().decryptText(Ascii6DecodeText(message), reader.ui, plain).result, TextResult::Done);
+    EXPECT_EQ(plain, "Treffen um acht");
 }
 
 TEST(KeySession, StatisticsReadOnlyRegularFiles)

@@ -191,7 +191,7 @@ struct Encrypt : Command {
             return;
         }
         Message message{person, Ascii6DecodeText(cipherText), plain, 0, 0};
-        message.start = HeaderKeyOffset(kPassword, message.cipher.data());
+        message.start = HeaderKeyOffset(kPassword, qm::kBuiltInParameters, message.cipher.data());
         message.end = message.start + plain.size();
         for (std::size_t i = 0; i < exchange.messages.size(); ++i) {
             const Message& other = exchange.messages[i];

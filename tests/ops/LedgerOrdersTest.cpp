@@ -64,7 +64,7 @@ struct Person {
 
 std::uint32_t OffsetOf(const std::string& cipherText)
 {
-    return HeaderKeyOffset("pw", Ascii6DecodeText(cipherText).data());
+    return HeaderKeyOffset("pw", qm::kBuiltInParameters, Ascii6DecodeText(cipherText).data());
 }
 
 std::string RandomPad(std::size_t size)

@@ -277,10 +277,10 @@ TEST_F(KeyReservation, FileThatGrowsUsesNoPadBeyondItsReservation)
         };
         PadFault fault;
         AuthFailure auth;
-        EXPECT_FALSE(
-            authenticated
-                ? EncryptFileAuthenticated(Direction::Encrypt, false, "pw", input, output, key, progress, &auth, size)
-                : EncryptFile(Direction::Encrypt, false, "pw", input, output, key, progress, &fault, size));
+        EXPECT_FALSE(authenticated ? EncryptFileAuthenticated(Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                                              input, output, key, progress, &auth, size)
+                                   : EncryptFile(Direction::Encrypt, false, "pw", qm::kBuiltInParameters, input, output,
+                                                 key, progress, &fault, size));
         if (authenticated)
             fault = auth.pad;
         EXPECT_EQ(fault.kind, PadFault::Kind::InputGrew);

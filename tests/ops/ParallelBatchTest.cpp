@@ -106,7 +106,7 @@ TEST_P(ParallelBatchForms, RangesInTheBatchsOrderSameBytesAsOneWorkerAndEveryOut
         SCOPED_TRACE(plains[i]);
         const std::string cipher = plains[i] + suffix;
         EXPECT_EQ(readFile(cipher), reference[i]);
-        const std::optional<CipherSpan> span = ReadCipherSpan(kPassword, cipher, c.ascii6);
+        const std::optional<CipherSpan> span = ReadCipherSpan(kPassword, qm::kBuiltInParameters, cipher, c.ascii6);
         ASSERT_TRUE(span);
         EXPECT_EQ(span->offset, next) << "each range starts where the one before it ends";
         next += static_cast<std::uint32_t>(FilePadReservation(static_cast<std::int64_t>(sizes[i])));
@@ -185,7 +185,8 @@ TEST_P(ParallelBatchStop, EndsEveryFileInWorkWithoutOutputKeepingSourcesAndReser
         const std::string plain = makeFile(name, kSize, name[0]);
         if (kind == Kind::DecryptArmored) {
             KeyRecord scratch = m_key;
-            ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, plain, plain + ".asc", scratch));
+            ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, plain,
+                                         plain + ".asc", scratch));
             inputs.push_back(plain + ".asc");
             outputs.push_back(file(std::string("~") + name));
         } else {

@@ -38,7 +38,7 @@ protected:
         ui.files = paths;
         ui.password = kPassword;
         ui.cancelFromPump = cancelFromPump;
-        RunSelfTest(m_key, ui, ui, m_authenticated);
+        RunSelfTest(m_key, qm::kBuiltInParameters, ui, ui, m_authenticated);
         return ui;
     }
 };
@@ -113,12 +113,12 @@ TEST_F(SelfTestTest, CancelStopsBeforeTheNextFileWithoutAFinalBox)
 TEST_F(SelfTestTest, CancelledDialogsEndQuietly)
 {
     FakeLedgerBatchUi noFiles;
-    RunSelfTest(m_key, noFiles, noFiles, false);
+    RunSelfTest(m_key, qm::kBuiltInParameters, noFiles, noFiles, false);
     EXPECT_EQ(noFiles.passwordDialogs, 0);
 
     FakeLedgerBatchUi noPassword;
     noPassword.files = std::vector<std::string>{makeFile("a", 10)};
-    RunSelfTest(m_key, noPassword, noPassword, false);
+    RunSelfTest(m_key, qm::kBuiltInParameters, noPassword, noPassword, false);
     EXPECT_EQ(noPassword.passwordDialogs, 1);
 
     for (const FakeLedgerBatchUi* ui : {&noFiles, &noPassword}) {
@@ -137,7 +137,7 @@ TEST_F(SelfTestTest, MissingKeyFailsTheFileAndLeavesNoTemporaryFile)
     noKey.path = file("missing.pad");
     noKey.size = 1000;
     for (const bool authenticated : {false, true})
-        EXPECT_FALSE(SelfTestFile(makeFile("a", 10), kPassword, noKey, authenticated));
+        EXPECT_FALSE(SelfTestFile(makeFile("a", 10), kPassword, qm::kBuiltInParameters, noKey, authenticated));
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 

@@ -74,12 +74,14 @@ protected:
             break;
         case Kind::Decrypt:
             m_input = file("c.qmk");
-            ASSERT_TRUE(EncryptFile(Direction::Encrypt, false, kPassword, plain, m_input, scratchKey));
+            ASSERT_TRUE(
+                EncryptFile(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, plain, m_input, scratchKey));
             m_output = file("~c");
             break;
         case Kind::DecryptArmored:
             m_input = file("c.asc");
-            ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, plain, m_input, scratchKey));
+            ASSERT_TRUE(CryptFileArmored(Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, plain, m_input,
+                                         scratchKey));
             m_output = file("~c");
             break;
         case Kind::Decode:
@@ -112,7 +114,7 @@ protected:
         case Kind::Decode:
             return RunConvertBatch(ConvertDirection::FromAscii6, Settings(), ui);
         case Kind::SelfTest:
-            return RunSelfTest(m_key, ui, ui, false);
+            return RunSelfTest(m_key, qm::kBuiltInParameters, ui, ui, false);
         }
     }
 };

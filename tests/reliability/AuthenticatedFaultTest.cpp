@@ -33,8 +33,8 @@ struct Fixture {
     {
         writeFile(dir.file("plain.bin"), plain);
         qm::KeyRecord sender = qmtest::WriteKeyFile(dir.file("sender.key"), pad, kStart);
-        EXPECT_TRUE(
-            qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", dir.file("plain.bin"), cipher, sender));
+        EXPECT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
+                                                 dir.file("plain.bin"), cipher, sender));
     }
     qm::KeyRecord receiver() const { return qmtest::WriteKeyFile(dir.file("receiver.key"), pad, 0); }
 };
@@ -48,14 +48,15 @@ TEST(AuthenticatedFault, DecryptionWhoseOutputFailsErasesNoPad)
         AuthFailure failure;
         {
             qm::ScopedWriteFault fault({budget, "back.bin"});
-            EXPECT_FALSE(
-                qm::EncryptFileAuthenticated(qm::Direction::Decrypt, true, "pw", f.cipher, f.back, key, {}, &failure));
+            EXPECT_FALSE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, true, "pw", qm::kBuiltInParameters,
+                                                      f.cipher, f.back, key, {}, &failure));
         }
         EXPECT_EQ(failure.error, AuthError::Failed);
         EXPECT_FALSE(std::filesystem::exists(f.back));
         EXPECT_EQ(readFile(key.path), f.pad);
         // Nothing was lost: the message still decrypts.
-        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, true, "pw", f.cipher, f.back, key));
+        ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, true, "pw", qm::kBuiltInParameters, f.cipher,
+                                                 f.back, key));
         EXPECT_EQ(readFile(f.back), f.plain);
     }
 }
@@ -67,8 +68,8 @@ TEST(AuthenticatedFault, ErasureThatFailsKeepsTheVerifiedOutputAndSaysSo)
     AuthFailure failure;
     {
         qm::ScopedWriteFault fault({0, "receiver.key"});
-        EXPECT_FALSE(
-            qm::EncryptFileAuthenticated(qm::Direction::Decrypt, true, "pw", f.cipher, f.back, key, {}, &failure));
+        EXPECT_FALSE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, true, "pw", qm::kBuiltInParameters, f.cipher,
+                                                  f.back, key, {}, &failure));
     }
     EXPECT_EQ(failure.error, AuthError::PadNotErased);
     EXPECT_EQ(readFile(f.back), f.plain);
@@ -84,8 +85,8 @@ TEST(AuthenticatedFault, EncryptionWhoseOutputFailsNeverHandsOutPadTwice)
         qm::KeyRecord key = qmtest::WriteKeyFile(f.dir.file("own.key"), f.pad, kStart);
         {
             qm::ScopedWriteFault fault({budget, "again.qmk"});
-            EXPECT_FALSE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, true, "pw", f.dir.file("plain.bin"),
-                                                      f.dir.file("again.qmk"), key));
+            EXPECT_FALSE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters,
+                                                      f.dir.file("plain.bin"), f.dir.file("again.qmk"), key));
         }
         EXPECT_FALSE(std::filesystem::exists(f.dir.file("again.qmk")));
         const Bytes after = readFile(key.path);

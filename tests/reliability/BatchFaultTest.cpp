@@ -74,11 +74,11 @@ TEST_P(CryptBatchFault, KeepsTheSourceWhoseOutputFailedAndGoesOn)
         qm::KeyRecord fresh = qmtest::WriteKeyFile(dir.file("copy.key"), pad, 0);
         const std::string restored = dir.file("restored");
         if (armored) {
-            ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, "secret", dir.file(names[i] + suffix),
-                                             restored, fresh));
+            ASSERT_TRUE(qm::CryptFileArmored(qm::Direction::Decrypt, false, "secret", qm::kBuiltInParameters,
+                                             dir.file(names[i] + suffix), restored, fresh));
         } else {
-            ASSERT_TRUE(
-                qm::EncryptFile(qm::Direction::Decrypt, false, "secret", dir.file(names[i] + suffix), restored, fresh));
+            ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "secret", qm::kBuiltInParameters,
+                                        dir.file(names[i] + suffix), restored, fresh));
         }
         EXPECT_EQ(readFile(restored), contents[i]);
     }
@@ -127,10 +127,11 @@ TEST(CryptBatchFault, VerifiedFileWhoseKeyCannotBeErasedKeepsItsCipherFile)
         qmtest::writeFile(dir.file("letter.bin"), plain);
         qm::KeyRecord sender = qmtest::WriteKeyFile(dir.file("sender.key"), pad, 0);
         const std::string cipher = dir.file(ascii6 ? "letter.bin.txt" : "letter.bin.qm");
-        ASSERT_TRUE(ascii6 ? qm::CryptFileArmoredAuthenticated(qm::Direction::Encrypt, false, "secret",
-                                                               dir.file("letter.bin"), cipher, sender)
-                           : qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "secret",
-                                                          dir.file("letter.bin"), cipher, sender));
+        ASSERT_TRUE(
+            ascii6 ? qm::CryptFileArmoredAuthenticated(qm::Direction::Encrypt, false, "secret", qm::kBuiltInParameters,
+                                                       dir.file("letter.bin"), cipher, sender)
+                   : qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "secret", qm::kBuiltInParameters,
+                                                  dir.file("letter.bin"), cipher, sender));
         fs::remove(dir.file("letter.bin"));
         const Bytes sent = readFile(cipher);
 

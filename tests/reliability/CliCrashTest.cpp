@@ -174,7 +174,7 @@ TEST(CliCrash, KilledAmongSmallFilesLeavesNoneOnUnsavedPad)
         ASSERT_GE(begun.size(), killAfter);
         for (const std::string& output : begun) {
             const qmtest::Bytes bytes = qmtest::readFile(output);
-            const std::uint64_t start = qm::HeaderKeyOffset("crash test", bytes.data());
+            const std::uint64_t start = qm::HeaderKeyOffset("crash test", qm::kBuiltInParameters, bytes.data());
             const bool onRecord = std::any_of(entry->ranges.begin(), entry->ranges.end(), [&](const qm::PadRange& r) {
                 return r.use == qm::RangeUse::Encrypted && r.start == start && r.end >= start + reservation;
             });

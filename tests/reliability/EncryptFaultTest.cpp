@@ -66,7 +66,7 @@ TEST_P(EncryptOutputFault, FailsKeepsTheInputAndRecordsEveryPadByteRead)
     bool ok = true;
     {
         const qm::ScopedWriteFault fault({.bytesBeforeFailure = GetParam().budget, .pathContains = ".qm"});
-        ok = qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, f.input, f.output, f.key);
+        ok = qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, qm::kBuiltInParameters, f.input, f.output, f.key);
         EXPECT_GT(qm::WriteFaultHits(), 0);
     }
     EXPECT_FALSE(ok);
@@ -76,7 +76,8 @@ TEST_P(EncryptOutputFault, FailsKeepsTheInputAndRecordsEveryPadByteRead)
     // The next run starts where the failed one stopped and succeeds.
     const std::uint32_t resumed = f.key.consumed;
     const Bytes padBefore = readFile(f.key.path);
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, f.input, f.output, f.key));
+    ASSERT_TRUE(
+        qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, qm::kBuiltInParameters, f.input, f.output, f.key));
     ExpectPadNeverReused(padBefore, readFile(f.key.path), resumed, f.key.consumed);
 }
 
@@ -93,7 +94,7 @@ TEST(EncryptFault, PadThatCannotBeMarkedFailsWithoutReuse)
     bool ok = true;
     {
         const qm::ScopedWriteFault fault({.bytesBeforeFailure = 9000, .pathContains = "pad.key"});
-        ok = qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, f.input, f.output, f.key);
+        ok = qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, qm::kBuiltInParameters, f.input, f.output, f.key);
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readFile(f.input), f.plain);
@@ -106,7 +107,8 @@ TEST(EncryptFault, PadThatCannotBeMarkedFailsWithoutReuse)
 TEST(EncryptFault, DeviceAtTheOutputNameIsRefusedBeforeThePad)
 {
     Fixture f;
-    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, f.input, "/dev/full", f.key));
+    EXPECT_FALSE(
+        qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, qm::kBuiltInParameters, f.input, "/dev/full", f.key));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     EXPECT_EQ(readFile(f.input), f.plain);
     EXPECT_EQ(f.key.consumed, kStart);
@@ -115,7 +117,8 @@ TEST(EncryptFault, DeviceAtTheOutputNameIsRefusedBeforeThePad)
 TEST(EncryptFault, MissingOutputFolderTouchesNoPad)
 {
     Fixture f;
-    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, f.input, f.dir.file("gone/out.qm"), f.key));
+    EXPECT_FALSE(qm::EncryptFile(qm::Direction::Encrypt, true, kPassword, qm::kBuiltInParameters, f.input,
+                                 f.dir.file("gone/out.qm"), f.key));
     EXPECT_EQ(f.key.consumed, kStart);
     EXPECT_EQ(readFile(f.key.path), f.pad);
 }
@@ -123,12 +126,14 @@ TEST(EncryptFault, MissingOutputFolderTouchesNoPad)
 TEST(EncryptFault, DecryptionThatCannotWriteKeepsTheCipherFile)
 {
     Fixture f;
-    ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, kPassword, f.input, f.output, f.key));
+    ASSERT_TRUE(
+        qm::EncryptFile(qm::Direction::Encrypt, false, kPassword, qm::kBuiltInParameters, f.input, f.output, f.key));
     const Bytes cipher = readFile(f.output);
     bool ok = true;
     {
         const qm::ScopedWriteFault fault({.bytesBeforeFailure = 100, .pathContains = "restored"});
-        ok = qm::EncryptFile(qm::Direction::Decrypt, false, kPassword, f.output, f.dir.file("restored.bin"), f.key);
+        ok = qm::EncryptFile(qm::Direction::Decrypt, false, kPassword, qm::kBuiltInParameters, f.output,
+                             f.dir.file("restored.bin"), f.key);
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readFile(f.output), cipher);
@@ -145,7 +150,8 @@ TEST(EncryptFault, ArmoredEncryptionFailsAtEitherStepAndLeavesNoTemporaryFile)
         bool ok = true;
         {
             const qm::ScopedWriteFault fault({.bytesBeforeFailure = 6000, .pathContains = target});
-            ok = qm::CryptFileArmored(qm::Direction::Encrypt, true, kPassword, f.input, armored, f.key);
+            ok = qm::CryptFileArmored(qm::Direction::Encrypt, true, kPassword, qm::kBuiltInParameters, f.input, armored,
+                                      f.key);
             EXPECT_GT(qm::WriteFaultHits(), 0);
         }
         EXPECT_FALSE(ok);

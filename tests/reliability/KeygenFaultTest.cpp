@@ -26,7 +26,7 @@ TEST(KeygenFault, AssemblyReportsTheFailureAndKeepsWhatWasWritten)
     const Bytes source = qmtest::Pattern(20000, 9);
     qmtest::writeFile(dir.file("source"), source);
     const std::vector<std::string> entries = {"rnd: 7 10000", "file: " + dir.file("source")};
-    ASSERT_TRUE(qm::AssembleKey(false, dir.file("whole.key"), entries, {}));
+    ASSERT_TRUE(qm::AssembleKey(false, dir.file("whole.key"), entries, qm::kBuiltInParameters, {}));
     const Bytes whole = readFile(dir.file("whole.key"));
 
     for (const std::int64_t budget : {0, 5000, 10000, 25000}) {
@@ -34,7 +34,7 @@ TEST(KeygenFault, AssemblyReportsTheFailureAndKeepsWhatWasWritten)
         bool ok = true;
         {
             const qm::ScopedWriteFault fault({.bytesBeforeFailure = budget, .pathContains = "new.key"});
-            ok = qm::AssembleKey(false, dir.file("new.key"), entries, {});
+            ok = qm::AssembleKey(false, dir.file("new.key"), entries, qm::kBuiltInParameters, {});
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(readFile(dir.file("source")), source);
@@ -48,7 +48,7 @@ TEST(KeygenFault, AssemblyReportsTheFailureAndKeepsWhatWasWritten)
     qmtest::writeFile(dir.file("old.key"), existing);
     {
         const qm::ScopedWriteFault fault({.bytesBeforeFailure = 100, .pathContains = "old.key"});
-        EXPECT_FALSE(qm::AssembleKey(true, dir.file("old.key"), entries, {}));
+        EXPECT_FALSE(qm::AssembleKey(true, dir.file("old.key"), entries, qm::kBuiltInParameters, {}));
     }
     const Bytes extended = readFile(dir.file("old.key"));
     EXPECT_EQ(extended.size(), existing.size() + 100);
@@ -59,11 +59,11 @@ TEST(KeygenFault, InPlaceStepsReportTheFailureAndKeepTheLength)
 {
     const auto mix = [](const std::string& path) {
         qm::RandomState state = 1;
-        return qm::MixKey(path, 2, 4096, 500, state, {});
+        return qm::MixKey(path, 2, 4096, 500, state, qm::kBuiltInParameters, {});
     };
     const auto eliminate = [](const std::string& path) {
         qm::RandomState state = 1;
-        return qm::EliminateRepetitions(path, 255, state, {});
+        return qm::EliminateRepetitions(path, 255, state, qm::kBuiltInParameters, {});
     };
     const std::pair<const char*, std::function<bool(const std::string&)>> steps[] = {{"mix", mix},
                                                                                      {"eliminate", eliminate}};

@@ -22,7 +22,8 @@ TEST(PadReservation, MatchesWhatTheEngineReads)
         SCOPED_TRACE(size);
         qm::KeyRecord key = qmtest::WriteKeyFile(dir.file("pad.key"), qmtest::Pattern(64 * 1024, 1), 100);
         qmtest::writeFile(dir.file("in"), qmtest::Pattern(size, 2));
-        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", dir.file("in"), dir.file("out"), key));
+        ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("in"),
+                                    dir.file("out"), key));
         EXPECT_EQ(key.consumed, qm::ReservedConsumed(100, qm::FilePadReservation(static_cast<std::int64_t>(size))));
     }
     EXPECT_EQ(qm::ReservedConsumed(0xFFFFF000u, qm::FilePadReservation(1 << 20)), 0xFFFFFFFFu);

@@ -30,7 +30,8 @@ TEST(VanishingFolder, SourceStaysWhenTheOutputFolderWentAwayDuringTheRun)
             removed = fs::remove_all(outFolder) > 0;
         return false;
     };
-    qm::EncryptFile(qm::Direction::Encrypt, true, "pw", dir.file("plain.bin"), output, key, removeFolder);
+    qm::EncryptFile(qm::Direction::Encrypt, true, "pw", qm::kBuiltInParameters, dir.file("plain.bin"), output, key,
+                    removeFolder);
     ASSERT_TRUE(removed);
     EXPECT_GT(key.consumed, 0u);
 

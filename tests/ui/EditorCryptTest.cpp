@@ -381,7 +381,7 @@ private slots:
         window.runCommand(CtlEncryptButton);
         const std::string cipher = window.editorBytes();
         const std::vector<std::uint8_t> header = Ascii6DecodeText(cipher);
-        QVERIFY2(HeaderKeyOffset(wrong, header.data()) >= 4096, "pick another wrong password");
+        QVERIFY2(HeaderKeyOffset(wrong, qm::kBuiltInParameters, header.data()) >= 4096, "pick another wrong password");
         m_settings.ConsumeKey = 1;
         const std::string pad = qmtest::ReadAll(path("key.pad"));
 

@@ -206,8 +206,8 @@ private slots:
         KeyRecord key = m_settings.keys[0];
         for (const auto& [name, plain] :
              {std::pair{QStringLiteral("a.txt"), plainA}, std::pair{QStringLiteral("b.txt"), plainB}}) {
-            QVERIFY(EncryptFile(Direction::Decrypt, false, kPassword.toStdString(), path(name + ".qmk").toStdString(),
-                                path("~" + name).toStdString(), key));
+            QVERIFY(EncryptFile(Direction::Decrypt, false, kPassword.toStdString(), qm::kBuiltInParameters,
+                                path(name + ".qmk").toStdString(), path("~" + name).toStdString(), key));
             QCOMPARE(qmtest::ReadAll(path("~" + name)), plain);
         }
         const std::uint32_t consumed = 2 * 8192 + 3 * 8192;
@@ -333,12 +333,12 @@ private slots:
         const QString wrong = QStringLiteral("Geheim!");
         QVERIFY(qmtest::WriteAll(path(QStringLiteral("brief.txt")), Pattern(100, 3)));
         KeyRecord key = m_settings.keys[0];
-        QVERIFY(EncryptFile(Direction::Encrypt, false, kPassword.toStdString(),
+        QVERIFY(EncryptFile(Direction::Encrypt, false, kPassword.toStdString(), qm::kBuiltInParameters,
                             path(QStringLiteral("brief.txt")).toStdString(),
                             path(QStringLiteral("brief.txt.qmk")).toStdString(), key));
         const std::string cipher = qmtest::ReadAll(path(QStringLiteral("brief.txt.qmk")));
-        QVERIFY2(HeaderKeyOffset(wrong.toStdString(), reinterpret_cast<const std::uint8_t*>(cipher.data())) >=
-                     256u * 1024u,
+        QVERIFY2(HeaderKeyOffset(wrong.toStdString(), qm::kBuiltInParameters,
+                                 reinterpret_cast<const std::uint8_t*>(cipher.data())) >= 256u * 1024u,
                  "pick another wrong password");
         m_settings.DeleteafterOperation = 1;
         MainDialog window(m_settings, iniPath());

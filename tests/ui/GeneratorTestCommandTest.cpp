@@ -25,13 +25,12 @@ class GeneratorTestCommandTest : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
-    void cleanup() { SetRandomParameters(kDefaultRndMul, kDefaultRndAdd); }
-
     void runsUntilCancelledWhenAValueIsNeverLeft()
     {
-        // Multiplier 1 and addend 0: every draw gives 0, the bitmap never fills.
-        SetRandomParameters(1, 0);
+        // Multiplier 1 and addend 0 in the settings: every draw gives 0, the bitmap never fills.
         Settings settings = DefaultSettings();
+        settings.RndMul = 1;
+        settings.RndAdd = 0;
         ScriptedMainDialog window(settings, (m_dir.path() + "/quillmark.INI").toStdString());
         window.show();
         window.setStatus(std::string("vorher"));

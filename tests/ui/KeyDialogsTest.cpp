@@ -27,7 +27,6 @@ class KeyDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SetRandomParameters(kDefaultRndMul, kDefaultRndAdd); }
 
     void numberFieldsReadUnsignedDecimals_data()
     {
@@ -54,7 +53,7 @@ private slots:
         std::uint32_t seed = 4000000000u;
         std::uint32_t count = 1048576;
         {
-            RandomNumbersDialog dialog(seed, count, nullptr);
+            RandomNumbersDialog dialog(seed, count, kBuiltInParameters, nullptr);
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Zufallszahlen"));
             QCOMPARE(dialog.seedField()->text(), QStringLiteral("4000000000"));
             QCOMPARE(dialog.countField()->text(), QStringLiteral("1048576"));
@@ -66,7 +65,7 @@ private slots:
         }
         QCOMPARE(count, 1048576u);
         {
-            RandomNumbersDialog dialog(seed, count, nullptr);
+            RandomNumbersDialog dialog(seed, count, kBuiltInParameters, nullptr);
             dialog.seedField()->setText(QStringLiteral("99999999999")); // does not fit: 0
             dialog.countField()->clear();
             QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -117,11 +116,11 @@ private slots:
 
     void seedProposalIsOneGeneratorStepFromTheTicks()
     {
-        SetRandomParameters(kDefaultRndMul, kDefaultRndAdd);
-        QCOMPARE(ProposeSeed(0), kDefaultRndAdd);
+        QCOMPARE(ProposeSeed(0, kBuiltInParameters), kDefaultRndAdd);
         RandomState state = 123456;
-        QCOMPARE(ProposeSeed(123456), NextRandom(state));
-        QVERIFY(ProposeSeed(0xFFFFFFFFu) < 0x80000000u);
+        QCOMPARE(ProposeSeed(123456, kBuiltInParameters), NextRandom(state, kBuiltInParameters));
+        QVERIFY(ProposeSeed(0xFFFFFFFFu, kBuiltInParameters) < 0x80000000u);
+        QCOMPARE(ProposeSeed(7, {3, 1}), 22u);
     }
 
     void proposeButtonsPutAClockSeedIntoTheField_data()
@@ -138,7 +137,8 @@ private slots:
         QLineEdit* field = nullptr;
         QPushButton* propose = nullptr;
         if (dialog == "random numbers") {
-            auto* d = new RandomNumbersDialog(settings.RndSeed, settings.RndNum, nullptr);
+            auto* d =
+                new RandomNumbersDialog(settings.RndSeed, settings.RndNum, GeneratorParameters(settings), nullptr);
             field = d->seedField();
             propose = d->proposeButton();
             window.reset(d);
@@ -160,7 +160,7 @@ private slots:
         const std::uint32_t shown = field->text().toUInt();
         bool matched = false;
         for (std::uint32_t ticks = before; ticks != after + 1; ++ticks)
-            matched = matched || ProposeSeed(ticks) == shown;
+            matched = matched || ProposeSeed(ticks, qm::kBuiltInParameters) == shown;
         QVERIFY(matched);
         QCOMPARE(settings.RndSeed, kDefaultRndSeed); // only the field changes
     }

@@ -61,7 +61,7 @@ std::string RandomRun(std::uint32_t seed, int count)
     RandomState state = seed;
     std::string bytes;
     for (int i = 0; i < count; ++i)
-        bytes.push_back(static_cast<char>(RandomBelow(state, 256)));
+        bytes.push_back(static_cast<char>(RandomBelow(state, 256, kBuiltInParameters)));
     return bytes;
 }
 
@@ -182,7 +182,6 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
     }
-    void cleanup() { SetRandomParameters(kDefaultRndMul, kDefaultRndAdd); }
 
     void buildsMixesNormalizesAndMeasuresAKey()
     {
@@ -256,7 +255,7 @@ private slots:
         const std::string assembled = ReadAll(keyPath);
         QVERIFY(WriteAll(expected, assembled));
         RandomState state = 99;
-        QVERIFY(MixKey(expected.toStdString(), 2, 4096, 100, state, {}));
+        QVERIFY(MixKey(expected.toStdString(), 2, 4096, 100, state, qm::kBuiltInParameters, {}));
         OnModal<MixDialog>([](MixDialog* dialog) {
             dialog->seedField()->setText(QStringLiteral("99"));
             dialog->windowSizeField()->setText(QStringLiteral("4096"));
@@ -270,7 +269,7 @@ private slots:
         QCOMPARE(ReadAll(keyPath), ReadAll(expected));
         QCOMPARE(w.settings.RndSeed, state); // advanced by every draw
 
-        QVERIFY(EliminateRepetitions(expected.toStdString(), 255, state, {}));
+        QVERIFY(EliminateRepetitions(expected.toStdString(), 255, state, qm::kBuiltInParameters, {}));
         OnModal<NormalizeDialog>([](NormalizeDialog* dialog) {
             dialog->windowSizeField()->setText(QStringLiteral("1000")); // works as 255
             QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);

@@ -123,7 +123,8 @@ private slots:
             // The search finds the password while the command's buffer still holds it.
             QVERIFY(!qmtest::FindInWritableMemory(needles[1], kMask).empty());
             std::string cipherText;
-            QVERIFY(EncryptTextBytes("Treffpunkt um zwölf", password.view(), 0, key, cipherText));
+            QVERIFY(
+                EncryptTextBytes("Treffpunkt um zwölf", password.view(), qm::kBuiltInParameters, 0, key, cipherText));
         }
         // Searched at once, before later allocations could reuse, and so hide, freed memory.
         for (const auto& needle : needles)

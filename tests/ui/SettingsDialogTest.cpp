@@ -43,7 +43,6 @@ class SettingsDialogTest : public QObject {
 
 private slots:
     void init() { QFile::remove(QString::fromStdString(iniPath())); }
-    void cleanup() { SetRandomParameters(kDefaultRndMul, kDefaultRndAdd); }
 
     void showsTheRecordAndPutsDefaultsIntoTheFieldsOnly()
     {
@@ -110,7 +109,6 @@ private slots:
         QCOMPARE(settings.ConsumeKey, 0);
         QCOMPARE(settings.DeleteafterOperation, 1);
         QCOMPARE(settings.Authenticate, 0);
-        QCOMPARE(GetRandomParameters().multiplier, 4294967293u);
 
         const IniFile ini(iniPath());
         QVERIFY(ini.exists());
