@@ -78,8 +78,8 @@ void FileEndToEnd(benchmark::State& state)
     key.size = static_cast<std::uint32_t>(FileBytes() + (1 << 20));
     for (auto _ : state) {
         key.consumed = 0;
-        if (!qm::EncryptFile(qm::Direction::Encrypt, false, "benchmark password", scratch.plain(), scratch.cipher(),
-                             key))
+        if (!qm::EncryptFile(qm::Direction::Encrypt, false, "benchmark password", qm::kBuiltInParameters,
+                             scratch.plain(), scratch.cipher(), key))
             state.SkipWithError("encryption failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes()));
@@ -93,7 +93,8 @@ void CipherInMemory(benchmark::State& state)
     qm::KeyRecord key;
     for (auto _ : state) {
         qm::CipherContext context;
-        qm::InitCipherContext(qm::Direction::Encrypt, "benchmark password", key, qm::kCipherBlock, context);
+        qm::InitCipherContext(qm::Direction::Encrypt, "benchmark password", qm::kBuiltInParameters, key,
+                              qm::kCipherBlock, context);
         for (std::size_t done = 0; done < FileBytes(); done += input.size()) {
             for (std::size_t at = 0; at < input.size(); at += qm::kCipherBlock) {
                 std::memcpy(context.window.get(), pad.data() + at, qm::kCipherBlock);
