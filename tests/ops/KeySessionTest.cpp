@@ -50,6 +50,23 @@ struct Person {
     PasswordOnlyUi ui;
 };
 
+// A writer and a reader with copies of one pad, each in a home of their own.
+struct TwoPeople {
+    qmtest::TempDir dir;
+    qmtest::ScopedEnv stateHome{"XDG_STATE_HOME", dir.path()}; // restored after the test
+    bool made = MakeHomes(dir);
+    Person writer{dir.file("anna"), dir.file("anna/k.pad")};
+    Person reader{dir.file("bob"), dir.file("bob/k.pad")};
+
+    static bool MakeHomes(const qmtest::TempDir& dir)
+    {
+        std::filesystem::create_directories(dir.file("anna"));
+        std::filesystem::create_directories(dir.file("bob"));
+        qmtest::writeFile(dir.file("anna/k.pad"), std::string(1 << 16, 'x'));
+        return std::filesystem::copy_file(dir.file("anna/k.pad"), dir.file("bob/k.pad"));
+    }
+};
+
 std::uint32_t OffsetOf(const std::string& cipherText)
 {
     const std::vector<std::uint8_t> cipher = Ascii6DecodeText(cipherText);
@@ -58,14 +75,9 @@ std::uint32_t OffsetOf(const std::string& cipherText)
 
 TEST(KeySession, AReplyNeverSpendsThePadOfTheMessageItAnswers)
 {
-    qmtest::TempDir dir;
-    qmtest::ScopedEnv stateHome{"XDG_STATE_HOME", dir.path()}; // restored after the test
-    std::filesystem::create_directories(dir.file("anna"));
-    std::filesystem::create_directories(dir.file("bob"));
-    qmtest::writeFile(dir.file("anna/k.pad"), std::string(1 << 16, 'x'));
-    std::filesystem::copy_file(dir.file("anna/k.pad"), dir.file("bob/k.pad"));
-    Person writer(dir.file("anna"), dir.file("anna/k.pad"));
-    Person reader(dir.file("bob"), dir.file("bob/k.pad"));
+    TwoPeople two;
+    Person& writer = two.writer;
+    Person& reader = two.reader;
 
     std::string message;
     ASSERT_EQ(writer.at().encryptText("Treffen um acht", writer.ui, message, false).result, TextResult::Done);
@@ -82,23 +94,18 @@ TEST(KeySession, AReplyNeverSpendsThePadOfTheMessageItAnswers)
     LoadSettings(saved, reader.session.settingsPath());
     EXPECT_GE(saved.keys[0].consumed, OffsetOf(reply) + 2);
     // A used key is one a new key must not silently replace; an unknown file is not.
-    EXPECT_TRUE(writer.at().keyInUse(dir.file("anna/k.pad")));
-    qmtest::writeFile(dir.file("anna/other.pad"), std::string(64, 'y'));
-    EXPECT_FALSE(writer.at().keyInUse(dir.file("anna/other.pad")));
+    EXPECT_TRUE(writer.at().keyInUse(two.dir.file("anna/k.pad")));
+    qmtest::writeFile(two.dir.file("anna/other.pad"), std::string(64, 'y'));
+    EXPECT_FALSE(writer.at().keyInUse(two.dir.file("anna/other.pad")));
 }
 
 // Each session's runs take the generator of its own settings (RndMul, RndAdd): a message made
 // with other parameters reads back only with those.
 TEST(KeySession, EachRunTakesTheGeneratorOfItsSettings)
 {
-    qmtest::TempDir dir;
-    qmtest::ScopedEnv stateHome{"XDG_STATE_HOME", dir.path()}; // restored after the test
-    std::filesystem::create_directories(dir.file("anna"));
-    std::filesystem::create_directories(dir.file("bob"));
-    qmtest::writeFile(dir.file("anna/k.pad"), std::string(1 << 16, 'x'));
-    std::filesystem::copy_file(dir.file("anna/k.pad"), dir.file("bob/k.pad"));
-    Person writer(dir.file("anna"), dir.file("anna/k.pad"));
-    Person reader(dir.file("bob"), dir.file("bob/k.pad"));
+    TwoPeople two;
+    Person& writer = two.writer;
+    Person& reader = two.reader;
     writer.settings.RndMul = reader.settings.RndMul = 69069;
     writer.settings.RndAdd = 1;
     reader.settings.ConsumeKey = 0; // a wrong reading erases nothing
