@@ -134,7 +134,7 @@ void LiteralCipherBytes(benchmark::State& state)
     const auto input = RandomBytes(kBufferSize, 3);
     const auto window = RandomBytes(kBufferSize, 4);
     std::vector<std::uint8_t> output(kBufferSize);
-    qmtest::LiteralCipher cipher(mode, "benchmark password");
+    qmtest::LiteralCipher cipher(mode, "benchmark password", qm::kBuiltInParameters);
     for (auto _ : state) {
         cipher.cipherBytes(kBufferSize, input.data(), output.data(), window.data());
         benchmark::DoNotOptimize(output.data());
