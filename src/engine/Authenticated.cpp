@@ -165,7 +165,7 @@ std::int32_t DecryptBufferAuth(bool consume, std::string_view password, RandomPa
 
 bool EncryptFileAuth(bool consume, std::string_view password, RandomParameters generator, const std::string& inputPath,
                      const std::string& outputPath, KeyRecord& key, const BlockProgress& progress, AuthFailure* failure,
-                     std::int64_t inputLimit)
+                     std::int64_t inputLimit, std::uint64_t* cipherDigest)
 {
     Report(failure, AuthError::Failed);
     if (SameFile(inputPath, outputPath))
@@ -210,6 +210,9 @@ bool EncryptFileAuth(bool consume, std::string_view password, RandomParameters g
 
     ChunkedInput blocksIn(input, inBuffer, total);
     ChunkedOutput blocksOut(output, outBuffer);
+    CipherDigester digester;
+    if (cipherDigest)
+        blocksOut.digestFirst(digester, total);
     std::int64_t done = 0;
     const CipherTap tap = [&mac](const std::uint8_t* data, std::size_t count) { return mac.update(data, count); };
     ok = ok && RunFileBlocks(context, blocksIn, blocksOut, total, total, progress, tap, done);
@@ -228,6 +231,8 @@ bool EncryptFileAuth(bool consume, std::string_view password, RandomParameters g
             blocksOut.commit(kAuthTagSize);
     }
     ok = ok && blocksOut.flush();
+    if (ok && cipherDigest)
+        *cipherDigest = digester.value();
 
     Report(failure, ok ? AuthError::None : AuthError::Failed, context.fault);
     CloseCipherContext(context);
@@ -361,10 +366,12 @@ std::int32_t EncryptBufferAuthenticated(Direction direction, bool consume, std::
 
 bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                               const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                              const BlockProgress& progress, AuthFailure* failure, std::int64_t inputLimit)
+                              const BlockProgress& progress, AuthFailure* failure, std::int64_t inputLimit,
+                              std::uint64_t* cipherDigest)
 {
     if (direction == Direction::Encrypt)
-        return EncryptFileAuth(consume, password, generator, inputPath, outputPath, key, progress, failure, inputLimit);
+        return EncryptFileAuth(consume, password, generator, inputPath, outputPath, key, progress, failure, inputLimit,
+                               cipherDigest);
     if (direction == Direction::Decrypt)
         return DecryptFileAuth(consume, password, generator, inputPath, outputPath, key, progress, failure, inputLimit);
     Report(failure, AuthError::Failed);

@@ -112,10 +112,11 @@ std::int32_t EncryptBufferAuthenticated(Direction direction, bool consume, std::
 // key's position cannot hold the data and the 32 key bytes. Decrypting: the output is written to a
 // temporary beside it and renamed into place only when the tag matched; with consume on, the pad
 // is overwritten only after that. On TagMismatch no output appears and no pad byte changes.
+// cipherDigest: as for EncryptFile (the data between the prefix and the tag).
 bool EncryptFileAuthenticated(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                               const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
                               const BlockProgress& progress = {}, AuthFailure* failure = nullptr,
-                              std::int64_t inputLimit = -1);
+                              std::int64_t inputLimit = -1, std::uint64_t* cipherDigest = nullptr);
 
 // Decrypts a binary cipher file of either form, told by its start (IsAuthenticatedFile): the
 // authenticated one with EncryptFileAuthenticated, the plain one with EncryptFile. authenticated

@@ -14,7 +14,7 @@ namespace qm {
 
 bool EncryptFile(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                  const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                 const BlockProgress& progress, PadFault* fault, std::int64_t inputLimit)
+                 const BlockProgress& progress, PadFault* fault, std::int64_t inputLimit, std::uint64_t* cipherDigest)
 {
     // Writing the output over its own input would destroy the data before it is read.
     if (SameFile(inputPath, outputPath))
@@ -63,6 +63,9 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, R
     const std::int64_t plainTotal = encrypting ? total : total - 4;
     ChunkedInput blocksIn(input, inBuffer, plainTotal);
     ChunkedOutput blocksOut(output, outBuffer);
+    CipherDigester digester;
+    if (cipherDigest && encrypting)
+        blocksOut.digestFirst(digester, total);
     std::int64_t done = 0;
     if (ok)
         ok = RunFileBlocks(context, blocksIn, blocksOut, total, plainTotal, progress, {}, done);
@@ -73,6 +76,8 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, R
     }
     if (ok && !blocksOut.flush())
         ok = false;
+    if (ok && cipherDigest && encrypting)
+        *cipherDigest = digester.value();
     // A short read that came from an error, not the end, must not pass for a complete run.
     if (ok && input.hasError())
         ok = false;

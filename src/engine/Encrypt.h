@@ -33,9 +33,12 @@ inline constexpr std::int32_t kCipherBlock = 8192;
 // range went on record (decrypting). An input that is larger when opened, or grows while it is
 // read, fails the run (fault InputGrew) and leaves no output: pad past the reservation may belong
 // to another run, and pad past the record could serve a reply.
+// cipherDigest (when given, encrypting): receives CipherDigest of the cipher data written (the
+// bytes after the header), for the record of one's own messages.
 bool EncryptFile(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                  const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                 const BlockProgress& progress = {}, PadFault* fault = nullptr, std::int64_t inputLimit = -1);
+                 const BlockProgress& progress = {}, PadFault* fault = nullptr, std::int64_t inputLimit = -1,
+                 std::uint64_t* cipherDigest = nullptr);
 
 // The key offset that a cipher header decodes to with this password and these generator
 // parameters. Decryption starts there; an offset at or beyond the key's size is what

@@ -87,9 +87,9 @@ std::uint8_t* ChunkedOutput::reserve(std::size_t n)
             const std::size_t size = m_used;
             m_writing = RunBeside([this, chunk, size] {
                 // Started now, the disk's work is mostly done when the output is forced to it.
-                return m_file.write(chunk, size) == size && m_file.startWriteback();
+                return write(chunk, size) && m_file.startWriteback();
             });
-            if (!m_writing.valid() && m_file.write(chunk, size) != size) {
+            if (!m_writing.valid() && !write(chunk, size)) {
                 m_failed = true;
                 return nullptr;
             }
@@ -102,6 +102,13 @@ std::uint8_t* ChunkedOutput::reserve(std::size_t n)
     return m_current->data() + m_used;
 }
 
+bool ChunkedOutput::write(const std::uint8_t* chunk, std::size_t size)
+{
+    if (m_digest)
+        m_digest->feed(chunk, size);
+    return m_file.write(chunk, size) == size;
+}
+
 bool ChunkedOutput::settle()
 {
     if (m_writing.valid() && !m_writing.get())
@@ -112,7 +119,7 @@ bool ChunkedOutput::settle()
 bool ChunkedOutput::flush()
 {
     bool ok = settle();
-    ok = ok && (m_used == 0 || m_file.write(m_current->data(), m_used) == m_used);
+    ok = ok && (m_used == 0 || write(m_current->data(), m_used));
     m_used = 0;
     m_failed = !ok;
     return ok;

@@ -5,6 +5,7 @@
 
 #include "engine/BlockProgress.h"
 #include "engine/Cipher.h"
+#include "engine/CipherDigest.h"
 #include "engine/Encrypt.h"
 #include "engine/RunBuffers.h"
 #include "platform/BinaryFile.h"
@@ -76,15 +77,20 @@ public:
     }
     // Writes what is left and waits for every write: false when any fell short.
     bool flush();
+    // The first count bytes that pass through from now on go into digester too, on the thread
+    // that writes them (beside the cipher for a large file).
+    void digestFirst(CipherDigester& digester, std::int64_t count) { m_digest.emplace(digester, 0, count); }
 
 private:
     bool settle();
+    bool write(const std::uint8_t* chunk, std::size_t size);
 
     BinaryFile& m_file;
     ChunkBuffer* m_current;
     ChunkBuffer* m_other = nullptr;
     std::optional<ChunkBuffer> m_spare;
     std::future<bool> m_writing; // the chunk before, from m_other
+    std::optional<SliceDigester> m_digest;
     std::size_t m_used = 0;
     bool m_failed = false;
 };

@@ -46,26 +46,28 @@ bool ThroughTemporary(Direction direction, const std::string& inputPath, const s
 
 bool CryptFileArmored(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                       const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                      const BlockProgress& progress, PadFault* fault, std::int64_t inputLimit)
+                      const BlockProgress& progress, PadFault* fault, std::int64_t inputLimit,
+                      std::uint64_t* cipherDigest)
 {
     return ThroughTemporary(direction, inputPath, outputPath, progress,
                             [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
                                 return EncryptFile(direction, consume, password, generator, in, out, key, pass, fault,
-                                                   inputLimit);
+                                                   inputLimit, cipherDigest);
                             });
 }
 
 bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::string_view password,
                                    RandomParameters generator, const std::string& inputPath,
                                    const std::string& outputPath, KeyRecord& key, const BlockProgress& progress,
-                                   AuthFailure* failure, std::int64_t inputLimit)
+                                   AuthFailure* failure, std::int64_t inputLimit, std::uint64_t* cipherDigest)
 {
     AuthFailure local;
-    const bool ok = ThroughTemporary(direction, inputPath, outputPath, progress,
-                                     [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
-                                         return EncryptFileAuthenticated(direction, consume, password, generator, in,
-                                                                         out, key, pass, &local, inputLimit);
-                                     });
+    const bool ok =
+        ThroughTemporary(direction, inputPath, outputPath, progress,
+                         [&](const std::string& in, const std::string& out, const BlockProgress& pass) {
+                             return EncryptFileAuthenticated(direction, consume, password, generator, in, out, key,
+                                                             pass, &local, inputLimit, cipherDigest);
+                         });
     // A failure around the binary pass (the text, the temporary) is a plain failure.
     if (!ok && local.error == AuthError::None)
         local.error = AuthError::Failed;

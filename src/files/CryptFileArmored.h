@@ -19,7 +19,8 @@ namespace qm {
 // passes (cipher and text) as one rise; a stop asked for through it leaves no output behind.
 bool CryptFileArmored(Direction direction, bool consume, std::string_view password, RandomParameters generator,
                       const std::string& inputPath, const std::string& outputPath, KeyRecord& key,
-                      const BlockProgress& progress = {}, PadFault* fault = nullptr, std::int64_t inputLimit = -1);
+                      const BlockProgress& progress = {}, PadFault* fault = nullptr, std::int64_t inputLimit = -1,
+                      std::uint64_t* cipherDigest = nullptr);
 
 // The same in the authenticated form (engine/Authenticated.h): the ASCII-6-bit text of the binary
 // authenticated file, which starts with "QuillmarkAuthedA". Decrypting verifies the tag before the
@@ -28,7 +29,8 @@ bool CryptFileArmored(Direction direction, bool consume, std::string_view passwo
 bool CryptFileArmoredAuthenticated(Direction direction, bool consume, std::string_view password,
                                    RandomParameters generator, const std::string& inputPath,
                                    const std::string& outputPath, KeyRecord& key, const BlockProgress& progress = {},
-                                   AuthFailure* failure = nullptr, std::int64_t inputLimit = -1);
+                                   AuthFailure* failure = nullptr, std::int64_t inputLimit = -1,
+                                   std::uint64_t* cipherDigest = nullptr);
 
 // Decrypts an ASCII-6-bit cipher file of either form, told by the bytes its text starts with
 // (DecryptFileEitherForm); authenticated says which form it was.

@@ -2,6 +2,7 @@
 
 #include "armor/Ascii6Stream.h"
 #include "engine/Authenticated.h"
+#include "engine/CipherDigest.h"
 #include "engine/Encrypt.h"
 #include "files/FileUtil.h"
 #include "platform/BinaryFile.h"
@@ -78,6 +79,32 @@ std::optional<CipherSpan> ReadCipherSpan(std::string_view password, RandomParame
     CipherSpan span{HeaderKeyOffset(password, generator, header), std::max<std::int64_t>(total - overhead, 0),
                     authenticated, total};
     return span;
+}
+
+std::optional<std::uint64_t> CipherDataDigest(const std::string& path, bool armored, const CipherSpan& span)
+{
+    BinaryFile file(path, BinaryFile::Mode::ReadRegular);
+    if (!file.isOpen())
+        return std::nullopt;
+    CipherDigester digester;
+    SliceDigester data(digester, span.authenticated ? static_cast<std::int64_t>(kAuthPrefixSize) : 4, span.dataLength);
+    // Text decodes to fewer bytes than it has characters.
+    static_assert(Ascii6Decoder::maxFeedOutput(kTextBlock) <= kTextBlock);
+    std::vector<char> text(kTextBlock);
+    std::vector<std::uint8_t> bytes(kTextBlock);
+    Ascii6Decoder decoder;
+    for (std::size_t got = 1; got != 0;) {
+        if (!armored) {
+            got = file.read(bytes.data(), bytes.size());
+            data.feed(bytes.data(), got);
+            continue;
+        }
+        got = file.read(text.data(), text.size());
+        data.feed(bytes.data(), got == 0 ? decoder.finish(bytes.data()) : decoder.feed(text.data(), got, bytes.data()));
+    }
+    if (file.hasError())
+        return std::nullopt;
+    return digester.value();
 }
 
 bool CipherFileWithinKey(std::string_view password, RandomParameters generator, const std::string& path, bool armored,

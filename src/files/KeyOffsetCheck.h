@@ -37,6 +37,11 @@ struct CipherSpan {
 std::optional<CipherSpan> ReadCipherSpan(std::string_view password, RandomParameters generator, const std::string& path,
                                          bool armored);
 
+// CipherDigest of the cipher data of the file as span (ReadCipherSpan) measured it: the data
+// bytes after the header (or marker, version and header), without the tag. Nothing when the file
+// cannot be read.
+std::optional<std::uint64_t> CipherDataDigest(const std::string& path, bool armored, const CipherSpan& span);
+
 // The plausibility check for a cipher file in either form; true when the file holds no whole
 // header (its decryption fails by itself).
 bool CipherFileWithinKey(std::string_view password, RandomParameters generator, const std::string& path, bool armored,

@@ -41,6 +41,14 @@ public:
     // encrypted with it; a message whose pad this side erased already is refused (PadErased).
     virtual DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) = 0;
 
+    // Whether span.digest is needed for the record (OwnDigestOnSpan): reading a message's data
+    // for it costs a pass over the file, needed only on exactly the range of an own encryption.
+    virtual bool digestNeeded(const KeyRecord& /*key*/, const DecryptionSpan& /*span*/) { return false; }
+
+    // After encryptions ran: the digests of their cipher data, by which reading one back is told
+    // from another message on its range (RecordOwnDigests). A ledger without a record keeps none.
+    virtual void recordOwnDigests(const KeyRecord& /*key*/, std::span<const OwnDigest> /*digests*/) {}
+
     // True when the file at path is a key on record (as a file: device and inode): no output may
     // replace it.
     virtual bool keyOnRecord(const std::string& path) = 0;

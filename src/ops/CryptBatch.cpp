@@ -59,7 +59,8 @@ std::optional<std::string> outputPathFor(const CryptCommandParameters& command, 
 struct RunOutcome {
     PadFault fault;
     AuthError auth = AuthError::None;
-    bool authenticated = false; // the data was in the authenticated form (and, on success, verified)
+    bool authenticated = false;                // the data was in the authenticated form (and, on success, verified)
+    std::optional<std::uint64_t> cipherDigest; // an encryption's: CipherDigest of the data it wrote
 };
 
 bool runOperation(const CryptCommandParameters& command, const BatchSettings& settings, bool consume,
@@ -68,17 +69,20 @@ bool runOperation(const CryptCommandParameters& command, const BatchSettings& se
 {
     AuthFailure auth;
     bool ok = false;
+    std::uint64_t digest = 0;
     if (command.direction == Direction::Encrypt && settings.Authenticate) {
         outcome.authenticated = true;
         ok = command.ascii6 ? CryptFileArmoredAuthenticated(Direction::Encrypt, consume, password, settings.generator,
-                                                            input, output, key, progress, &auth, inputLimit)
+                                                            input, output, key, progress, &auth, inputLimit, &digest)
                             : EncryptFileAuthenticated(Direction::Encrypt, consume, password, settings.generator, input,
-                                                       output, key, progress, &auth, inputLimit);
+                                                       output, key, progress, &auth, inputLimit, &digest);
     } else if (command.direction == Direction::Encrypt) {
         ok = command.ascii6 ? CryptFileArmored(Direction::Encrypt, consume, password, settings.generator, input, output,
-                                               key, progress, &outcome.fault, inputLimit)
+                                               key, progress, &outcome.fault, inputLimit, &digest)
                             : EncryptFile(Direction::Encrypt, consume, password, settings.generator, input, output, key,
-                                          progress, &outcome.fault, inputLimit);
+                                          progress, &outcome.fault, inputLimit, &digest);
+        if (ok)
+            outcome.cipherDigest = digest;
         return ok;
     } else {
         // Either form is recognised by its marker; the plain form decrypts exactly as ever.
@@ -89,6 +93,8 @@ bool runOperation(const CryptCommandParameters& command, const BatchSettings& se
     }
     outcome.fault = auth.pad;
     outcome.auth = auth.error;
+    if (ok && command.direction == Direction::Encrypt)
+        outcome.cipherDigest = digest;
     return ok;
 }
 
@@ -109,12 +115,13 @@ Plausibility checkKeyOffset(const CryptCommandParameters& command, const BatchSe
 struct CryptItem {
     std::optional<std::string> output;
     Plausibility plausibility = Plausibility::Plausible;
-    bool refused = false;       // refused before anything was opened: the failure question follows
-    bool reservedPad = false;   // an encryption with its reservation on the disk
-    std::int64_t padBytes = 0;  // the pad reserved
-    std::uint32_t reserved = 0; // the key's consumed after the reservation
-    std::string reused;         // own encryptions that the message shares pad with
-    KeyRecord key;              // the run's own copy: the engine advances its consumed
+    bool refused = false;          // refused before anything was opened: the failure question follows
+    bool reservedPad = false;      // an encryption with its reservation on the disk
+    std::int64_t padBytes = 0;     // the pad reserved
+    std::uint32_t reserved = 0;    // the key's consumed after the reservation
+    std::optional<PadRange> range; // an encryption's range on record
+    std::string reused;            // own encryptions that the message shares pad with
+    KeyRecord key;                 // the run's own copy: the engine advances its consumed
     RunOutcome outcome;
     bool ok = false;
     bool stopped = false;              // the run was stopped inside the file
@@ -150,6 +157,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
     const bool plainAsks = settings.ConsumeKey != 0 || deleteSources;
     std::vector<CryptItem> items(paths.size());
     BatchRun run(ui, settings, paths);
+    std::vector<OwnDigest> ownDigests; // of the files encrypted, recorded together at the end
     const bool sideBySide = BatchWorkerCount(BatchJobs(settings), paths.size()) > 1;
     bool completed = true;
 
@@ -181,6 +189,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             group += padOf(nextSize);
         }
         const std::vector<PadRange> ranges = ReserveSeveralOrReport(key, requests, ledger, ui);
+        if (!ranges.empty())
+            items[index].range = ranges[0];
         for (std::size_t k = 1; k < ranges.size(); ++k) {
             items[index + k].reservedAhead = ranges[k];
             items[index + k].aheadSize = sizes[k];
@@ -224,6 +234,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             if (item.reservedAhead && item.aheadSize == inputLimit) {
                 // On the disk since a file before it was reserved, for this very size.
                 key.consumed = static_cast<std::uint32_t>(item.reservedAhead->start);
+                item.range = item.reservedAhead;
             } else if (!reserveFrom(index, inputLimit)) {
                 completed = false;
                 return ItemStart::End;
@@ -245,9 +256,12 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             inputLimit = span ? span->total : std::max<std::int64_t>(FileSize(input), 0);
             if (span) {
                 const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
-                const DecryptionSpan read{span->offset, length,
-                                          static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), consume,
-                                          std::nullopt};
+                DecryptionSpan read{span->offset, length,
+                                    static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), consume,
+                                    std::nullopt};
+                // On exactly the range of an own encryption, its data tell whether it is that one.
+                if (ledger.digestNeeded(key, read))
+                    read.digest = CipherDataDigest(input, command.ascii6, *span);
                 if (!RecordOrReport(key, read, input, item.reused, ledger, ui)) {
                     completed = false;
                     return ItemStart::End;
@@ -339,6 +353,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
             return false;
         }
         tally.written(*item.output);
+        if (item.range && item.outcome.cipherDigest)
+            ownDigests.push_back({*item.range, *item.outcome.cipherDigest});
         if (item.outcome.authenticated && command.direction == Direction::Decrypt)
             tally.verified();
         if (padKept)
@@ -357,6 +373,8 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         return true;
     };
     const bool finished = run.run(steps);
+    if (!ownDigests.empty())
+        ledger.recordOwnDigests(key, ownDigests);
     return completed && finished;
 }
 

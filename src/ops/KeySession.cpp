@@ -258,4 +258,16 @@ DecryptionRecord KeySession::recordDecryption(const KeyRecord& key, const Decryp
     return record;
 }
 
+bool KeySession::digestNeeded(const KeyRecord& key, const DecryptionSpan& span)
+{
+    return OwnDigestOnSpan(key, span);
+}
+
+void KeySession::recordOwnDigests(const KeyRecord& key, std::span<const OwnDigest> digests)
+{
+    // Not saved: reading one of these messages back then warns as for another message, and is
+    // still decrypted.
+    RecordOwnDigests(key, digests);
+}
+
 } // namespace qm

@@ -164,6 +164,24 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> FindSpentPad(const std::s
     return std::make_pair(start + static_cast<std::uint64_t>(*run), end);
 }
 
+// The range a decryption of span records at its header's position, up to the key's end (data
+// longer than what is left of the key goes on at its start, as decryption reads).
+PadRange FirstDecryptionPiece(const DecryptionSpan& span, std::uint64_t size, RangeUse use)
+{
+    const std::uint64_t start = DecryptionPadStart(static_cast<std::uint32_t>(span.start), size);
+    const std::uint64_t length = std::min(std::max(span.readLength, span.dataLength), size);
+    return {start, std::min(size, start + length), use, std::nullopt};
+}
+
+// An own encryption recorded on exactly the range piece; null for none.
+const PadRange* OwnRangeAt(const PadRecordEntry& entry, const PadRange& piece)
+{
+    for (const PadRange& range : entry.ranges)
+        if (range.use == RangeUse::Encrypted && range.start == piece.start && range.end == piece.end)
+            return &range;
+    return nullptr;
+}
+
 std::uint64_t Clamp32(std::uint64_t value)
 {
     return std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max());
@@ -328,14 +346,35 @@ bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, KeyR
 
 bool RecordOwnDigest(const KeyRecord& key, const PadRange& range, std::uint64_t digest)
 {
+    const OwnDigest own{range, digest};
+    return RecordOwnDigests(key, {&own, 1});
+}
+
+bool RecordOwnDigests(const KeyRecord& key, std::span<const OwnDigest> digests)
+{
     LedgerAccess ledger(kKeyLockWait);
     const std::optional<FileId> id = IdentifyFile(key.path);
     if (!ledger.ok() || !id)
         return false;
     for (PadRange& own : ledger.record().entry(*id, CanonicalPath(key.path)).ranges)
-        if (own.use == RangeUse::Encrypted && own.start == range.start && own.end == range.end)
-            own.digest = digest;
+        for (const OwnDigest& made : digests)
+            if (own.use == RangeUse::Encrypted && own.start == made.range.start && own.end == made.range.end)
+                own.digest = made.digest;
     return ledger.save();
+}
+
+bool OwnDigestOnSpan(const KeyRecord& key, const DecryptionSpan& span)
+{
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    KeyRecord measured = key;
+    MeasureKey(measured);
+    PadRecord record;
+    if (!id || measured.size == 0 || LoadPadRecord(PadRecordPath(), record) != RecordLoad::Loaded)
+        return false;
+    const PadRecordEntry* entry = record.find(*id);
+    const PadRange* own =
+        entry ? OwnRangeAt(*entry, FirstDecryptionPiece(span, measured.size, RangeUse::Decrypted)) : nullptr;
+    return own && own->digest.has_value();
 }
 
 DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span, std::chrono::milliseconds wait)
@@ -377,15 +416,13 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& sp
     }
     const RangeUse use = span.consume ? RangeUse::Erased : RangeUse::Decrypted;
     // A message longer than what is left of the key goes on at its start, as decryption reads.
-    std::vector<PadRange> pieces{{start, std::min(size, start + length), use, std::nullopt}};
+    std::vector<PadRange> pieces{FirstDecryptionPiece(span, size, use)};
     if (const std::uint64_t left = length - (pieces[0].end - start); left > 0)
         pieces.push_back({0, left, use, std::nullopt});
     // One's own message read back has exactly the range its encryption recorded and, where the
     // encryption recorded one, the same digest: another message on the same range is reuse.
-    bool ownMessage = false;
-    for (const PadRange& range : entry.ranges)
-        ownMessage = ownMessage || (range.use == RangeUse::Encrypted && range.start == pieces[0].start &&
-                                    range.end == pieces[0].end && (!range.digest || range.digest == span.digest));
+    const PadRange* own = OwnRangeAt(entry, pieces[0]);
+    const bool ownMessage = own && (!own->digest || own->digest == span.digest);
     for (const PadRange& range : entry.ranges) {
         const bool sharesData =
             Overlaps(range, start, std::min(dataEnd, size)) || (dataEnd > size && Overlaps(range, 0, dataEnd - size));

@@ -90,6 +90,13 @@ bool SettleKeyPosition(Settings& settings, const std::string& settingsPath, KeyR
 // record could not be written (the message stays readable; reading it back warns then).
 bool RecordOwnDigest(const KeyRecord& key, const PadRange& range, std::uint64_t digest);
 
+// The digests of several own encryptions (a batch's files), with one save.
+struct OwnDigest {
+    PadRange range;
+    std::uint64_t digest = 0;
+};
+bool RecordOwnDigests(const KeyRecord& key, std::span<const OwnDigest> digests);
+
 // What recording a decryption's range gave.
 struct DecryptionRecord {
     ReserveStatus status = ReserveStatus::NotSaved; // Reserved when recorded
@@ -121,6 +128,12 @@ struct DecryptionSpan {
 // with PadErased, before anything is recorded or read: decrypting it would give garbage.
 DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span,
                                   std::chrono::milliseconds wait = kKeyLockWait);
+
+// True when an own encryption with the digest of its data lies on exactly the range that span
+// would record: only then is the digest of the message's data needed (span.digest), to tell one's
+// own message read back from another one on that range. Read without the lock: a range recorded
+// meanwhile makes the decryption warn, never stay silent.
+bool OwnDigestOnSpan(const KeyRecord& key, const DecryptionSpan& span);
 
 // Raises key.consumed to the position of the next encryption as the record has it (without the
 // lock: the record is replaced whole, so reading it is safe); for showing and checking a key

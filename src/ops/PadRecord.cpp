@@ -3,8 +3,6 @@
 #include "app/IniFile.h"
 #include "platform/BinaryFile.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -381,40 +379,6 @@ bool IsTrustedRecordFile(const std::string& path)
     if (::lstat(path.c_str(), &info) != 0)
         return errno == ENOENT;
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-std::uint64_t CipherDigest(const std::uint8_t* data, std::size_t length)
-{
-    CipherDigester digester;
-    digester.add(data, length);
-    return digester.value();
-}
-
-// The first 8 bytes of the data's MD5, big-endian.
-CipherDigester::CipherDigester() : m_context(EVP_MD_CTX_new())
-{
-    EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(m_context), EVP_md5(), nullptr);
-}
-
-CipherDigester::~CipherDigester()
-{
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_context));
-}
-
-void CipherDigester::add(const std::uint8_t* data, std::size_t length)
-{
-    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(m_context), data, length);
-}
-
-std::uint64_t CipherDigester::value()
-{
-    std::uint8_t digest[EVP_MAX_MD_SIZE] = {};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(m_context), digest, &length);
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        value = value << 8 | digest[i];
-    return value;
 }
 
 RecordLoad LoadPadRecord(const std::string& path, PadRecord& record)

@@ -5,6 +5,7 @@
 // that this side encrypts in. Kept in the user's state folder, beside the lock that every program
 // holds while it reserves or records pad.
 
+#include "engine/CipherDigest.h"
 #include "platform/FileIdentity.h"
 
 #include <cstdint>
@@ -37,24 +38,6 @@ struct PadRange {
     // Of an own encryption: CipherDigest of the cipher data it produced, so that one's own
     // message read back is told from another one on the same range.
     std::optional<std::uint64_t> digest;
-};
-
-// A short digest of cipher data (the bytes the pad encrypted): cipher text is public, so it
-// tells nothing more; only equal data give equal digests.
-std::uint64_t CipherDigest(const std::uint8_t* data, std::size_t length);
-
-// CipherDigest of data that comes in pieces (a message streamed through a spool).
-class CipherDigester {
-public:
-    CipherDigester();
-    ~CipherDigester();
-    CipherDigester(const CipherDigester&) = delete;
-    CipherDigester& operator=(const CipherDigester&) = delete;
-    void add(const std::uint8_t* data, std::size_t length);
-    std::uint64_t value();
-
-private:
-    void* m_context; // the library's digest context
 };
 
 struct PadRecordEntry {

@@ -755,6 +755,48 @@ TEST_F(ExchangeTest, TwoMessagesOnTheSameRangeAndHalvesAtDifferentSizesAreTold)
     EXPECT_EQ(fs::file_size(c.file("k.pad")), pad.size());
 }
 
+// The same for files, in every form: the data of each file tell one's own from the other's.
+TEST_F(ExchangeTest, TwoFilesOnTheSameRangeAreToldByTheirBytesInEveryForm)
+{
+    const std::vector<std::uint8_t> pad = SampleBytes(1 << 16, 23);
+    for (const bool armor : {false, true}) {
+        for (const bool authenticate : {false, true}) {
+            const std::string form = std::string(armor ? "armor" : "binary") + (authenticate ? "-auth" : "-plain");
+            SCOPED_TRACE(form);
+            const Person a = person("a-" + form);
+            const Person b = person("b-" + form);
+            const std::string suffix = armor ? ".asc" : ".qmk";
+            for (const Person* who : {&a, &b}) {
+                if (authenticate)
+                    writeFile(who->file("quillmark.INI"), std::string("[Quillmark]\r\nAuthenticate=1\r\n"));
+                ASSERT_NO_FATAL_FAILURE(GivePad(*who, pad));
+                writeFile(who->file(who == &a ? "mine.bin" : "theirs.bin"), SampleBytes(3000, who == &a ? 24 : 25));
+            }
+            std::vector<std::string> encrypt{"encrypt"};
+            if (armor)
+                encrypt.push_back("--armor");
+            std::vector<std::string> decrypt{"decrypt"};
+            if (armor)
+                decrypt.push_back("--armor");
+            encrypt.push_back("mine.bin");
+            ASSERT_EQ(RunAs(a, WithPassword(a, encrypt)).exitCode, 0);
+            encrypt.back() = "theirs.bin";
+            ASSERT_EQ(RunAs(b, WithPassword(b, encrypt)).exitCode, 0);
+            fs::copy_file(b.file("theirs.bin" + suffix), a.file("theirs.bin" + suffix));
+
+            decrypt.push_back("theirs.bin" + suffix);
+            CliResult result = RunAs(a, WithPassword(a, decrypt));
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_TRUE(Contains(result.err, "shares key with your own encryptions at 0-")) << result.err;
+            decrypt.back() = "mine.bin" + suffix;
+            result = RunAs(a, WithPassword(a, decrypt));
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_FALSE(Contains(result.err, "warning")) << "one's own file read back: " << result.err;
+            EXPECT_TRUE(readFile(a.file("~mine.bin")) == SampleBytes(3000, 24));
+        }
+    }
+}
+
 // A record that is no regular file is refused at once: no abort, no wait on a pipe.
 TEST_F(ExchangeTest, RecordThatIsNoFileIsRefusedAtOnce)
 {

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/Authenticated.h"
+#include "engine/CipherDigest.h"
 #include "engine/Encrypt.h"
 
 #include <gtest/gtest.h>
@@ -246,28 +247,34 @@ TEST(EncryptFile, FilesAcrossTheDiskChunksMatchTheBufferForm)
         writeFile(dir.file("plain"), plain);
         const auto size = static_cast<std::int32_t>(length);
 
+        // The digest of the cipher data, taken as the chunks are written (beside the cipher for
+        // the larger ones), is that of the data between header and tag.
+        std::uint64_t digest = 0;
         qm::KeyRecord key = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
         ASSERT_TRUE(qm::EncryptFile(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, dir.file("plain"),
-                                    dir.file("p.qmk"), key));
+                                    dir.file("p.qmk"), key, {}, nullptr, -1, &digest));
         qm::KeyRecord bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
         Bytes cipher(length + 4);
         ASSERT_EQ(qm::EncryptBuffer(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, size, plain.data(),
                                     cipher.data(), bufferKey),
                   size + 4);
         EXPECT_TRUE(readFile(dir.file("p.qmk")) == cipher);
+        EXPECT_EQ(digest, qm::CipherDigest(cipher.data() + 4, length));
         ASSERT_TRUE(qm::EncryptFile(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters, dir.file("p.qmk"),
                                     dir.file("p.back"), key));
         EXPECT_TRUE(readFile(dir.file("p.back")) == plain);
 
         qm::KeyRecord authKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
         ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters,
-                                                 dir.file("plain"), dir.file("a.qmk"), authKey));
+                                                 dir.file("plain"), dir.file("a.qmk"), authKey, {}, nullptr, -1,
+                                                 &digest));
         Bytes sealed(length + qm::kAuthOverhead);
         bufferKey = qmtest::WriteKey(dir.file("k.pad"), pad, 100);
         ASSERT_EQ(qm::EncryptBufferAuthenticated(qm::Direction::Encrypt, false, "pw", qm::kBuiltInParameters, size,
                                                  plain.data(), sealed.data(), bufferKey),
                   size + static_cast<std::int32_t>(qm::kAuthOverhead));
         EXPECT_TRUE(readFile(dir.file("a.qmk")) == sealed);
+        EXPECT_EQ(digest, qm::CipherDigest(sealed.data() + qm::kAuthPrefixSize, length));
         qm::AuthFailure failure;
         ASSERT_TRUE(qm::EncryptFileAuthenticated(qm::Direction::Decrypt, false, "pw", qm::kBuiltInParameters,
                                                  dir.file("a.qmk"), dir.file("a.back"), authKey, {}, &failure))

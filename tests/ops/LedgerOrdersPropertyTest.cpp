@@ -1,12 +1,13 @@
 // Two or three people write to each other over copies of one pad, in whatever order RapidCheck
 // draws: encryptions, decryptions of any message (again, one's own, someone else's), damaged or
-// removed records, extended and mixed keys. After every step the ledger's promises must hold:
-// no pad byte serves two different messages, no encryption reads pad a decryption erased, a
-// decryption that came out right is never replaced by a wrong one, and a refusal changes nothing.
+// removed records, extended and mixed keys, halves agreed on in the middle of an exchange. After every step the
+// ledger's promises must hold: no pad byte serves two different messages, no encryption reads pad a decryption erased,
+// a decryption that came out right is never replaced by a wrong one, and a refusal changes nothing.
 //
 // The people keep to what the program cannot check for them: with the whole key, one writes
 // only after reading the other's latest message (else two encryptions at one moment meet, which
-// halves prevent); a record is removed only without halves (the half goes with it).
+// halves prevent); a record is removed only without halves (the half goes with it); halves are
+// agreed on only when each has read all the other wrote.
 //
 // QM_PROPERTY_SEQUENCES sets how many sequences run (default 25); RC_PARAMS="seed=N" repeats one.
 
@@ -80,6 +81,7 @@ struct Person {
     std::map<std::size_t, std::string> outputs;                  // message → what its decryption gave
     std::set<std::size_t> readRight;                             // messages decrypted to their plain text
     std::vector<std::pair<std::uint64_t, std::uint64_t>> erased; // bytes decryptions set to 0xFF
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> known;  // pad its record knows as used
     bool used = false;                                           // any message encrypted or read with the key
 
     std::string state() const { return home + "/state"; }
@@ -136,7 +138,6 @@ struct Exchange {
 
 struct Model {
     int people = 2;
-    bool halves = false;
 };
 
 using Command = rc::state::Command<Model, Exchange>;
@@ -205,6 +206,7 @@ struct Encrypt : Command {
                                                                      " on pad a decryption erased at " +
                                                                      Range(from, to));
         p.used = true;
+        p.known.emplace_back(message.start, message.end);
         exchange.messages.push_back(std::move(message));
     }
     void show(std::ostream& os) const override { os << "Encrypt(person " << person << ", " << length << " bytes)"; }
@@ -230,6 +232,7 @@ struct Decrypt : Command {
             return;
         }
         p.used = true;
+        p.known.emplace_back(message.start, message.end);
         const auto output = p.outputs.find(index);
         Require(output == p.outputs.end() || output->second != message.plain || plain == message.plain,
                 "person " + std::to_string(person) + " decrypted message " + std::to_string(index) +
@@ -288,12 +291,71 @@ struct DamageRecord : Command {
 
 struct RemoveRecord : Command {
     int person;
-    explicit RemoveRecord(const Model& model) : person(*Any(0, model.people)) { RC_PRE(!model.halves); }
+    explicit RemoveRecord(const Model& model) : person(*Any(0, model.people)) {}
     void run(const Model&, Exchange& exchange) const override
     {
-        std::filesystem::remove(exchange.people[static_cast<std::size_t>(person)]->record());
+        if (exchange.halves)
+            return;
+        Person& p = *exchange.people[static_cast<std::size_t>(person)];
+        std::filesystem::remove(p.record());
+        // Only the position of its own encryptions stays, in the settings file.
+        p.known.clear();
+        for (const Message& message : exchange.messages)
+            if (message.sender == person)
+                p.known.emplace_back(message.start, message.end);
     }
     void show(std::ostream& os) const override { os << "RemoveRecord(person " << person << ")"; }
+};
+
+// The two agree on halves in the middle of their exchange, once each has read all the other
+// wrote (as with the whole key, they do not while a message is on its way). Each half is granted
+// only where its holder's record knows no use of it; if one is refused, the other goes back to
+// the whole key.
+struct ChooseHalves : Command {
+    int first; // who takes the first half
+    explicit ChooseHalves(const Model& model) : first(*Any(0, 2)) { RC_PRE(model.people == 2); }
+    void run(const Model&, Exchange& exchange) const override
+    {
+        if (exchange.halves)
+            return;
+        for (std::size_t i = 0; i < exchange.messages.size(); ++i)
+            for (int who = 0; who < 2; ++who)
+                if (exchange.messages[i].sender != who &&
+                    !exchange.people[static_cast<std::size_t>(who)]->readRight.count(i))
+                    return;
+        std::vector<int> granted;
+        for (int who : {first, 1 - first}) {
+            Person& p = *exchange.people[static_cast<std::size_t>(who)];
+            const PadHalf half = who == first ? PadHalf::First : PadHalf::Second;
+            const PadRecordFolderScope at(p.state());
+            const std::vector<std::uint8_t> before = ReadBytes(p.pad);
+            const std::uint64_t middle = before.size() / 2;
+            const std::uint64_t low = half == PadHalf::First ? 0 : middle;
+            const std::uint64_t high = half == PadHalf::First ? middle : before.size();
+            bool usedInHalf = false;
+            for (const auto& [from, to] : p.known)
+                usedInHalf = usedInHalf || (from < high && low < to);
+            const HalfChange change = p.session->chooseHalf(half).change;
+            RequireUnchanged(before, p, "choosing a half");
+            Require(change != HalfChange::Changed || !usedInHalf,
+                    "person " + std::to_string(who) + " was given a half it used: " + Range(low, high));
+            if (change == HalfChange::Changed)
+                granted.push_back(who);
+        }
+        if (granted.size() == 2) {
+            exchange.halves = true;
+            exchange.people[static_cast<std::size_t>(first)]->half = PadHalf::First;
+            exchange.people[static_cast<std::size_t>(1 - first)]->half = PadHalf::Second;
+            return;
+        }
+        for (int who : granted) {
+            Person& p = *exchange.people[static_cast<std::size_t>(who)];
+            const PadRecordFolderScope at(p.state());
+            Require(p.session->chooseHalf(PadHalf::Whole).change == HalfChange::Changed,
+                    "person " + std::to_string(who) + " could not go back to the whole key");
+        }
+    }
+    void show(std::ostream& os) const override { os << "ChooseHalves(first half to person " << first << ")"; }
 };
 
 // Everybody appends the same bytes to their copy (where the program lets them).
@@ -358,10 +420,10 @@ TEST(LedgerOrders, EveryOrderKeepsThePadsPromises)
             setup.consume.push_back(*rc::gen::arbitrary<bool>());
         RC_TAG(setup.halves ? "halves" : "whole key");
         Exchange exchange(setup);
-        const Model model{setup.people, setup.halves};
+        const Model model{setup.people};
         rc::state::check(model, exchange,
                          rc::state::gen::execOneOfWithArgs<Encrypt, Encrypt, Decrypt, Decrypt, DamageRecord,
-                                                           RemoveRecord, Extend, Mix>());
+                                                           RemoveRecord, Extend, Mix, ChooseHalves>());
     };
     rc::detail::TestMetadata metadata;
     metadata.id = "LedgerOrders/EveryOrderKeepsThePadsPromises";
