@@ -210,9 +210,8 @@ bool EncryptFileAuth(bool consume, std::string_view password, RandomParameters g
 
     ChunkedInput blocksIn(input, inBuffer, total);
     ChunkedOutput blocksOut(output, outBuffer);
-    CipherDigester digester;
     if (cipherDigest)
-        blocksOut.digestFirst(digester, total);
+        blocksOut.digestFirst(total);
     std::int64_t done = 0;
     const CipherTap tap = [&mac](const std::uint8_t* data, std::size_t count) { return mac.update(data, count); };
     ok = ok && RunFileBlocks(context, blocksIn, blocksOut, total, total, progress, tap, done);
@@ -232,7 +231,7 @@ bool EncryptFileAuth(bool consume, std::string_view password, RandomParameters g
     }
     ok = ok && blocksOut.flush();
     if (ok && cipherDigest)
-        *cipherDigest = digester.value();
+        *cipherDigest = blocksOut.digest();
 
     Report(failure, ok ? AuthError::None : AuthError::Failed, context.fault);
     CloseCipherContext(context);

@@ -63,9 +63,8 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, R
     const std::int64_t plainTotal = encrypting ? total : total - 4;
     ChunkedInput blocksIn(input, inBuffer, plainTotal);
     ChunkedOutput blocksOut(output, outBuffer);
-    CipherDigester digester;
     if (cipherDigest && encrypting)
-        blocksOut.digestFirst(digester, total);
+        blocksOut.digestFirst(total);
     std::int64_t done = 0;
     if (ok)
         ok = RunFileBlocks(context, blocksIn, blocksOut, total, plainTotal, progress, {}, done);
@@ -77,7 +76,7 @@ bool EncryptFile(Direction direction, bool consume, std::string_view password, R
     if (ok && !blocksOut.flush())
         ok = false;
     if (ok && cipherDigest && encrypting)
-        *cipherDigest = digester.value();
+        *cipherDigest = blocksOut.digest();
     // A short read that came from an error, not the end, must not pass for a complete run.
     if (ok && input.hasError())
         ok = false;

@@ -77,9 +77,16 @@ public:
     }
     // Writes what is left and waits for every write: false when any fell short.
     bool flush();
-    // The first count bytes that pass through from now on go into digester too, on the thread
-    // that writes them (beside the cipher for a large file).
-    void digestFirst(CipherDigester& digester, std::int64_t count) { m_digest.emplace(digester, 0, count); }
+    // The first count bytes that pass through from now on are digested too, on the thread that
+    // writes them (beside the cipher for a large file). The digester is the output's own, so it
+    // outlives every write, also one still running when a stopped run lets go of the output.
+    void digestFirst(std::int64_t count)
+    {
+        m_digester.emplace();
+        m_digest.emplace(*m_digester, 0, count);
+    }
+    // After flush: the digest of those bytes.
+    std::uint64_t digest() { return m_digester->value(); }
 
 private:
     bool settle();
@@ -89,8 +96,9 @@ private:
     ChunkBuffer* m_current;
     ChunkBuffer* m_other = nullptr;
     std::optional<ChunkBuffer> m_spare;
-    std::future<bool> m_writing; // the chunk before, from m_other
+    std::optional<CipherDigester> m_digester;
     std::optional<SliceDigester> m_digest;
+    std::future<bool> m_writing; // the chunk before, from m_other
     std::size_t m_used = 0;
     bool m_failed = false;
 };

@@ -111,11 +111,14 @@ bool CipherFileWithinKey(std::string_view password, RandomParameters generator, 
                          const KeyRecord& key)
 {
     const std::optional<CipherSpan> span = ReadCipherSpan(password, generator, path, armored);
-    if (!span)
-        return true;
+    return !span || SpanWithinKey(*span, key);
+}
+
+bool SpanWithinKey(const CipherSpan& span, const KeyRecord& key)
+{
     const std::int64_t keySize = FileSize(key.path);
-    return keySize <= 0 || (static_cast<std::int64_t>(span->offset) < keySize &&
-                            static_cast<std::int64_t>(span->offset) + span->dataLength <= keySize);
+    return keySize <= 0 || (static_cast<std::int64_t>(span.offset) < keySize &&
+                            static_cast<std::int64_t>(span.offset) + span.dataLength <= keySize);
 }
 
 } // namespace qm

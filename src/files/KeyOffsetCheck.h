@@ -31,6 +31,7 @@ struct CipherSpan {
     std::int64_t dataLength = 0;
     bool authenticated = false;
     std::int64_t total = 0; // the bytes of the cipher data as measured (decoded, for the armored form)
+    bool operator==(const CipherSpan&) const = default;
 };
 
 // Nothing when the file cannot be read or holds no whole header (its decryption fails by itself).
@@ -41,6 +42,10 @@ std::optional<CipherSpan> ReadCipherSpan(std::string_view password, RandomParame
 // bytes after the header (or marker, version and header), without the tag. Nothing when the file
 // cannot be read.
 std::optional<std::uint64_t> CipherDataDigest(const std::string& path, bool armored, const CipherSpan& span);
+
+// The plausibility check of a cipher file's span: true when it lies inside the key file as it is
+// on disk now, or when the key cannot be measured.
+bool SpanWithinKey(const CipherSpan& span, const KeyRecord& key);
 
 // The plausibility check for a cipher file in either form; true when the file holds no whole
 // header (its decryption fails by itself).

@@ -42,7 +42,11 @@ std::vector<PadRange> ReserveSeveralOrReport(KeyRecord& key, std::span<const Pad
 bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, const std::string& file, std::string& reused,
                     BatchLedger& ledger, BatchUi& ui)
 {
-    const DecryptionRecord record = ledger.recordDecryption(key, span);
+    return ReportRecord(ledger.recordDecryption(key, span), file, reused, ui);
+}
+
+bool ReportRecord(const DecryptionRecord& record, const std::string& file, std::string& reused, BatchUi& ui)
+{
     reused = RangesText(record.reused);
     if (record.status == ReserveStatus::Reserved) {
         if (record.cutToKey > 0)

@@ -41,6 +41,14 @@ public:
     // encrypted with it; a message whose pad this side erased already is refused (PadErased).
     virtual DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) = 0;
 
+    // recordDecryption for decryptions that run one after the other, in their order, recorded and
+    // saved together (RecordDecryptions): results for a prefix of spans, the first as
+    // recordDecryption gives it. A ledger that cannot group them records the first alone.
+    virtual std::vector<DecryptionRecord> recordDecryptions(const KeyRecord& key, std::span<const DecryptionSpan> spans)
+    {
+        return {recordDecryption(key, spans[0])};
+    }
+
     // Whether span.digest is needed for the record (OwnDigestOnSpan): reading a message's data
     // for it costs a pass over the file, needed only on exactly the range of an own encryption.
     virtual bool digestNeeded(const KeyRecord& /*key*/, const DecryptionSpan& /*span*/) { return false; }
@@ -66,6 +74,8 @@ std::vector<PadRange> ReserveSeveralOrReport(KeyRecord& key, std::span<const Pad
 // recorded as the whole key, once, and the person is told so.
 bool RecordOrReport(const KeyRecord& key, const DecryptionSpan& span, const std::string& file, std::string& reused,
                     BatchLedger& ledger, BatchUi& ui);
+// The same for a decryption recorded already (with others, ahead of its turn).
+bool ReportRecord(const DecryptionRecord& record, const std::string& file, std::string& reused, BatchUi& ui);
 void SettleAndReport(KeyRecord& key, BatchLedger& ledger, BatchUi& ui);
 
 } // namespace qm

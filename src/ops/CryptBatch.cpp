@@ -131,6 +131,9 @@ struct CryptItem {
     // Reserved and saved together with a file before it, for an input of aheadSize bytes.
     std::optional<PadRange> reservedAhead;
     std::int64_t aheadSize = -1;
+    // Decrypting: recorded together with a file before it, for aheadSpan.
+    std::optional<DecryptionRecord> recordedAhead;
+    std::optional<CipherSpan> aheadSpan;
 };
 
 // Small files have their pad reserved together, a few at a time: the record and the settings
@@ -198,6 +201,55 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         return !ranges.empty();
     };
 
+    // A decryption's span of pad, with the digest of its data where the record needs it.
+    const auto decryptionSpan = [&](std::size_t index, const CipherSpan& span, bool consume) {
+        const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span.dataLength, 0));
+        DecryptionSpan read{span.offset, length, static_cast<std::uint64_t>(FilePadReservation(span.dataLength)),
+                            consume, std::nullopt};
+        // On exactly the range of an own encryption, its data tell whether it is that one.
+        if (ledger.digestNeeded(key, read))
+            read.digest = CipherDataDigest(paths[index], command.ascii6, span);
+        return read;
+    };
+    // A question before a decryption's run: its span outside the key, or the plain form where
+    // its pad or source would go.
+    const auto asksFirst = [&](const std::string& input, const std::optional<CipherSpan>& span) {
+        return (span && !SpanWithinKey(*span, key)) ||
+               (plainAsks && IsPlainFormUnderAuthentication(command, settings, input));
+    };
+    // Records file index's range, and with it those of the small files after it that will run in
+    // turn without a question (as far as can be told now); false when its own was refused (told).
+    // A batch that erases pad records each range as erased right before its run: marked ahead, a
+    // message that a stop leaves unread would be refused later; marked after, a second copy of it
+    // in the batch could be read over erased pad.
+    const auto recordFrom = [&](std::size_t index, const CipherSpan& span, bool consume) {
+        std::vector<DecryptionSpan> spans{decryptionSpan(index, span, consume)};
+        std::vector<CipherSpan> measured{span};
+        std::int64_t group = FilePadReservation(span.dataLength);
+        for (std::size_t next = index + 1; settings.ConsumeKey == 0 && spans[0].readLength <= kGroupFilePad &&
+                                           next < paths.size() && spans.size() < kGroupFiles;
+             ++next) {
+            items[next].output = outputPathFor(command, settings, paths[next]);
+            const std::optional<CipherSpan> nextSpan =
+                refusedBeforeOpening(next) ? std::nullopt
+                                           : ReadCipherSpan(password, settings.generator, paths[next], command.ascii6);
+            if (!nextSpan || asksFirst(paths[next], nextSpan))
+                break;
+            const std::int64_t pad = FilePadReservation(nextSpan->dataLength);
+            if (pad > kGroupFilePad || group + pad > kGroupPad)
+                break;
+            spans.push_back(decryptionSpan(next, *nextSpan, false));
+            measured.push_back(*nextSpan);
+            group += pad;
+        }
+        const std::vector<DecryptionRecord> records = ledger.recordDecryptions(key, spans);
+        for (std::size_t k = 1; k < records.size(); ++k) {
+            items[index + k].recordedAhead = records[k];
+            items[index + k].aheadSpan = measured[k];
+        }
+        return ReportRecord(records.front(), paths[index], items[index].reused, ui);
+    };
+
     PipelineSteps steps;
     steps.before = [&](std::size_t index, PipelineWork& work) {
         const std::string& input = paths[index];
@@ -254,18 +306,16 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
         if (command.direction == Direction::Decrypt) {
             const std::optional<CipherSpan> span = ReadCipherSpan(password, settings.generator, input, command.ascii6);
             inputLimit = span ? span->total : std::max<std::int64_t>(FileSize(input), 0);
-            if (span) {
-                const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(span->dataLength, 0));
-                DecryptionSpan read{span->offset, length,
-                                    static_cast<std::uint64_t>(FilePadReservation(span->dataLength)), consume,
-                                    std::nullopt};
-                // On exactly the range of an own encryption, its data tell whether it is that one.
-                if (ledger.digestNeeded(key, read))
-                    read.digest = CipherDataDigest(input, command.ascii6, *span);
-                if (!RecordOrReport(key, read, input, item.reused, ledger, ui)) {
-                    completed = false;
-                    return ItemStart::End;
-                }
+            bool recorded = !span;
+            if (span && item.recordedAhead && *span == *item.aheadSpan) {
+                // On record since a file before it was recorded, for this very span.
+                recorded = ReportRecord(*item.recordedAhead, input, item.reused, ui);
+            } else if (span) {
+                recorded = recordFrom(index, *span, consume);
+            }
+            if (!recorded) {
+                completed = false;
+                return ItemStart::End;
             }
         }
         item.key = key;
@@ -291,8 +341,7 @@ bool processFiles(const CryptCommandParameters& command, const BatchSettings& se
     steps.asksBefore = [&](std::size_t index) {
         const std::string& input = paths[index];
         return command.direction == Direction::Decrypt &&
-               (!CipherFileWithinKey(password, settings.generator, input, command.ascii6, key) ||
-                (plainAsks && IsPlainFormUnderAuthentication(command, settings, input)));
+               asksFirst(input, ReadCipherSpan(password, settings.generator, input, command.ascii6));
     };
     steps.thrown = [&](std::size_t index, const std::string& cause) { items[index].thrown = cause; };
     steps.after = [&](std::size_t index, bool stopping) {

@@ -250,12 +250,17 @@ std::optional<std::string> KeySession::settleKeyPosition(KeyRecord& key)
 
 DecryptionRecord KeySession::recordDecryption(const KeyRecord& key, const DecryptionSpan& span)
 {
-    const DecryptionRecord record = RecordDecryption(key, span);
-    if (record.status == ReserveStatus::Reserved)
+    return recordDecryptions(key, {&span, 1}).front();
+}
+
+std::vector<DecryptionRecord> KeySession::recordDecryptions(const KeyRecord& key, std::span<const DecryptionSpan> spans)
+{
+    const std::vector<DecryptionRecord> records = RecordDecryptions(key, spans);
+    if (records.front().status == ReserveStatus::Reserved)
         for (KeyRecord& known : m_settings.keys)
             if (!known.path.empty() && known.path == key.path)
                 RaiseFromRecord(known);
-    return record;
+    return records;
 }
 
 bool KeySession::digestNeeded(const KeyRecord& key, const DecryptionSpan& span)

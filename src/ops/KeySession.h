@@ -121,6 +121,8 @@ public:
     // Raises key to where its next encryption starts once the range is on record, as the key box
     // and `keys` show it.
     DecryptionRecord recordDecryption(const KeyRecord& key, const DecryptionSpan& span) override;
+    std::vector<DecryptionRecord> recordDecryptions(const KeyRecord& key,
+                                                    std::span<const DecryptionSpan> spans) override;
     bool digestNeeded(const KeyRecord& key, const DecryptionSpan& span) override;
     void recordOwnDigests(const KeyRecord& key, std::span<const OwnDigest> digests) override;
     bool keyOnRecord(const std::string& path) override;

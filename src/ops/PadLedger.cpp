@@ -173,6 +173,17 @@ PadRange FirstDecryptionPiece(const DecryptionSpan& span, std::uint64_t size, Ra
     return {start, std::min(size, start + length), use, std::nullopt};
 }
 
+// The ranges a decryption of span records: the first piece, and what runs past the key's end
+// goes on at its start, as decryption reads (never more than the key's size in all).
+std::vector<PadRange> DecryptionPieces(const DecryptionSpan& span, std::uint64_t size, RangeUse use)
+{
+    const std::uint64_t length = std::min(std::max(span.readLength, span.dataLength), size);
+    std::vector<PadRange> pieces{FirstDecryptionPiece(span, size, use)};
+    if (const std::uint64_t left = length - (pieces[0].end - pieces[0].start); left > 0)
+        pieces.push_back({0, left, use, std::nullopt});
+    return pieces;
+}
+
 // An own encryption recorded on exactly the range piece; null for none.
 const PadRange* OwnRangeAt(const PadRecordEntry& entry, const PadRange& piece)
 {
@@ -377,30 +388,21 @@ bool OwnDigestOnSpan(const KeyRecord& key, const DecryptionSpan& span)
     return own && own->digest.has_value();
 }
 
-DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span, std::chrono::milliseconds wait)
+namespace {
+
+// RecordDecryption's work on the entry of a key of size bytes, under the lock; the caller saves.
+DecryptionRecord RecordSpan(PadRecordEntry& entry, const std::string& keyPath, std::uint64_t size,
+                            const DecryptionSpan& span)
 {
     DecryptionRecord result;
-    LedgerAccess ledger(wait);
-    if (!ledger.ok()) {
-        return ledger.failInto(result);
-    }
-    const std::optional<FileId> id = IdentifyFile(key.path);
-    KeyRecord measured = key;
-    MeasureKey(measured);
-    const std::uint64_t size = measured.size;
-    std::uint64_t length = std::max(span.readLength, span.dataLength);
-    if (!id || size == 0 || length == 0) {
-        result.status = ReserveStatus::Reserved; // nothing of the key will be read
-        return result;
-    }
-    PadRecordEntry& entry = ledger.record().entry(*id, CanonicalPath(key.path));
+    const std::uint64_t length = std::max(span.readLength, span.dataLength);
     const std::uint64_t start = DecryptionPadStart(static_cast<std::uint32_t>(span.start), size);
     const std::uint64_t dataEnd = start + span.dataLength;
     // Pad this side erased already gives garbage: refused before a byte of it is read, so that an
     // earlier output of the same message is never replaced by it.
     const PadRange message{start, std::min(dataEnd, size), RangeUse::Decrypted, std::nullopt};
     if (message.end > message.start) {
-        bool erased = FindSpentPad(key.path, message.start, message.end - message.start).has_value();
+        bool erased = FindSpentPad(keyPath, message.start, message.end - message.start).has_value();
         for (const PadRange& range : entry.ranges)
             erased = erased || (range.use == RangeUse::Erased && Overlaps(range, message.start, message.end));
         if (erased) {
@@ -410,15 +412,10 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& sp
         }
     }
     // Data longer than the key cannot be a message: its pad is the whole key, recorded once.
-    if (length > size) {
-        length = size;
+    if (length > size)
         result.cutToKey = size;
-    }
-    const RangeUse use = span.consume ? RangeUse::Erased : RangeUse::Decrypted;
-    // A message longer than what is left of the key goes on at its start, as decryption reads.
-    std::vector<PadRange> pieces{FirstDecryptionPiece(span, size, use)};
-    if (const std::uint64_t left = length - (pieces[0].end - start); left > 0)
-        pieces.push_back({0, left, use, std::nullopt});
+    const std::vector<PadRange> pieces =
+        DecryptionPieces(span, size, span.consume ? RangeUse::Erased : RangeUse::Decrypted);
     // One's own message read back has exactly the range its encryption recorded and, where the
     // encryption recorded one, the same digest: another message on the same range is reuse.
     const PadRange* own = OwnRangeAt(entry, pieces[0]);
@@ -441,11 +438,57 @@ DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& sp
         if (!known)
             entry.ranges.push_back(piece);
     }
-    if (!ledger.save()) {
-        return ledger.failInto(result);
-    }
     result.status = ReserveStatus::Reserved;
     return result;
+}
+
+} // namespace
+
+DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span, std::chrono::milliseconds wait)
+{
+    return RecordDecryptions(key, {&span, 1}, wait).front();
+}
+
+std::vector<DecryptionRecord> RecordDecryptions(const KeyRecord& key, std::span<const DecryptionSpan> spans,
+                                                std::chrono::milliseconds wait)
+{
+    DecryptionRecord failed;
+    LedgerAccess ledger(wait);
+    if (!ledger.ok())
+        return {ledger.failInto(failed)};
+    const std::optional<FileId> id = IdentifyFile(key.path);
+    KeyRecord measured = key;
+    MeasureKey(measured);
+    const std::uint64_t size = measured.size;
+    std::vector<DecryptionRecord> results;
+    bool recorded = false;
+    std::vector<PadRange> group; // what this group recorded so far
+    for (const DecryptionSpan& span : spans) {
+        if (!id || size == 0 || std::max(span.readLength, span.dataLength) == 0) {
+            results.push_back({ReserveStatus::Reserved, {}, {}, {}, 0}); // nothing of the key will be read
+            continue;
+        }
+        // A message on pad that one before it in the group reads waits for its own turn: that one
+        // may erase the pad, and then this one must be refused, not decrypted into garbage.
+        const std::vector<PadRange> pieces = DecryptionPieces(span, size, RangeUse::Decrypted);
+        const bool meetsGroup = std::any_of(group.begin(), group.end(), [&](const PadRange& earlier) {
+            return std::any_of(pieces.begin(), pieces.end(),
+                               [&](const PadRange& piece) { return Overlaps(earlier, piece.start, piece.end); });
+        });
+        if (!results.empty() && meetsGroup)
+            break;
+        group.insert(group.end(), pieces.begin(), pieces.end());
+        results.push_back(RecordSpan(ledger.record().entry(*id, CanonicalPath(key.path)), key.path, size, span));
+        // A refused message ends the group: nothing behind it is recorded.
+        if (results.back().status != ReserveStatus::Reserved)
+            break;
+        recorded = true;
+    }
+    if (results.empty())
+        return {failed};
+    if (recorded && !ledger.save())
+        return {ledger.failInto(failed)};
+    return results;
 }
 
 void RaiseFromRecord(KeyRecord& key)

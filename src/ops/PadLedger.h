@@ -129,6 +129,14 @@ struct DecryptionSpan {
 DecryptionRecord RecordDecryption(const KeyRecord& key, const DecryptionSpan& span,
                                   std::chrono::milliseconds wait = kKeyLockWait);
 
+// RecordDecryption for decryptions that run one after the other, in their order, under one lock
+// and with one save: the results belong to a prefix of spans, each as RecordDecryption gives it.
+// A message that is refused ends the group (its result is the last); so, without a result, does
+// one on pad that a message before it in the group reads (that one may erase it). Nothing is
+// recorded when the lock or the save fails (one result then).
+std::vector<DecryptionRecord> RecordDecryptions(const KeyRecord& key, std::span<const DecryptionSpan> spans,
+                                                std::chrono::milliseconds wait = kKeyLockWait);
+
 // True when an own encryption with the digest of its data lies on exactly the range that span
 // would record: only then is the digest of the message's data needed (span.digest), to tell one's
 // own message read back from another one on that range. Read without the lock: a range recorded

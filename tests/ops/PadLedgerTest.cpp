@@ -196,6 +196,35 @@ TEST_F(KeyReservation, BusyLockAndDamagedRecordRefuse)
     EXPECT_EQ(result.failedPath, PadRecordPath());
 }
 
+// Decryptions recorded together, as a batch of small files does: one save for the group, which
+// ends at a message on pad that one before it reads (that one may erase it), and at a refusal.
+TEST_F(KeyReservation, DecryptionsRecordedTogetherEndAtSharedPadAndAtARefusal)
+{
+    KeyRecord key;
+    key.path = dir.file("k.pad");
+    const auto span = [](std::uint64_t start, bool consume) { return DecryptionSpan{start, 100, 100, consume, {}}; };
+    const std::vector<DecryptionSpan> group{span(0, true), span(20000, false), span(50, false), span(40000, false)};
+    const std::vector<DecryptionRecord> records = RecordDecryptions(key, group);
+    ASSERT_EQ(records.size(), 2u) << "the third shares pad with the first";
+    EXPECT_EQ(records[0].status, ReserveStatus::Reserved);
+    EXPECT_EQ(records[1].status, ReserveStatus::Reserved);
+    PadRecord record;
+    ASSERT_EQ(LoadPadRecord(PadRecordPath(), record), RecordLoad::Loaded);
+    const std::vector<PadRange>& ranges = record.find(*IdentifyFile(key.path))->ranges;
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].use, RangeUse::Erased);
+    EXPECT_EQ(ranges[1].start, 20000u);
+
+    // In its own turn the third is refused: its pad went with the first. So is a group it leads,
+    // and nothing of that group is recorded.
+    const std::vector<DecryptionSpan> rest{span(50, false), span(40000, false)};
+    const std::vector<DecryptionRecord> refused = RecordDecryptions(key, rest);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].status, ReserveStatus::PadErased);
+    ASSERT_EQ(LoadPadRecord(PadRecordPath(), record), RecordLoad::Loaded);
+    EXPECT_EQ(record.find(*IdentifyFile(key.path))->ranges.size(), 2u);
+}
+
 TEST(PadRecord, TextRoundTripsAndDamageIsRefused)
 {
     PadRecord record;

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -110,17 +112,47 @@ TEST(CliCrash, KilledWhileWritingTheSecondFileKeepsBothReservations)
     EXPECT_EQ(qmtest::readFile(dir.file("b.bin")).size(), kSecond);
 }
 
-// Every output of the folder that got as far as its header, finished or under its temporary name.
-std::vector<std::string> OutputsBegun(const std::string& folder)
+// Every file of the folder whose name holds part and that has at least size bytes: the outputs
+// that got as far, finished or under their temporary names.
+std::vector<std::string> OutputsBegun(const std::string& folder, const std::string& part, std::uintmax_t size)
 {
     std::vector<std::string> begun;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(".qmk") != std::string::npos && SizeOf(entry.path().string()) >= 4)
+        if (name.find(part) != std::string::npos && SizeOf(entry.path().string()) >= size)
             begun.push_back(entry.path().string());
     }
     return begun;
+}
+
+// Kills child with SIGKILL as soon as reached() is true; false when it ended before.
+bool KilledAfter(pid_t child, const std::function<bool()>& reached)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < deadline;) {
+        if (reached()) {
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            return WIFSIGNALED(status);
+        }
+        if (::waitpid(child, nullptr, WNOHANG) == child)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
+// The entry of the key k.pad of folder in the record.
+qm::PadRecordEntry RecordedEntry(const qmtest::TempDir& dir)
+{
+    qm::PadRecord record;
+    EXPECT_EQ(qm::LoadPadRecord(qm::PadRecordPath(), record), qm::RecordLoad::Loaded);
+    const std::optional<qm::FileId> id = qm::IdentifyFile(dir.file("k.pad"));
+    const qm::PadRecordEntry* entry = id ? record.find(*id) : nullptr;
+    EXPECT_NE(entry, nullptr);
+    return entry ? *entry : qm::PadRecordEntry{};
 }
 
 // Small files have their pad reserved a few at a time. Killed at any moment, every output begun
@@ -143,43 +175,68 @@ TEST(CliCrash, KilledAmongSmallFilesLeavesNoneOnUnsavedPad)
         }
         ASSERT_EQ(WaitExit(StartCli(dir.path(), {"use-key", "k.pad"})), 0);
 
-        const pid_t child = StartCli(dir.path(), args);
-        bool caught = false;
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             std::chrono::steady_clock::now() < deadline;) {
-            if (OutputsBegun(dir.path()).size() >= killAfter) {
-                ::kill(child, SIGKILL);
-                caught = true;
-                break;
-            }
-            if (::waitpid(child, nullptr, WNOHANG) == child)
-                break;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        int status = 0;
-        if (caught)
-            ::waitpid(child, &status, 0);
-        ASSERT_TRUE(caught && WIFSIGNALED(status)) << "the batch ended before it was killed";
+        ASSERT_TRUE(KilledAfter(StartCli(dir.path(), args), [&] {
+            return OutputsBegun(dir.path(), ".qmk", 4).size() >= killAfter;
+        })) << "the batch ended before it was killed";
 
         qm::Settings settings;
         qm::LoadSettings(settings, dir.file("quillmark.INI"));
         ASSERT_GE(settings.keyCount, 1);
-        qm::PadRecord record;
-        ASSERT_EQ(qm::LoadPadRecord(qm::PadRecordPath(), record), qm::RecordLoad::Loaded);
-        const std::optional<qm::FileId> id = qm::IdentifyFile(dir.file("k.pad"));
-        ASSERT_TRUE(id);
-        const qm::PadRecordEntry* entry = record.find(*id);
-        ASSERT_NE(entry, nullptr);
-        const std::vector<std::string> begun = OutputsBegun(dir.path());
+        const qm::PadRecordEntry entry = RecordedEntry(dir);
+        const std::vector<std::string> begun = OutputsBegun(dir.path(), ".qmk", 4);
         ASSERT_GE(begun.size(), killAfter);
         for (const std::string& output : begun) {
             const qmtest::Bytes bytes = qmtest::readFile(output);
             const std::uint64_t start = qm::HeaderKeyOffset("crash test", qm::kBuiltInParameters, bytes.data());
-            const bool onRecord = std::any_of(entry->ranges.begin(), entry->ranges.end(), [&](const qm::PadRange& r) {
+            const bool onRecord = std::any_of(entry.ranges.begin(), entry.ranges.end(), [&](const qm::PadRange& r) {
                 return r.use == qm::RangeUse::Encrypted && r.start == start && r.end >= start + reservation;
             });
             EXPECT_TRUE(onRecord) << output << " starts at " << start << ", on no range on record";
             EXPECT_GE(settings.keys[0].consumed, start + reservation) << output;
+        }
+    }
+}
+
+// Small decryptions have their ranges recorded a few at a time. Killed at any moment, every
+// output begun (complete or under its temporary name) reads a message whose range the record
+// held as decrypted: no reply can be encrypted on the pad it read.
+TEST(CliCrash, KilledAmongSmallDecryptionsLeavesNoneOffTheRecord)
+{
+    constexpr std::size_t kFiles = 40;
+    constexpr std::size_t kSize = 20000;
+    for (const std::size_t killAfter : {1u, 6u, 23u}) {
+        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " outputs");
+        qmtest::TempDir dir;
+        qmtest::writeFile(dir.file("k.pad"), qmtest::Pattern(4u << 20, 1));
+        qmtest::writeFile(dir.file("pw"), std::string("crash test\n"));
+        std::vector<std::string> encrypt{"encrypt", "--password-file", "pw"};
+        std::vector<std::string> decrypt{"decrypt", "--jobs", "1", "--password-file", "pw"};
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            qmtest::writeFile(dir.file("f" + std::to_string(i)), qmtest::Pattern(kSize, static_cast<unsigned>(i)));
+            encrypt.push_back("f" + std::to_string(i));
+            decrypt.push_back("f" + std::to_string(i) + ".qmk");
+        }
+        ASSERT_EQ(WaitExit(StartCli(dir.path(), {"use-key", "k.pad"})), 0);
+        ASSERT_EQ(WaitExit(StartCli(dir.path(), encrypt)), 0);
+
+        // An output's temporary appears before its run reads pad.
+        ASSERT_TRUE(KilledAfter(StartCli(dir.path(), decrypt), [&] {
+            return OutputsBegun(dir.path(), "~f", 0).size() >= killAfter;
+        })) << "the batch ended before it was killed";
+
+        const qm::PadRecordEntry entry = RecordedEntry(dir);
+        const std::vector<std::string> begun = OutputsBegun(dir.path(), "~f", 0);
+        ASSERT_GE(begun.size(), killAfter);
+        for (const std::string& output : begun) {
+            std::string source = fs::path(output).filename().string().substr(1);
+            source = dir.file(source.substr(0, source.find(".qmtmp-")) + ".qmk");
+            const qmtest::Bytes bytes = qmtest::readFile(source);
+            ASSERT_GE(bytes.size(), 4u) << source;
+            const std::uint64_t start = qm::HeaderKeyOffset("crash test", qm::kBuiltInParameters, bytes.data());
+            const bool onRecord = std::any_of(entry.ranges.begin(), entry.ranges.end(), [&](const qm::PadRange& r) {
+                return r.use == qm::RangeUse::Decrypted && r.start == start && r.end >= start + kSize;
+            });
+            EXPECT_TRUE(onRecord) << output << " reads at " << start << ", on no decrypted range on record";
         }
     }
 }
