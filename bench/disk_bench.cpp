@@ -7,6 +7,7 @@
 #include "engine/Cipher.h"
 #include "engine/Encrypt.h"
 #include "engine/Pad.h"
+#include "engine/RunBuffers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,9 @@ void FileEndToEnd(benchmark::State& state)
     qm::KeyRecord key;
     key.path = scratch.pad();
     key.size = static_cast<std::uint32_t>(FileBytes() + (1 << 20));
+    // As a batch's worker runs it: with buffers kept from one file to the next.
+    qm::RunBuffers buffers;
+    const qm::RunBuffers::Use use(buffers);
     for (auto _ : state) {
         key.consumed = 0;
         if (!qm::EncryptFile(qm::Direction::Encrypt, false, "benchmark password", qm::kBuiltInParameters,

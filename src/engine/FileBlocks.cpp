@@ -86,8 +86,8 @@ std::uint8_t* ChunkedOutput::reserve(std::size_t n)
             const std::uint8_t* chunk = m_current->data();
             const std::size_t size = m_used;
             m_writing = RunBeside([this, chunk, size] {
-                // Started now, the disk's work is mostly done when the output is forced to it.
-                return write(chunk, size) && m_file.startWriteback();
+                // Stored now, beside the cipher, the output's closing sync finds little left.
+                return write(chunk, size) && m_file.storeData();
             });
             if (!m_writing.valid() && !write(chunk, size)) {
                 m_failed = true;

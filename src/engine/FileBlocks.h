@@ -60,7 +60,7 @@ private:
 };
 
 // Collects output blocks and writes them a chunk at a time; a full chunk is written on another
-// thread while the next one fills, and the disk starts storing it at once.
+// thread while the next one fills, and stored on the disk there.
 class ChunkedOutput {
 public:
     ChunkedOutput(BinaryFile& file, ChunkBuffer& buffer) : m_file(file), m_current(&buffer) {}

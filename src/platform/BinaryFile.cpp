@@ -149,13 +149,10 @@ bool BinaryFile::sync()
     return flush() && ::fsync(::fileno(m_file)) == 0;
 }
 
-bool BinaryFile::startWriteback()
+bool BinaryFile::storeData()
 {
-    // Only a hint: a file system without it stores the data at the sync as ever.
-    if (!flush())
-        return false;
-    ::sync_file_range(::fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
-    return true;
+    // A file that cannot be synchronised (a pipe) has nothing to store ahead.
+    return flush() && (::fdatasync(::fileno(m_file)) == 0 || errno == EINVAL);
 }
 
 bool BinaryFile::hasError() const

@@ -44,9 +44,11 @@ public:
     bool flush();
     // Flushes and forces the data to the disk.
     bool sync();
-    // Flushes and lets the disk start storing what was written, without waiting for it: a later
-    // sync then finds little left to do.
-    bool startWriteback();
+    // Flushes and stores the data written so far (not the file's times): called beside the work
+    // that writes, a chunk at a time, it leaves the closing sync almost nothing to wait for,
+    // where handing the data to the disk without waiting still left the journal's commit of the
+    // whole file to it.
+    bool storeData();
     bool hasError() const;
 
 private:
