@@ -539,11 +539,13 @@ HalfResult SetKeyHalf(const KeyRecord& key, PadHalf half, std::chrono::milliseco
     PadRecordEntry chosen = entry;
     chosen.half = half;
     chosen.middle = measured.size / 2;
+    // The settings' position was spent up to, whatever the record still knows (it may have been
+    // removed): kept as the record's, it stays the floor when this half is lifted again.
+    chosen.position = std::max<std::uint64_t>(entry.position, key.consumed);
     if (half != PadHalf::Whole) {
         const HalfBounds bounds = BoundsOf(chosen, measured.size);
         // What was spent before ranges were recorded lies before the position.
-        const std::uint64_t spentBefore = std::max<std::uint64_t>(entry.position, key.consumed);
-        bool used = spentBefore > bounds.low;
+        bool used = chosen.position > bounds.low;
         for (const PadRange& range : entry.ranges)
             used = used || Overlaps(range, bounds.low, bounds.high);
         if (used && !(entry.half == half)) {

@@ -183,6 +183,21 @@ TEST(LedgerOrders, AKeyWithAHalfIsNotExtendedAndShowsItsMiddle)
     EXPECT_EQ(lines[0], two.bob.pad() + " (32.0 KB / 64.0 KB, 50.00%) second from 32.0 KB");
 }
 
+// A record lost after a decryption leaves the settings' position as the only memory of it; a
+// half chosen and lifted again must not lose that too.
+TEST(LedgerOrders, AHalfLiftedAgainKeepsThePositionOfARemovedRecord)
+{
+    Pair two(false);
+    const std::string message = two.anna.encrypt(32);
+    std::string plain;
+    ASSERT_EQ(two.bob.decrypt(message, plain).result, TextResult::Done);
+    const PadRecordFolderScope at(two.bob.state());
+    std::filesystem::remove(PadRecordPath());
+    ASSERT_EQ(two.bob.session.chooseHalf(PadHalf::Second).change, HalfChange::Changed);
+    ASSERT_EQ(two.bob.session.chooseHalf(PadHalf::Whole).change, HalfChange::Changed);
+    EXPECT_GE(OffsetOf(two.bob.encrypt(20)), 32u) << "the reply lands on the pad of the message it answers";
+}
+
 TEST(LedgerOrders, FilesLargerThanAnyUsableKeyAreNotReadForChecks)
 {
     qmtest::TempDir dir;
