@@ -9,7 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -47,22 +52,29 @@ bool ReplaceableTarget(const std::string& target)
     return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
-// The process number of a name "base.qmtmp-PID-N" exactly, or 0 when the name is not one.
-pid_t LeftoverProcess(std::string_view name, std::string_view base)
+// A name "BASE.qmtmp-PID-N" exactly: its BASE and PID. The mark is the last one in the name,
+// since PID and N are digits only.
+struct LeftoverName {
+    std::string_view base;
+    pid_t pid = 0;
+};
+
+std::optional<LeftoverName> ParseLeftover(std::string_view name)
 {
     constexpr std::string_view kMark = ".qmtmp-";
-    if (!name.starts_with(base) || !name.substr(base.size()).starts_with(kMark))
-        return 0;
-    std::string_view rest = name.substr(base.size() + kMark.size());
+    const std::size_t mark = name.rfind(kMark);
+    if (mark == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = name.substr(mark + kMark.size());
     const std::size_t dash = rest.find('-');
     if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size())
-        return 0;
+        return std::nullopt;
     const auto allDigits = [](std::string_view text) {
         return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
     };
     if (!allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1)))
-        return 0;
-    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        return std::nullopt;
+    return LeftoverName{name.substr(0, mark), static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))))};
 }
 
 bool ProcessRuns(pid_t pid)
@@ -73,23 +85,71 @@ bool ProcessRuns(pid_t pid)
 
 } // namespace
 
+namespace {
+
+// A batch writes many outputs into one folder: reading the whole folder for each of them made the
+// cost grow with the square of the files (half the time of 3000 small files went to reading
+// folders). One reading serves the outputs written there for a while; a run killed meanwhile
+// leaves its temporaries to a later one.
+constexpr auto kLeftoverScanReuse = std::chrono::seconds(30);
+
+struct LeftoverScan {
+    std::chrono::steady_clock::time_point at;
+    std::map<std::string, std::vector<std::string>> byBase; // names of ended runs' temporaries
+};
+
+std::mutex g_scansLock;
+std::map<std::string, LeftoverScan> g_scans; // by folder
+
+LeftoverScan ScanForLeftovers(const std::string& folder)
+{
+    LeftoverScan scan;
+    scan.at = std::chrono::steady_clock::now();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return scan;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<LeftoverName> leftover = ParseLeftover(entry->d_name);
+        // This process's own temporaries may be in use by another output right now.
+        if (leftover && leftover->pid > 0 && leftover->pid != ::getpid() && !ProcessRuns(leftover->pid))
+            scan.byBase[std::string(leftover->base)].emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return scan;
+}
+
+// The leftovers for base in folder, taken out of the folder's reading (made afresh when it is old).
+std::vector<std::string> TakeLeftovers(const std::string& folder, const std::string& base)
+{
+    const std::lock_guard<std::mutex> hold(g_scansLock);
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(g_scans, [&](const auto& item) { return now - item.second.at > kLeftoverScanReuse; });
+    auto scan = g_scans.find(folder);
+    if (scan == g_scans.end())
+        scan = g_scans.emplace(folder, ScanForLeftovers(folder)).first;
+    std::vector<std::string> names;
+    if (const auto found = scan->second.byBase.find(base); found != scan->second.byBase.end()) {
+        names = std::move(found->second);
+        scan->second.byBase.erase(found);
+    }
+    return names;
+}
+
+} // namespace
+
 int RemoveLeftoverTemporaries(const std::string& targetPath)
 {
     if (targetPath.empty() || targetPath.back() == '/')
         return 0;
     const std::string base = BaseOf(targetPath).substr(0, kMaxBaseInName);
     const std::string folder = DirectoryOf(targetPath);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
     const std::string prefix = folder == "/" ? folder : folder + "/";
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = LeftoverProcess(entry->d_name, base);
-        // This process's own temporaries may be in use by another output right now.
-        if (pid <= 0 || pid == ::getpid() || ProcessRuns(pid))
+    for (const std::string& name : TakeLeftovers(folder, base)) {
+        // Its process number may have been given to a new run since the folder was read.
+        if (ProcessRuns(ParseLeftover(name)->pid))
             continue;
-        const std::string path = prefix + entry->d_name;
+        const std::string path = prefix + name;
         struct stat info {};
         // Only plain files of this user: never another user's file, never through a link.
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
@@ -97,7 +157,6 @@ int RemoveLeftoverTemporaries(const std::string& targetPath)
         if (::unlink(path.c_str()) == 0)
             ++removed;
     }
-    ::closedir(dir);
     return removed;
 }
 
