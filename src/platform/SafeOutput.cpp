@@ -83,10 +83,6 @@ bool ProcessRuns(pid_t pid)
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
-} // namespace
-
-namespace {
-
 // A batch writes many outputs into one folder: reading the whole folder for each of them made the
 // cost grow with the square of the files (half the time of 3000 small files went to reading
 // folders). One reading serves the outputs written there for a while; a run killed meanwhile
